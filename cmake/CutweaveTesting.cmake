@@ -1,0 +1,25 @@
+# cutweave_add_test(NAME SOURCES a.cpp b.cpp LIBS lib...)
+# One GoogleTest executable, its cases registered with CTest one by one.
+# Every case runs in its own process, so a test that changes directory or
+# writes "cutweave.txt" must still use a scratch directory of its own.
+function(cutweave_add_test name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
+  add_executable(${name} ${ARG_SOURCES})
+  target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gmock GTest::gtest_main)
+  target_compile_definitions(${name} PRIVATE
+    CUTWEAVE_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
+    CUTWEAVE_BINARY_DIR="${PROJECT_BINARY_DIR}")
+  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 120)
+endfunction()
+
+# Adds every immediate subdirectory of the current source directory that
+# carries a CMakeLists.txt, so that new areas need no edit of the parent.
+function(cutweave_add_subdirectories)
+  file(GLOB children LIST_DIRECTORIES true RELATIVE ${CMAKE_CURRENT_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR}/*)
+  list(SORT children)
+  foreach(child IN LISTS children)
+    if(EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/${child}/CMakeLists.txt)
+      add_subdirectory(${child})
+    endif()
+  endforeach()
+endfunction()
