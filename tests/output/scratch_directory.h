@@ -1,0 +1,60 @@
+// A test's own empty working directory, entered for the test's lifetime.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+#include <unistd.h>
+
+namespace cutweave::testing {
+
+// Creates a fresh directory under the test temp dir, named after the running
+// test and the process, and makes it the current directory until destruction.
+class ScratchDirectory {
+ public:
+  ScratchDirectory() {
+    const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info();
+    std::string name = std::string("cutweave-") + test->test_suite_name() + "-" + test->name() + "-" +
+                       std::to_string(::getpid());
+    for (char& c : name) {
+      if (c == '/') c = '_';
+    }
+    path = std::filesystem::path(::testing::TempDir()) / name;
+    std::filesystem::remove_all(path);
+    std::filesystem::create_directories(path);
+    previous = std::filesystem::current_path();
+    std::filesystem::current_path(path);
+  }
+
+  ~ScratchDirectory() {
+    std::error_code ignored;
+    std::filesystem::current_path(previous, ignored);
+    std::filesystem::remove_all(path, ignored);
+  }
+
+  ScratchDirectory(const ScratchDirectory&) = delete;
+  ScratchDirectory& operator=(const ScratchDirectory&) = delete;
+
+  const std::filesystem::path& Path() const { return path; }
+
+ private:
+  std::filesystem::path path;
+  std::filesystem::path previous;
+};
+
+// The whole content of a file as bytes; empty when it cannot be read.
+inline std::string ReadWholeFile(const std::filesystem::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// Writes text to a file in binary mode, replacing what was there.
+inline void WriteWholeFile(const std::filesystem::path& file, const std::string& text) {
+  std::ofstream(file, std::ios::binary | std::ios::trunc) << text;
+}
+
+}  // namespace cutweave::testing
