@@ -1,6 +1,7 @@
 // Plane layout and allocation of the runtime's frames.
 #include "host/video_frames.h"
 
+#include <climits>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -12,7 +13,8 @@
 namespace cutweave {
 namespace {
 
-constexpr std::int64_t kMaxFrameBytes = std::int64_t{1} << 31;
+// Pitches and offsets are ints in the frame, so no frame may reach 2 GiB.
+constexpr std::int64_t kMaxFrameBytes = INT_MAX;
 constexpr int kMaxAlign = 4096;
 
 // How a pixel type lays out its planes.
@@ -54,8 +56,8 @@ struct FrameShape {
   std::int64_t Bytes() const { return luma.Bytes() + (hasChroma ? 2 * chroma.Bytes() : 0); }
 };
 
-// Only called once FrameFormatProblem has found nothing wrong; widths and
-// heights are then positive ints, so every product fits 64 bits.
+// Widths and heights are positive ints here, so row sizes and pitches fit 64
+// bits; whole plane sizes may not (see FitsFrameLimit).
 FrameShape ShapeOf(const VideoInfo& vi, int align) {
   PixelLayout layout;
   LayoutOf(vi.pixel_type, layout);
@@ -72,6 +74,13 @@ FrameShape ShapeOf(const VideoInfo& vi, int align) {
     shape.chroma.pitch = RoundUp(shape.chroma.rowSize, rowAlign);
   }
   return shape;
+}
+
+// Tested by division, as pitch times height of a huge frame overflows 64 bits;
+// the chroma planes are smaller than the luma, so the sum cannot overflow.
+bool FitsFrameLimit(const FrameShape& shape) {
+  if (shape.luma.pitch > kMaxFrameBytes / shape.luma.height) return false;
+  return shape.Bytes() <= kMaxFrameBytes;
 }
 
 // A frame whose planes live in one zeroed, aligned block it owns.
@@ -145,9 +154,9 @@ std::string FrameFormatProblem(const VideoInfo& vi, int align) {
     return "A frame of " + std::to_string(vi.width) + " x " + std::to_string(vi.height) + " pixels has no picture.";
   if (align > FRAME_ALIGN && (!IsPowerOfTwo(align) || align > kMaxAlign))
     return "A frame alignment of " + std::to_string(align) + " bytes is not a power of two up to 4096.";
-  if (ShapeOf(vi, align).Bytes() > kMaxFrameBytes)
+  if (!FitsFrameLimit(ShapeOf(vi, align)))
     return "A " + PixelTypeName(vi.pixel_type) + " frame of " + std::to_string(vi.width) + " x " +
-           std::to_string(vi.height) + " pixels would exceed 2 GiB.";
+           std::to_string(vi.height) + " pixels would need 2 GiB or more.";
   return {};
 }
 

@@ -9,7 +9,7 @@ namespace cutweave {
 
 // Why frames of vi's format and size cannot be made with `align`, or an empty
 // text when they can. Supported: YV12, I420, YUY2, RGB24, RGB32, each at least
-// 1 x 1 pixel, at most 2 GiB a frame; `align` up to 16 means 16, larger values
+// 1 x 1 pixel, less than 2 GiB a frame; `align` up to 16 means 16, larger values
 // must be powers of two up to 4096.
 std::string FrameFormatProblem(const VideoInfo& vi, int align);
 

@@ -1,0 +1,86 @@
+// A plug-in module built against the interface alone, loaded and run through the runtime.
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+#include <string>
+
+#include "host/live_counts.h"
+#include "host/pattern_clip.h"
+#include "host/script_environment.h"
+
+namespace cutweave {
+namespace {
+
+std::string LoadError(ScriptEnvironment& env, const char* path) {
+  try {
+    env.LoadPlugin(path);
+  } catch (const AvisynthError& error) {
+    return error.msg;
+  }
+  return "loaded";
+}
+
+class PluginModule : public ::testing::Test {
+ protected:
+  void SetUp() override { ASSERT_STREQ(env.LoadPlugin(STUB_PLUGIN_PATH), "Stub plugin"); }
+  ScriptEnvironment env;
+};
+
+TEST_F(PluginModule, RegistersItsFunctionsWithTheirSignatures) {
+  for (const char* name : {"StubEcho", "StubThrow", "StubError", "StubInvertLuma"}) EXPECT_TRUE(env.FunctionExists(name));
+  const PClip clip = MakePatternClip({}, 1);
+  const AVSValue args = Call(env, "StubEcho", {"text", clip}, {{"label", "x"}});
+  ASSERT_EQ(args.ArraySize(), 4);
+  EXPECT_STREQ(args[0].AsString(), "text");
+  EXPECT_EQ(args[1].AsClip().get(), clip.get());
+  EXPECT_FALSE(args[2].Defined());
+  EXPECT_EQ(args[2].AsInt(20), 20);
+  EXPECT_STREQ(args[3].AsString(), "x");
+  try {
+    Call(env, "StubEcho", {"text"});
+    FAIL() << "a call without its clip was run";
+  } catch (const AvisynthError& error) {
+    EXPECT_STREQ(error.msg, "StubEcho: argument 2 (a clip) is required but missing.");
+  }
+}
+
+TEST_F(PluginModule, ItsErrorsReachTheCaller) {
+  try {
+    Call(env, "StubThrow", {"out of range"});
+    FAIL() << "nothing was thrown";
+  } catch (const std::runtime_error& error) {
+    EXPECT_STREQ(error.what(), "out of range");
+  }
+  try {
+    Call(env, "StubError", {7});
+    FAIL() << "nothing was thrown";
+  } catch (const AvisynthError& error) {
+    EXPECT_STREQ(error.msg, "StubError was asked to fail with 7.");
+  }
+}
+
+TEST_F(PluginModule, ItsFilterServesFramesOfHostClips) {
+  {
+    const PClip source = MakePatternClip({32, 18, VideoInfo::CS_YV12, 25, 1, 10}, 1);
+    const PClip inverted = Call(env, "StubInvertLuma", {source}).AsClip();
+    ASSERT_TRUE(inverted);
+    EXPECT_EQ(inverted->GetVideoInfo().num_frames, 10);
+    const PVideoFrame in = source->GetFrame(6, &env);
+    const PVideoFrame out = inverted->GetFrame(6, &env);
+    for (int x = 0; x < 32; ++x) EXPECT_EQ(out->GetReadPtr(PLANAR_Y)[x], 255 - in->GetReadPtr(PLANAR_Y)[x]);
+  }
+  EXPECT_EQ(LiveClipCount(), 0);
+  EXPECT_EQ(LiveFrameCount(), 0);
+}
+
+TEST(PluginLoading, RefusesModulesItCannotUseByPath) {
+  ScriptEnvironment env;
+  EXPECT_EQ(LoadError(env, NO_ENTRY_MODULE_PATH),
+            std::string("The plug-in module \"") + NO_ENTRY_MODULE_PATH + "\" has no entry AvisynthPluginInit2.");
+  const std::string missing = LoadError(env, "no-such-module.so");
+  EXPECT_EQ(missing.rfind("Cannot load the plug-in module \"no-such-module.so\": ", 0), 0u) << missing;
+  EXPECT_FALSE(env.FunctionExists("StubEcho"));
+}
+
+}  // namespace
+}  // namespace cutweave

@@ -1,0 +1,49 @@
+// A small plug-in module for the runtime's tests, built against the plug-in interface alone.
+#include <stdexcept>
+
+#include "host/plugin_interface.h"
+
+namespace {
+
+using namespace cutweave;
+
+// Returns the argument array as the callback received it.
+AVSValue Echo(AVSValue args, void*, IScriptEnvironment*) { return args; }
+
+// Lets a standard exception escape the callback.
+AVSValue ThrowStandard(AVSValue args, void*, IScriptEnvironment*) { throw std::runtime_error(args[0].AsString()); }
+
+// Raises a script error through the host.
+AVSValue RaiseScriptError(AVSValue args, void*, IScriptEnvironment* env) {
+  env->ThrowError("StubError was asked to fail with %d.", args[0].AsInt());
+  return {};  // not reached: an override of ThrowError need not be marked as never returning
+}
+
+// Serves every frame of its child as a new frame with the luma inverted.
+class InvertLuma final : public GenericVideoFilter {
+ public:
+  explicit InvertLuma(PClip clip) : GenericVideoFilter(std::move(clip)) {}
+
+  PVideoFrame GetFrame(int n, IScriptEnvironment* env) override {
+    PVideoFrame source = child->GetFrame(n, env);
+    PVideoFrame result = env->NewVideoFrame(vi);
+    for (int y = 0; y < source->GetHeight(PLANAR_Y); ++y) {
+      const BYTE* in = source->GetReadPtr(PLANAR_Y) + y * source->GetPitch(PLANAR_Y);
+      BYTE* out = result->GetWritePtr(PLANAR_Y) + y * result->GetPitch(PLANAR_Y);
+      for (int x = 0; x < source->GetRowSize(PLANAR_Y); ++x) out[x] = static_cast<BYTE>(255 - in[x]);
+    }
+    return result;
+  }
+};
+
+AVSValue MakeInvertLuma(AVSValue args, void*, IScriptEnvironment*) { return new InvertLuma(args[0].AsClip()); }
+
+}  // namespace
+
+extern "C" CUTWEAVE_PLUGIN_EXPORT const char* AvisynthPluginInit2(IScriptEnvironment* env) {
+  env->AddFunction("StubEcho", "sc[gain]i[label]s", Echo, nullptr);
+  env->AddFunction("StubThrow", "s", ThrowStandard, nullptr);
+  env->AddFunction("StubError", "i", RaiseScriptError, nullptr);
+  env->AddFunction("StubInvertLuma", "c", MakeInvertLuma, nullptr);
+  return "Stub plugin";
+}
