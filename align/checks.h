@@ -1,0 +1,40 @@
+// The alignment's size limits and the one place that raises each of its errors.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+namespace cutweave {
+
+// The largest table accepted: 32,767 x 32,769 cells fit, one more does not.
+inline constexpr std::int64_t kMaxCells = 1'073'741'823;
+// The largest aligned-pair list a path may grow to.
+inline constexpr std::int64_t kMaxPairs = 214'748'364;
+
+// The messages of the standard exceptions the alignment raises.
+inline constexpr char kInvalidSubscriptMessage[] = "invalid vector<T> subscript";
+inline constexpr char kVectorTooLongMessage[] = "vector<T> too long";
+inline constexpr char kListTooLongMessage[] = "list<T> too long";
+
+// Throws std::out_of_range(kInvalidSubscriptMessage).
+[[noreturn]] void ThrowInvalidSubscript();
+// Throws std::length_error(kVectorTooLongMessage).
+[[noreturn]] void ThrowVectorTooLong();
+// Throws std::length_error(kListTooLongMessage).
+[[noreturn]] void ThrowListTooLong();
+
+// `index` as an element index of a container of `size` elements; throws
+// std::out_of_range unless 0 <= index < size.
+inline std::size_t CheckedIndex(std::int64_t index, std::size_t size) {
+  if (index < 0 || static_cast<std::uint64_t>(index) >= size) ThrowInvalidSubscript();
+  return static_cast<std::size_t>(index);
+}
+
+// Element `index` of `elements`, tested as CheckedIndex does.
+template <class T>
+const T& CheckedElement(const std::vector<T>& elements, std::int64_t index) {
+  return elements[CheckedIndex(index, elements.size())];
+}
+
+}  // namespace cutweave

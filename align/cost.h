@@ -1,0 +1,71 @@
+// The 64-bit cost of an alignment and the saturating arithmetic that builds it.
+#pragma once
+
+#include <cstdint>
+#include <limits>
+
+#include "align/scene.h"
+
+namespace cutweave {
+
+// The total cost of an alignment or of one of its steps. Scene bounds are
+// 32-bit, so lengths and their differences are always exact in 64 bits;
+// squares and sums saturate at the 64-bit limits instead of overflowing. A
+// cheapest alignment never saturates (its cost lies within +-2^61), so the
+// saturated values only ever belong to candidates that lose.
+using Cost = std::int64_t;
+
+inline constexpr Cost kCostMax = std::numeric_limits<Cost>::max();
+inline constexpr Cost kCostMin = std::numeric_limits<Cost>::min();
+
+// a + b, clamped to [kCostMin, kCostMax].
+constexpr Cost SaturatingAdd(Cost a, Cost b) noexcept {
+  Cost sum = 0;
+  if (__builtin_add_overflow(a, b, &sum)) return b < 0 ? kCostMin : kCostMax;
+  return sum;
+}
+
+// a - b, clamped to [kCostMin, kCostMax].
+constexpr Cost SaturatingSubtract(Cost a, Cost b) noexcept {
+  Cost difference = 0;
+  if (__builtin_sub_overflow(a, b, &difference)) return b > 0 ? kCostMin : kCostMax;
+  return difference;
+}
+
+// d * d, clamped to kCostMax.
+constexpr Cost SaturatingSquare(Cost d) noexcept {
+  Cost square = 0;
+  if (__builtin_mul_overflow(d, d, &square)) return kCostMax;
+  return square;
+}
+
+// end - start of one scene; exact, possibly negative.
+constexpr Cost SceneLength(const Scene& scene) noexcept {
+  return Cost{scene.end} - Cost{scene.start};
+}
+
+// The length of the merged span from the start of `earlier` to the end of
+// `later`, gap included.
+constexpr Cost SpanLength(const Scene& earlier, const Scene& later) noexcept {
+  return Cost{later.end} - Cost{earlier.start};
+}
+
+// d: the first length minus the second; exact for lengths of 32-bit scenes.
+constexpr Cost LengthDifference(Cost firstLength, Cost secondLength) noexcept {
+  return SaturatingSubtract(firstLength, secondLength);
+}
+
+// d * d for two lengths: what a match adds.
+constexpr Cost MatchCost(Cost firstLength, Cost secondLength) noexcept {
+  return SaturatingSquare(LengthDifference(firstLength, secondLength));
+}
+
+// What a skip adds.
+constexpr Cost SkipCost(std::int32_t skipcost) noexcept { return skipcost; }
+
+// mergecost + d * d for a merged span against one scene: what a merge adds.
+constexpr Cost MergeCost(std::int32_t mergecost, Cost spanLength, Cost otherLength) noexcept {
+  return SaturatingAdd(mergecost, MatchCost(spanLength, otherLength));
+}
+
+}  // namespace cutweave

@@ -1,0 +1,55 @@
+// The move codes of every cell of a table, packed two to a byte.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "align/move.h"
+
+namespace cutweave {
+
+// Cell (c, r) keeps its code in byte r * RowStride() + c / 2: the low nibble
+// for even c, the high one for odd c. Each row starts on a byte so that a
+// row's codes can be written whole; a little slack after the last row lets a
+// vectorised writer store a full block past the end of a row (the next row
+// rewrites those bytes, the last one spills into the slack).
+class MoveGrid {
+ public:
+  // Bytes after the last row that a row writer may overwrite.
+  static constexpr std::size_t kSlackBytes = 64;
+
+  // A grid of cols x rows empty cells; cols and rows must be positive.
+  MoveGrid(std::int32_t cols, std::int32_t rows);
+
+  // The code of cell (c, r); c and r must lie within the grid.
+  Move Get(std::int32_t c, std::int32_t r) const noexcept {
+    const std::uint8_t pair = bytes_[Offset(r) + static_cast<std::size_t>(c) / 2];
+    return static_cast<Move>((c & 1) != 0 ? pair >> 4 : pair & 0x0F);
+  }
+
+  // Sets the code of cell (c, r); c and r must lie within the grid.
+  void Set(std::int32_t c, std::int32_t r, Move move) noexcept {
+    std::uint8_t& pair = bytes_[Offset(r) + static_cast<std::size_t>(c) / 2];
+    const auto code = static_cast<std::uint8_t>(move);
+    pair = (c & 1) != 0 ? static_cast<std::uint8_t>((pair & 0x0F) | (code << 4))
+                        : static_cast<std::uint8_t>((pair & 0xF0) | code);
+  }
+
+  // The first byte of row r, for writers of whole rows.
+  std::uint8_t* RowBytes(std::int32_t r) noexcept { return bytes_.data() + Offset(r); }
+
+  // Bytes from the start of one row to the start of the next.
+  std::size_t RowStride() const noexcept { return stride_; }
+
+  // Bytes held, slack included.
+  std::size_t ByteSize() const noexcept { return bytes_.size(); }
+
+ private:
+  std::size_t Offset(std::int32_t r) const noexcept { return static_cast<std::size_t>(r) * stride_; }
+
+  std::size_t stride_;
+  std::vector<std::uint8_t> bytes_;
+};
+
+}  // namespace cutweave

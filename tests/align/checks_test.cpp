@@ -1,0 +1,47 @@
+// Tests of the alignment's own checked accessors and their error texts.
+#include "align/checks.h"
+
+#include <gtest/gtest.h>
+
+#include <limits>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace cutweave {
+namespace {
+
+template <class Exception, class Action>
+std::string MessageOf(Action action) {
+  try {
+    action();
+  } catch (const Exception& error) {
+    return error.what();
+  }
+  return "(nothing thrown)";
+}
+
+TEST(ChecksTest, EachErrorHasItsTypeAndItsFixedText) {
+  EXPECT_EQ(MessageOf<std::out_of_range>(ThrowInvalidSubscript), "invalid vector<T> subscript");
+  EXPECT_EQ(MessageOf<std::length_error>(ThrowVectorTooLong), "vector<T> too long");
+  EXPECT_EQ(MessageOf<std::length_error>(ThrowListTooLong), "list<T> too long");
+  EXPECT_STREQ(kInvalidSubscriptMessage, "invalid vector<T> subscript");
+  EXPECT_STREQ(kVectorTooLongMessage, "vector<T> too long");
+  EXPECT_STREQ(kListTooLongMessage, "list<T> too long");
+}
+
+TEST(ChecksTest, CheckedIndexAcceptsExactlyTheElementsOfTheContainer) {
+  EXPECT_EQ(CheckedIndex(0, 3), 0u);
+  EXPECT_EQ(CheckedIndex(2, 3), 2u);
+  for (const std::int64_t index : {std::int64_t{-1}, std::int64_t{3}, std::numeric_limits<std::int64_t>::min(),
+                                   std::numeric_limits<std::int64_t>::max()}) {
+    EXPECT_EQ(MessageOf<std::out_of_range>([&] { CheckedIndex(index, 3); }), kInvalidSubscriptMessage) << index;
+  }
+  EXPECT_EQ(MessageOf<std::out_of_range>([] { CheckedIndex(0, 0); }), kInvalidSubscriptMessage);
+  const std::vector<int> elements{4, 5};
+  EXPECT_EQ(CheckedElement(elements, 1), 5);
+  EXPECT_EQ(MessageOf<std::out_of_range>([&] { CheckedElement(elements, 2); }), kInvalidSubscriptMessage);
+}
+
+}  // namespace
+}  // namespace cutweave
