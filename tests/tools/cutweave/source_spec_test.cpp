@@ -1,0 +1,88 @@
+// SOURCE texts: the pattern forms accepted, with their defaults, and the refusals with their messages.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "tools/cutweave/source_spec.h"
+
+namespace cutweave {
+namespace {
+
+struct Accepted {
+  const char* text;
+  PatternFormat format;
+};
+
+TEST(SourceSpec, ReadsPatternsWithTheirOptionalParts) {
+  const Accepted cases[] = {
+      {"pattern", {640, 360, VideoInfo::CS_YV12, 25, 1}},
+      {"pattern:640x360:yv12:25", {640, 360, VideoInfo::CS_YV12, 25, 1}},
+      {"pattern:64x36", {64, 36, VideoInfo::CS_YV12, 25, 1}},
+      {"pattern:33x17:I420", {33, 17, VideoInfo::CS_I420, 25, 1}},
+      {"pattern:8x2:yuy2:30000/1001", {8, 2, VideoInfo::CS_YUY2, 30000, 1001}},
+      {"pattern:720x576:rgb24", {720, 576, VideoInfo::CS_BGR24, 25, 1}},
+      {"pattern:1x1:RGB32:50", {1, 1, VideoInfo::CS_BGR32, 50, 1}},
+      {"pattern:1920x1080:24000/1001", {1920, 1080, VideoInfo::CS_YV12, 24000, 1001}},
+      {"pattern:010x020", {10, 20, VideoInfo::CS_YV12, 25, 1}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    const auto spec = ParseSourceSpec(c.text);
+    ASSERT_TRUE(std::holds_alternative<PatternSource>(spec));
+    const PatternFormat& format = std::get<PatternSource>(spec).format;
+    EXPECT_EQ(format.width, c.format.width);
+    EXPECT_EQ(format.height, c.format.height);
+    EXPECT_EQ(format.pixel_type, c.format.pixel_type);
+    EXPECT_EQ(format.fps_numerator, c.format.fps_numerator);
+    EXPECT_EQ(format.fps_denominator, c.format.fps_denominator);
+  }
+}
+
+TEST(SourceSpec, RefusesOtherTextsNamingThePartAtFault) {
+  struct Refused {
+    const char* text;
+    const char* message;
+  };
+  const Refused cases[] = {
+      {"clip.mkv", "\"clip.mkv\" is not a test pattern, and this build reads no video files."},
+      {"patterns", "\"patterns\" is not a test pattern, and this build reads no video files."},
+      {"pattern:", "The size \"\" of \"pattern:\" is not WIDTHxHEIGHT with two whole numbers from 1 up."},
+      {"pattern:640", "The size \"640\" of \"pattern:640\" is not WIDTHxHEIGHT with two whole numbers from 1 up."},
+      {"pattern:0x360", "The size \"0x360\" of \"pattern:0x360\" is not WIDTHxHEIGHT with two whole numbers from 1 up."},
+      {"pattern:-2x360", "The size \"-2x360\" of \"pattern:-2x360\" is not WIDTHxHEIGHT with two whole numbers from 1 up."},
+      {"pattern:99999999999x2",
+       "The size \"99999999999x2\" of \"pattern:99999999999x2\" is not WIDTHxHEIGHT with two whole numbers from 1 up."},
+      {"pattern:64x36:nv12",
+       "\"nv12\" in \"pattern:64x36:nv12\" is neither a pixel type (yv12, i420, yuy2, rgb24, rgb32) nor a frame rate N "
+       "or N/D of positive whole numbers."},
+      {"pattern:64x36:yv12:0", "\"0\" in \"pattern:64x36:yv12:0\" is not a frame rate N or N/D of positive whole numbers."},
+      {"pattern:64x36:yv12:25/0",
+       "\"25/0\" in \"pattern:64x36:yv12:25/0\" is not a frame rate N or N/D of positive whole numbers."},
+      {"pattern:64x36:yv12:2.5", "\"2.5\" in \"pattern:64x36:yv12:2.5\" is not a frame rate N or N/D of positive whole numbers."},
+      {"pattern:64x36:yv12:25:1", "\"pattern:64x36:yv12:25:1\" has more parts than pattern:WIDTHxHEIGHT[:PIXELTYPE][:FPS]."},
+      {"pattern:64x36:25:yv12", "\"pattern:64x36:25:yv12\" has more parts than pattern:WIDTHxHEIGHT[:PIXELTYPE][:FPS]."},
+      {"pattern:70000x70000:rgb32",
+       "\"pattern:70000x70000:rgb32\" cannot be made: A RGB32 frame of 70000 x 70000 pixels would need 2 GiB or more."},
+  };
+  for (const auto& c : cases) {
+    try {
+      ParseSourceSpec(c.text);
+      ADD_FAILURE() << "accepted " << c.text;
+    } catch (const SourceSpecError& error) {
+      EXPECT_STREQ(error.what(), c.message);
+    }
+  }
+}
+
+TEST(SourceSpec, OpensAPatternWithTheGivenId) {
+  const PClip clip = OpenSource(ParseSourceSpec("pattern:32x18:i420:30"), 2);
+  const VideoInfo& vi = clip->GetVideoInfo();
+  EXPECT_EQ(vi.width, 32);
+  EXPECT_EQ(vi.pixel_type, VideoInfo::CS_I420);
+  EXPECT_EQ(vi.fps_numerator, 30u);
+  const PVideoFrame frame = clip->GetFrame(41, nullptr);
+  EXPECT_EQ(ReadFrameStamp({frame->GetReadPtr(), 5}), (FrameStamp{41, 2}));
+}
+
+}  // namespace
+}  // namespace cutweave

@@ -1,0 +1,92 @@
+// Command-line parsing with CLI11, and the checks of the values it cannot make itself.
+#include "tools/cutweave/command_line.h"
+
+#include <CLI/CLI.hpp>
+
+#include <charconv>
+
+namespace cutweave {
+namespace {
+
+constexpr int kUsageError = 2;
+
+constexpr const char* kSynopsis =
+    "usage: cutweave FIRST_SCENES SECOND_SCENES [--skipcost N] [--mergecost N]\n"
+    "                [--first-clip SOURCE] [--second-clip SOURCE]\n"
+    "                [--y4m FILE|-] [--plugin MODULE] [--quiet]\n"
+    "Run \"cutweave --help\" for more.\n";
+
+// CLI11's own messages end without a full stop.
+std::string Sentence(std::string text) {
+  if (!text.empty() && text.back() != '.') text += '.';
+  return text;
+}
+
+// A cost as a decimal number with an optional sign; CLI11's own conversion
+// would read "010" as octal.
+int ParseCost(const std::string& option, const std::string& text) {
+  const char* begin = text.data();
+  const char* end = begin + text.size();
+  if (begin != end && *begin == '+') ++begin;
+  int value = 0;
+  const auto [stop, error] = std::from_chars(begin, end, value);
+  if (begin == end || error != std::errc() || stop != end)
+    throw CLI::ValidationError(option, "\"" + text + "\" is not a whole number from -2147483648 to 2147483647.");
+  return value;
+}
+
+SourceSpec ParseSource(const std::string& option, const std::string& text) {
+  try {
+    return ParseSourceSpec(text);
+  } catch (const SourceSpecError& error) {
+    throw CLI::ValidationError(option, error.what());
+  }
+}
+
+}  // namespace
+
+ParsedCommandLine ParseCommandLine(int argc, const char* const* argv, std::FILE* out, std::FILE* err) {
+  CLI::App app("Aligns the scene lists of two versions of a video by scene lengths, writes the alignment to "
+               "\"cutweave.txt\" in the current directory and, with --y4m, the comparison clip of sample frames "
+               "from both sides.",
+               "cutweave");
+  CutweaveOptions options;
+  std::optional<std::string> skipcost, mergecost;
+  std::string firstClip = kDefaultSource, secondClip = kDefaultSource;
+  app.add_option("FIRST_SCENES", options.firstScenes, "Scene list of the first clip")->required();
+  app.add_option("SECOND_SCENES", options.secondScenes, "Scene list of the second clip")->required();
+  app.add_option("--skipcost", skipcost, "Cost of a scene without counterpart (the plug-in's default: 20)")
+      ->type_name("N");
+  app.add_option("--mergecost", mergecost, "Fixed cost of merging two neighbouring scenes (default: 25)")
+      ->type_name("N");
+  app.add_option("--first-clip", firstClip,
+                 "The first clip: pattern or pattern:WIDTHxHEIGHT[:PIXELTYPE][:FPS] with PIXELTYPE yv12, i420, "
+                 "yuy2, rgb24 or rgb32 and FPS N or N/D")
+      ->type_name("SOURCE")
+      ->capture_default_str();
+  app.add_option("--second-clip", secondClip, "The second clip, as --first-clip")
+      ->type_name("SOURCE")
+      ->capture_default_str();
+  app.add_option("--y4m", options.y4mPath, "Write the comparison clip as YUV4MPEG2 to FILE, or to standard output")
+      ->type_name("FILE|-");
+  app.add_option("--plugin", options.pluginPath, "The plug-in module to load (default: cutweave.so beside the program)")
+      ->type_name("MODULE");
+  app.add_flag("--quiet", options.quiet, "Print nothing on success");
+
+  try {
+    app.parse(argc, argv);
+    if (skipcost) options.skipcost = ParseCost("--skipcost", *skipcost);
+    if (mergecost) options.mergecost = ParseCost("--mergecost", *mergecost);
+    options.firstClip = ParseSource("--first-clip", firstClip);
+    options.secondClip = ParseSource("--second-clip", secondClip);
+  } catch (const CLI::CallForHelp&) {
+    std::fputs(app.help().c_str(), out);
+    return {std::nullopt, 0};
+  } catch (const CLI::Error& error) {
+    std::fprintf(err, "cutweave: %s\n%s", Sentence(error.what()).c_str(), kSynopsis);
+    return {std::nullopt, kUsageError};
+  }
+  return {std::move(options), 0};
+}
+
+}  // namespace cutweave

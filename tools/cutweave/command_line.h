@@ -1,0 +1,35 @@
+// The cutweave command line: its options and their parsing.
+#pragma once
+
+#include <cstdio>
+#include <optional>
+#include <string>
+
+#include "tools/cutweave/source_spec.h"
+
+namespace cutweave {
+
+// One run of the command, as the command line asks for it.
+struct CutweaveOptions {
+  std::string firstScenes;
+  std::string secondScenes;
+  std::optional<int> skipcost;   // passed by name only when given
+  std::optional<int> mergecost;  // passed by name only when given
+  SourceSpec firstClip;
+  SourceSpec secondClip;
+  std::string y4mPath;     // empty: no frame is rendered; "-": standard output
+  std::string pluginPath;  // empty: the module beside the program
+  bool quiet = false;
+};
+
+// The options to run, or, when there is nothing to run, the exit status:
+// 0 after --help (usage on `out`), 2 after a usage error ("cutweave: MESSAGE"
+// and the usage on `err`).
+struct ParsedCommandLine {
+  std::optional<CutweaveOptions> options;
+  int exitStatus = 0;
+};
+
+ParsedCommandLine ParseCommandLine(int argc, const char* const* argv, std::FILE* out, std::FILE* err);
+
+}  // namespace cutweave

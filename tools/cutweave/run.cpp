@@ -1,0 +1,125 @@
+// The cutweave command's run: sources, the script call, the report check, Y4M output and the summary.
+#include "tools/cutweave/run.h"
+
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <system_error>
+#include <vector>
+
+#include "host/script_environment.h"
+#include "output/frame_plan.h"
+#include "output/report.h"
+#include "tools/cutweave/clip_writing.h"
+#include "tools/cutweave/command_error.h"
+#include "tools/cutweave/progress_line.h"
+#include "tools/cutweave/y4m_writer.h"
+
+namespace cutweave {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr const char* kModuleFileName = "cutweave.so";
+
+// The module built beside this program, found through the program's own
+// path so that the command works from any directory.
+std::string DefaultPluginPath() {
+  std::error_code error;
+  const fs::path program = fs::read_symlink("/proc/self/exe", error);
+  if (error)
+    throw CommandError("Cannot find the directory of this program (" + error.message() +
+                       "); name the plug-in module with --plugin.");
+  return (program.parent_path() / kModuleFileName).string();
+}
+
+// The plug-in reads a missing scene list as a list of one scene and says
+// nothing, which would hide a mistyped name behind a strange alignment.
+void CheckReadable(const std::string& path) {
+  std::FILE* file = std::fopen(path.c_str(), "r");
+  int problem = file == nullptr ? errno : 0;
+  if (file != nullptr) {
+    std::fgetc(file);
+    if (std::ferror(file)) problem = errno;
+    std::fclose(file);
+  }
+  if (problem != 0)
+    throw CommandError("Cannot read the scene list \"" + path + "\": " + std::strerror(problem) + ".");
+}
+
+// When the report was last written, to tell a fresh report from an old one.
+std::optional<fs::file_time_type> ReportTime(const fs::path& report) {
+  std::error_code error;
+  const auto time = fs::last_write_time(report, error);
+  return error ? std::nullopt : std::optional(time);
+}
+
+PClip EvaluateCutweave(ScriptEnvironment& env, const CutweaveOptions& options, const PClip& first,
+                       const PClip& second) {
+  std::vector<AVSValue> args{options.firstScenes.c_str(), options.secondScenes.c_str(), first, second};
+  std::vector<const char*> names(args.size(), nullptr);
+  for (const auto& [name, cost] : {std::pair{"skipcost", options.skipcost}, std::pair{"mergecost", options.mergecost}}) {
+    if (!cost) continue;
+    args.emplace_back(*cost);
+    names.push_back(name);
+  }
+  PClip result = env.Invoke("Cutweave", AVSValue(std::move(args)), names.data()).AsClip();
+  if (!result) throw CommandError("The Cutweave call gave no clip.");
+  return result;
+}
+
+std::string Summary(const CutweaveOptions& options, const VideoInfo& vi, const fs::path& report) {
+  std::string text = "cutweave: " + std::to_string(vi.num_frames / FramesPerPair) + " aligned rows in " +
+                     report.string() + ", " + std::to_string(vi.num_frames) + " comparison frames";
+  if (options.y4mPath.empty()) return text + " (not rendered; see --y4m)";
+  return text + " written to " + (options.y4mPath == kStandardOutput ? "standard output" : options.y4mPath);
+}
+
+// Everything the run does while the environment lives. Clips hold code of the
+// module, so they go before the environment unloads it; script errors are
+// turned into CommandError here because their texts live in the environment.
+void Run(ScriptEnvironment& env, const CutweaveOptions& options) {
+  try {
+    env.LoadPlugin(options.pluginPath.empty() ? DefaultPluginPath().c_str() : options.pluginPath.c_str());
+    CheckReadable(options.firstScenes);
+    CheckReadable(options.secondScenes);
+    const PClip first = OpenSource(options.firstClip, 1);
+    const PClip second = OpenSource(options.secondClip, 2);
+
+    const fs::path report = fs::absolute(ReportFileName);
+    const auto before = ReportTime(report);
+    const PClip comparison = EvaluateCutweave(env, options, first, second);
+    const auto after = ReportTime(report);
+    if (!after || after == before) throw CommandError("The report \"" + report.string() + "\" could not be written.");
+
+    if (!options.y4mPath.empty()) {
+      const bool showProgress = !options.quiet && options.y4mPath != kStandardOutput && isatty(STDERR_FILENO);
+      std::optional<ProgressLine> progress;
+      if (showProgress) progress.emplace(stderr);
+      WriteClipAsY4m(comparison, env, options.y4mPath, progress ? &*progress : nullptr);
+    }
+    if (!options.quiet) std::fprintf(stderr, "%s\n", Summary(options, comparison->GetVideoInfo(), report).c_str());
+  } catch (const AvisynthError& error) {
+    throw CommandError(error.msg);
+  }
+}
+
+}  // namespace
+
+int RunCutweave(const CutweaveOptions& options) {
+  try {
+    ScriptEnvironment env;
+    Run(env, options);
+    return 0;
+  } catch (const std::exception& error) {
+    std::fprintf(stderr, "cutweave: %s\n", error.what());
+    return 1;
+  }
+}
+
+}  // namespace cutweave

@@ -1,0 +1,127 @@
+// The YUV4MPEG2 header, frame and plane writing, and the checks that keep the stream sound.
+#include "tools/cutweave/y4m_writer.h"
+
+#include <cerrno>
+#include <cstring>
+#include <string_view>
+#include <utility>
+
+#include "host/video_frames.h"
+#include "tools/cutweave/command_error.h"
+
+namespace cutweave {
+namespace {
+
+constexpr std::size_t kBufferBytes = std::size_t{1} << 20;
+constexpr std::string_view kFrameTag = "FRAME\n";
+constexpr BYTE kNeutralChroma = 128;
+
+// Y4M's 4:2:0 chroma planes cover odd edges, so they are half the picture
+// rounded up; the host's are half rounded down. WritePlane pads the difference.
+int StreamChromaSize(int lumaSize) { return lumaSize / 2 + lumaSize % 2; }
+
+std::string PlaneSizes(int lumaWidth, int lumaHeight, int chromaWidth, int chromaHeight) {
+  const std::string chroma = std::to_string(chromaWidth) + " x " + std::to_string(chromaHeight);
+  return std::to_string(lumaWidth) + " x " + std::to_string(lumaHeight) + ", " + chroma + " and " + chroma;
+}
+
+std::string FramePlaneSizes(const VideoFrame& frame) {
+  std::string sizes;
+  for (const int plane : {PLANAR_Y, PLANAR_U, PLANAR_V}) {
+    if (!sizes.empty()) sizes += plane == PLANAR_V ? " and " : ", ";
+    sizes += std::to_string(frame.GetRowSize(plane)) + " x " + std::to_string(frame.GetHeight(plane));
+  }
+  return sizes;
+}
+
+}  // namespace
+
+Y4mWriter::Y4mWriter(const std::string& path) {
+  if (path == kStandardOutput) {
+    name = "standard output";
+    out = stdout;
+  } else {
+    name = "\"" + path + "\"";
+    out = std::fopen(path.c_str(), "wb");
+    if (out == nullptr) throw CommandError("Cannot create " + name + ": " + std::strerror(errno) + ".");
+    ownsFile = true;
+  }
+  std::setvbuf(out, nullptr, _IOFBF, kBufferBytes);
+}
+
+Y4mWriter::~Y4mWriter() {
+  // Close() reports failures; a writer left by an exception just lets go.
+  if (out == nullptr) return;
+  if (ownsFile) {
+    std::fclose(out);
+  } else {
+    std::fflush(out);
+  }
+}
+
+void Y4mWriter::WriteHeader(const VideoInfo& vi) {
+  if (!vi.IsYV12())
+    throw CommandError("Y4M output takes YV12 or I420 frames, not " + PixelTypeName(vi.pixel_type) + ".");
+  if (vi.width < 1 || vi.height < 1 || vi.fps_numerator == 0 || vi.fps_denominator == 0)
+    throw CommandError("A clip of " + std::to_string(vi.width) + " x " + std::to_string(vi.height) + " at " +
+                       std::to_string(vi.fps_numerator) + "/" + std::to_string(vi.fps_denominator) +
+                       " frames a second cannot be written as Y4M.");
+  width = vi.width;
+  height = vi.height;
+  // Unknown pixel aspect (A0:0); JPEG chroma siting, Y4M's meaning of plain 4:2:0.
+  const std::string header = "YUV4MPEG2 W" + std::to_string(width) + " H" + std::to_string(height) + " F" +
+                             std::to_string(vi.fps_numerator) + ":" + std::to_string(vi.fps_denominator) +
+                             " Ip A0:0 C420jpeg\n";
+  Write(header.data(), header.size());
+}
+
+void Y4mWriter::WriteFrame(const VideoFrame& frame, int frameNumber) {
+  const bool fits = frame.GetRowSize(PLANAR_Y) == width && frame.GetHeight(PLANAR_Y) == height &&
+                    frame.GetRowSize(PLANAR_U) == width / 2 && frame.GetHeight(PLANAR_U) == height / 2 &&
+                    frame.GetRowSize(PLANAR_V) == width / 2 && frame.GetHeight(PLANAR_V) == height / 2;
+  if (!fits)
+    throw CommandError("Frame " + std::to_string(frameNumber) + " has planes of " + FramePlaneSizes(frame) +
+                       " bytes, but the stream's frames have " +
+                       PlaneSizes(width, height, width / 2, height / 2) + ".");
+  Write(kFrameTag.data(), kFrameTag.size());
+  WritePlane(frame, PLANAR_Y, width, height);
+  WritePlane(frame, PLANAR_U, StreamChromaSize(width), StreamChromaSize(height));
+  WritePlane(frame, PLANAR_V, StreamChromaSize(width), StreamChromaSize(height));
+}
+
+void Y4mWriter::Close() {
+  if (out == nullptr) return;
+  std::FILE* file = std::exchange(out, nullptr);
+  const bool flushed = std::fflush(file) == 0 && std::ferror(file) == 0;
+  const int flushError = errno;
+  const bool closed = !ownsFile || std::fclose(file) == 0;
+  if (!flushed || !closed)
+    throw CommandError("Cannot write to " + name + ": " + std::strerror(flushed ? errno : flushError) + ".");
+}
+
+void Y4mWriter::Write(const void* data, std::size_t size) {
+  if (std::fwrite(data, 1, size, out) != size)
+    throw CommandError("Cannot write to " + name + ": " + std::strerror(errno) + ".");
+}
+
+// Rows of the frame go out as they are; a stream plane wider or taller than
+// the frame's (odd sizes, chroma only) repeats the last column and row.
+void Y4mWriter::WritePlane(const VideoFrame& frame, int plane, int planeWidth, int planeHeight) {
+  const int rowSize = frame.GetRowSize(plane);
+  const int rows = frame.GetHeight(plane);
+  const auto streamRow = static_cast<std::size_t>(planeWidth);
+  for (int y = 0; y < planeHeight; ++y) {
+    const int sourceRow = y < rows ? y : rows - 1;
+    const BYTE* row = sourceRow < 0 ? nullptr
+                                    : frame.GetReadPtr(plane) + static_cast<std::ptrdiff_t>(sourceRow) * frame.GetPitch(plane);
+    if (rowSize == planeWidth && row != nullptr) {
+      Write(row, streamRow);
+      continue;
+    }
+    padded.assign(streamRow, row != nullptr && rowSize > 0 ? row[rowSize - 1] : kNeutralChroma);
+    if (row != nullptr) std::memcpy(padded.data(), row, static_cast<std::size_t>(rowSize));
+    Write(padded.data(), streamRow);
+  }
+}
+
+}  // namespace cutweave
