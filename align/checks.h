@@ -31,6 +31,14 @@ inline std::size_t CheckedIndex(std::int64_t index, std::size_t size) {
   return static_cast<std::size_t>(index);
 }
 
+// Throws std::length_error(kListTooLongMessage) unless a pair list of `size`
+// pairs may grow by `added` more.
+inline void CheckPairListGrowth(std::size_t size, std::size_t added) {
+  if (size > static_cast<std::size_t>(kMaxPairs) || added > static_cast<std::size_t>(kMaxPairs) - size) {
+    ThrowListTooLong();
+  }
+}
+
 // Element `index` of `elements`, tested as CheckedIndex does.
 template <class T>
 const T& CheckedElement(const std::vector<T>& elements, std::int64_t index) {

@@ -30,4 +30,23 @@ constexpr Move Swapped(Move move) noexcept {
   }
 }
 
+// How far back a move reaches: its predecessor cell lies `columns` to the
+// left and `rows` above the cell it fills.
+struct CellOffset {
+  std::int32_t columns = 0;
+  std::int32_t rows = 0;
+};
+
+// The predecessor offset of each move; kEmpty and kStart have none.
+constexpr CellOffset PredecessorOffset(Move move) noexcept {
+  switch (move) {
+    case Move::kMatch: return {1, 1};
+    case Move::kSkipFirst: return {1, 0};
+    case Move::kSkipSecond: return {0, 1};
+    case Move::kMergeFirst: return {2, 1};
+    case Move::kMergeSecond: return {1, 2};
+    default: return {0, 0};
+  }
+}
+
 }  // namespace cutweave

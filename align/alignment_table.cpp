@@ -1,0 +1,184 @@
+// Filling the alignment table, and walking its chains back from the move codes.
+#include "align/alignment_table.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <utility>
+
+#include "align/checks.h"
+#include "align/moves.h"
+
+namespace cutweave {
+namespace {
+
+// The element count of one list as a side of the grid. The product of both
+// counts is taken in 64 bits so that no count wraps on its way to the test.
+std::int32_t GridSide(std::size_t count, std::size_t otherCount) {
+  std::uint64_t cells = 0;
+  if (__builtin_mul_overflow(std::uint64_t{count}, std::uint64_t{otherCount}, &cells) ||
+      cells > static_cast<std::uint64_t>(kMaxCells)) {
+    ThrowVectorTooLong();
+  }
+  // Beside an empty list there are no cells whatever this count is; the
+  // missing placeholder is reported when the start step is stored.
+  return static_cast<std::int32_t>(std::min<std::uint64_t>(count, static_cast<std::uint64_t>(kMaxCells)));
+}
+
+}  // namespace
+
+AlignmentTable::AlignmentTable(SceneList first, SceneList second, std::int32_t skipcost, std::int32_t mergecost,
+                               FillKernel kernel)
+    : firstScenes_(std::move(first)),
+      secondScenes_(std::move(second)),
+      cols_(GridSide(firstScenes_.size(), secondScenes_.size())),
+      rows_(GridSide(secondScenes_.size(), firstScenes_.size())),
+      skipcost_(skipcost),
+      mergecost_(mergecost),
+      moves_(cols_, rows_),
+      costRows_(cols_),
+      swapped_(*this) {
+  costRows_.BeginRow(0);
+  // Stored through the tested access, so that a grid of zero cells fails here.
+  Offer(0, 0, StartStep());
+  bestCost_ = Fill(kernel);
+}
+
+Cost AlignmentTable::Fill(FillKernel kernel) {
+  // Every kernel gives the same moves; until the vectorised ones are here,
+  // all of them are served by the generic fill.
+  static_cast<void>(kernel);
+  return FillGeneric();
+}
+
+Cost AlignmentTable::FillGeneric() {
+  for (std::int32_t r = 0; r < rows_; ++r) {
+    if (r > 0) costRows_.BeginRow(r);
+    for (std::int32_t c = 0; c < cols_; ++c) FillCell(c, r);
+  }
+  return Cell(cols_ - 1, rows_ - 1).Cost();
+}
+
+// The five candidates in the order that decides ties. Each reads only cells
+// before (c, r) in the fill order, whose content is final.
+void AlignmentTable::FillCell(std::int32_t c, std::int32_t r) {
+  Offer(c, r, Match(*this, c, r));
+  Offer(c, r, Skip(*this, c, r, skipcost_));
+  Offer(c, r, Skip(swapped_, r, c, skipcost_));
+  Offer(c, r, Merge(*this, c, r, mergecost_));
+  Offer(c, r, Merge(swapped_, r, c, mergecost_));
+}
+
+void AlignmentTable::Offer(std::int32_t c, std::int32_t r, const AlignStep& candidate) {
+  if (!candidate.IsValid()) return;
+  static_cast<void>(CellIndex(c, r));
+  if (moves_.Get(c, r) != Move::kEmpty && !(candidate.Cost() < costRows_.Get(c, r))) return;
+  moves_.Set(c, r, candidate.Code());
+  costRows_.Set(c, r, candidate.Cost());
+}
+
+std::size_t AlignmentTable::CellIndex(std::int32_t c, std::int32_t r) const {
+  const std::int64_t index = std::int64_t{c} + std::int64_t{r} * cols_;
+  return CheckedIndex(index, static_cast<std::size_t>(cols_) * static_cast<std::size_t>(rows_));
+}
+
+CellStep AlignmentTable::Cell(std::int32_t c, std::int32_t r) const {
+  const std::size_t index = CellIndex(c, r);
+  if (c < 0 || c >= cols_) {
+    // Only the element index is tested, so a column outside the grid may
+    // still name a cell of a neighbouring row.
+    c = static_cast<std::int32_t>(index % static_cast<std::size_t>(cols_));
+    r = static_cast<std::int32_t>(index / static_cast<std::size_t>(cols_));
+  }
+  const Move move = moves_.Get(c, r);
+  if (move == Move::kEmpty) return CellStep(*this, c, r, move, 0);
+  return CellStep(*this, c, r, move, costRows_.Holds(r) ? costRows_.Get(c, r) : ChainCost(c, r));
+}
+
+Scene AlignmentTable::FirstScene(std::int32_t k) const { return CheckedElement(firstScenes_, k); }
+
+Scene AlignmentTable::SecondScene(std::int32_t k) const { return CheckedElement(secondScenes_, k); }
+
+AlignedPairList AlignmentTable::BestPath() const {
+  AlignedPairList pairs;
+  Cell(cols_ - 1, rows_ - 1).Collect(pairs);
+  return pairs;
+}
+
+Cost AlignmentTable::StepAddition(Move move, std::int32_t c, std::int32_t r) const {
+  switch (move) {
+    case Move::kMatch: return MatchAddition(*this, c, r);
+    case Move::kSkipFirst:
+    case Move::kSkipSecond: return SkipCost(skipcost_);
+    case Move::kMergeFirst: return MergeAddition(*this, c, r, mergecost_);
+    case Move::kMergeSecond: return MergeAddition(swapped_, r, c, mergecost_);
+    default: return 0;
+  }
+}
+
+AlignedPair AlignmentTable::StepPair(Move move, std::int32_t c, std::int32_t r) const {
+  switch (move) {
+    case Move::kMatch: return MatchPair(*this, c, r);
+    case Move::kSkipFirst: return SkipPair(*this, c);
+    case Move::kSkipSecond: return SkipPair(swapped_, r);
+    case Move::kMergeFirst: return MergePair(*this, c, r);
+    case Move::kMergeSecond: return MergePair(swapped_, r, c);
+    default: return AlignedPair{};
+  }
+}
+
+// Calls visit(move, c, r) for each step of the chain ending in cell (c, r),
+// latest first, until the start step or until visit gives false. Every cell
+// on the way is tested, so a damaged grid throws instead of reading outside.
+template <class Visit>
+void AlignmentTable::WalkChain(std::int32_t c, std::int32_t r, Visit visit) const {
+  for (;;) {
+    static_cast<void>(CheckedIndex(c, static_cast<std::size_t>(cols_)));
+    static_cast<void>(CheckedIndex(r, static_cast<std::size_t>(rows_)));
+    const Move move = moves_.Get(c, r);
+    if (move == Move::kStart || move == Move::kEmpty || !visit(move, c, r)) return;
+    const CellOffset back = PredecessorOffset(move);
+    c -= back.columns;
+    r -= back.rows;
+  }
+}
+
+// Along a stored chain no partial sum leaves +-2^62 (see cost.h), so adding
+// the steps latest first gives exactly the cost the fill computed.
+Cost AlignmentTable::ChainCost(std::int32_t c, std::int32_t r) const {
+  Cost total = 0;
+  WalkChain(c, r, [&](Move move, std::int32_t column, std::int32_t row) {
+    if (costRows_.Holds(row)) {
+      total = SaturatingAdd(total, costRows_.Get(column, row));
+      return false;
+    }
+    total = SaturatingAdd(total, StepAddition(move, column, row));
+    return true;
+  });
+  return total;
+}
+
+std::size_t AlignmentTable::ChainLength(std::int32_t c, std::int32_t r) const {
+  std::size_t length = 0;
+  WalkChain(c, r, [&](Move, std::int32_t, std::int32_t) {
+    ++length;
+    return true;
+  });
+  return length;
+}
+
+void AlignmentTable::CollectChain(std::int32_t c, std::int32_t r, AlignedPairList& pairs) const {
+  const std::size_t length = ChainLength(c, r);
+  CheckPairListGrowth(pairs.size(), length);
+  std::size_t next = pairs.size() + length;
+  pairs.resize(next);
+  WalkChain(c, r, [&](Move move, std::int32_t column, std::int32_t row) {
+    pairs[--next] = StepPair(move, column, row);
+    return true;
+  });
+}
+
+void CellStep::Collect(AlignedPairList& pairs) const {
+  if (table_ != nullptr) table_->CollectChain(column_, row_, pairs);
+}
+
+}  // namespace cutweave
