@@ -1,0 +1,13 @@
+// Runtime detection of the instruction sets the fill kernels use.
+#include "align/cpu_features.h"
+
+namespace cutweave {
+
+bool CpuHasAvx2() noexcept { return __builtin_cpu_supports("avx2") != 0; }
+
+bool CpuHasAvx512() noexcept {
+  return __builtin_cpu_supports("avx512f") != 0 && __builtin_cpu_supports("avx512bw") != 0 &&
+         __builtin_cpu_supports("avx512dq") != 0 && __builtin_cpu_supports("avx512vl") != 0;
+}
+
+}  // namespace cutweave

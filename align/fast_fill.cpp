@@ -1,0 +1,57 @@
+// Chooses the fill kernel: the one place that asks what the CPU offers.
+#include "align/fast_fill.h"
+
+#include <stdexcept>
+#include <string>
+
+#include "align/cpu_features.h"
+#include "align/fast_fill_lane_fill.h"
+#include "align/fast_fill_lanes.h"
+#include "align/fast_fill_scalar.h"
+
+namespace cutweave {
+namespace {
+
+const char* KernelName(FillKernel kernel) {
+  switch (kernel) {
+    case FillKernel::kAvx2: return "AVX2";
+    case FillKernel::kAvx512: return "AVX-512";
+    default: return "this";
+  }
+}
+
+}  // namespace
+
+bool FastFillSupports(FillKernel kernel) noexcept {
+  switch (kernel) {
+    case FillKernel::kScalar:
+    case FillKernel::kAuto: return true;
+    case FillKernel::kAvx2: return CpuHasAvx2();
+    case FillKernel::kAvx512: return CpuHasAvx512();
+    case FillKernel::kGeneric: return false;
+  }
+  return false;
+}
+
+FillKernel BestFastFillKernel() noexcept {
+  if (CpuHasAvx512()) return FillKernel::kAvx512;
+  if (CpuHasAvx2()) return FillKernel::kAvx2;
+  return FillKernel::kScalar;
+}
+
+Cost FastFill(std::span<const Scene> first, std::span<const Scene> second, std::int32_t skipcost,
+              std::int32_t mergecost, FillKernel kernel, MoveGrid& moves) {
+  if (kernel == FillKernel::kGeneric) {
+    throw std::invalid_argument("FastFill has no generic kernel: the generic fill is the table's own.");
+  }
+  if (kernel == FillKernel::kAuto) kernel = BestFastFillKernel();
+  if (!FastFillSupports(kernel)) {
+    throw std::runtime_error(std::string("The ") + KernelName(kernel) +
+                             " fill kernel cannot run: this CPU lacks its instructions.");
+  }
+  if (kernel == FillKernel::kScalar) return FillScalar(first, second, skipcost, mergecost, moves);
+  const LaneKernel lanes = kernel == FillKernel::kAvx512 ? FillLanesAvx512 : FillLanesAvx2;
+  return FillThroughLanes(lanes, first, second, skipcost, mergecost, moves);
+}
+
+}  // namespace cutweave

@@ -1,0 +1,191 @@
+// The row-by-row fill in W lanes of 32 bits, written once for every width.
+#pragma once
+
+#include <climits>
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <utility>
+
+#include "align/cost.h"
+#include "align/fast_fill_cell.h"
+#include "align/fast_fill_lanes.h"
+#include "align/move.h"
+
+// Each kernel file includes this with its own instruction set; internal
+// linkage keeps every copy to its own file (see fast_fill_cell.h).
+namespace cutweave {
+namespace {
+
+template <int W>
+using LaneVector [[gnu::vector_size(sizeof(std::int32_t) * W)]] = std::int32_t;
+template <int W>
+using NibbleBytes [[gnu::vector_size(W / 2)]] = std::uint8_t;
+
+template <int W>
+[[gnu::always_inline]] inline LaneVector<W> LoadLanes(const std::int32_t* from) noexcept {
+  LaneVector<W> lanes;
+  std::memcpy(&lanes, from, sizeof lanes);
+  return lanes;
+}
+
+template <int W>
+[[gnu::always_inline]] inline LaneVector<W> Min(LaneVector<W> a, LaneVector<W> b) noexcept {
+  return a < b ? a : b;
+}
+
+// Lane i takes lane i - K of `lanes`; the first K lanes take those of `fill`.
+template <int W, int K, int... I>
+[[gnu::always_inline]] inline LaneVector<W> ShiftUp(LaneVector<W> lanes, LaneVector<W> fill,
+                                                    std::integer_sequence<int, I...>) noexcept {
+  return __builtin_shufflevector(fill, lanes, (I < K ? I : W + I - K)...);
+}
+
+template <int W, int K>
+[[gnu::always_inline]] inline LaneVector<W> ShiftUp(LaneVector<W> lanes, LaneVector<W> fill) noexcept {
+  return ShiftUp<W, K>(lanes, fill, std::make_integer_sequence<int, W>{});
+}
+
+template <int W, int... I>
+[[gnu::always_inline]] inline LaneVector<W> BroadcastLast(LaneVector<W> lanes,
+                                                          std::integer_sequence<int, I...>) noexcept {
+  return __builtin_shufflevector(lanes, lanes, (I * 0 + W - 1)...);
+}
+
+template <int W, int... I>
+[[gnu::always_inline]] inline LaneVector<W> LaneIndices(std::integer_sequence<int, I...>) noexcept {
+  return LaneVector<W>{I...};
+}
+
+// Lane i = min over j <= i of lane j.
+template <int W>
+[[gnu::always_inline]] inline LaneVector<W> PrefixMin(LaneVector<W> lanes) noexcept {
+  const LaneVector<W> none = LaneVector<W>{} + INT_MAX;
+  lanes = Min<W>(lanes, ShiftUp<W, 1>(lanes, none));
+  lanes = Min<W>(lanes, ShiftUp<W, 2>(lanes, none));
+  lanes = Min<W>(lanes, ShiftUp<W, 4>(lanes, none));
+  if constexpr (W > 8) lanes = Min<W>(lanes, ShiftUp<W, 8>(lanes, none));
+  return lanes;
+}
+
+// d * d with |d| clamped to `cap`: a candidate whose |d| reaches the cap
+// loses whatever its exact cost, and the clamp keeps the square in 32 bits.
+template <int W>
+[[gnu::always_inline]] inline LaneVector<W> ClampedSquare(LaneVector<W> d, LaneVector<W> cap) noexcept {
+  LaneVector<W> magnitude = d < 0 ? -d : d;
+  magnitude = Min<W>(magnitude, cap);
+  return magnitude * magnitude;
+}
+
+// Packs the codes of W columns, two to a byte (even column low), at `to`.
+template <int W, int... I>
+[[gnu::always_inline]] inline void StoreNibbles(std::uint8_t* to, LaneVector<W> codes,
+                                                std::integer_sequence<int, I...>) noexcept {
+  const LaneVector<W / 2> even = __builtin_shufflevector(codes, codes, (2 * I)...);
+  const LaneVector<W / 2> odd = __builtin_shufflevector(codes, codes, (2 * I + 1)...);
+  const NibbleBytes<W> bytes = __builtin_convertvector(even | (odd << 4), NibbleBytes<W>);
+  std::memcpy(to, &bytes, sizeof bytes);
+}
+
+inline void SetNibble(std::uint8_t* row, std::int32_t c, Move move) noexcept {
+  const auto code = static_cast<std::uint8_t>(move);
+  std::uint8_t& pair = row[c / 2];
+  pair = (c & 1) != 0 ? static_cast<std::uint8_t>(pair | (code << 4)) : code;
+}
+
+// The rolling cost row that holds row r.
+inline std::int32_t* CostRow(const LaneTable& table, std::int32_t r) noexcept {
+  return table.costRows + static_cast<std::size_t>(r % 3) * table.rowLength;
+}
+
+// Cells (c, r) for c below `end`, one by one, through the exact cell rule;
+// their costs are known to fit the 32-bit row.
+inline void FillCellsOneByOne(const LaneTable& table, std::int32_t r, std::int32_t end) noexcept {
+  std::int32_t* here = CostRow(table, r);
+  const std::int32_t* above = r >= 1 ? CostRow(table, r - 1) : here;
+  const std::int32_t* above2 = r >= 2 ? CostRow(table, r - 2) : here;
+  std::uint8_t* moves = table.moves + static_cast<std::size_t>(r) * table.moveStride;
+  for (std::int32_t c = 0; c < end; ++c) {
+    const CellLengths lengths{table.firstLength[c], table.firstSpan[c], table.secondLength[r],
+                              table.secondSpan[r]};
+    const CellChoice choice = ChooseCell(c, r, above2, above, here, lengths, table.skipcost, table.mergecost);
+    here[c] = static_cast<std::int32_t>(choice.cost);
+    SetNibble(moves, c, choice.move);
+  }
+}
+
+// Cells (2.., r) of a row r >= 2, where every candidate is valid, W at a time.
+// The four candidates that read earlier rows are independent across columns;
+// the skip of a first-list scene, C(c) = min(X(c), C(c - 1) + skipcost), is a
+// prefix minimum of X(j) - j * skipcost carried from block to block, and its
+// tie with the match is settled afterwards from C(c - 1).
+template <int W>
+void FillRowInLanes(const LaneTable& table, std::int32_t r) noexcept {
+  using Lanes = LaneVector<W>;
+  const auto lanes = std::make_integer_sequence<int, W>{};
+  const std::int32_t skipcost = table.skipcost;
+  const std::int32_t mergecost = table.mergecost;
+  const Lanes laneSkip = LaneIndices<W>(lanes) * skipcost;
+  const Lanes cap = Lanes{} + table.differenceCap;
+  const Lanes matchCode = Lanes{} + static_cast<std::int32_t>(Move::kMatch);
+  const Lanes skipFirstCode = Lanes{} + static_cast<std::int32_t>(Move::kSkipFirst);
+  const Lanes skipSecondCode = Lanes{} + static_cast<std::int32_t>(Move::kSkipSecond);
+  const Lanes mergeFirstCode = Lanes{} + static_cast<std::int32_t>(Move::kMergeFirst);
+  const Lanes mergeSecondCode = Lanes{} + static_cast<std::int32_t>(Move::kMergeSecond);
+
+  std::int32_t* here = CostRow(table, r);
+  const std::int32_t* above = CostRow(table, r - 1);
+  const std::int32_t* above2 = CostRow(table, r - 2);
+  std::uint8_t* moves = table.moves + static_cast<std::size_t>(r) * table.moveStride;
+  const std::int32_t secondLength = table.secondLength[r];
+  const std::int32_t secondSpan = table.secondSpan[r];
+
+  Lanes carry = Lanes{} + here[1];
+  for (std::int32_t c = 2; c < table.cols; c += W) {
+    const Lanes firstLength = LoadLanes<W>(table.firstLength + c);
+    const Lanes firstSpan = LoadLanes<W>(table.firstSpan + c);
+    const Lanes match = LoadLanes<W>(above + c - 1) + ClampedSquare<W>(firstLength - secondLength, cap);
+
+    Lanes rest = LoadLanes<W>(above + c) + skipcost;
+    Lanes restCode = skipSecondCode;
+    const Lanes mergeFirst =
+        LoadLanes<W>(above + c - 2) + mergecost + ClampedSquare<W>(firstSpan - secondLength, cap);
+    Lanes cheaper = mergeFirst < rest;
+    rest = cheaper ? mergeFirst : rest;
+    restCode = cheaper ? mergeFirstCode : restCode;
+    const Lanes mergeSecond =
+        LoadLanes<W>(above2 + c - 1) + mergecost + ClampedSquare<W>(firstLength - secondSpan, cap);
+    cheaper = mergeSecond < rest;
+    rest = cheaper ? mergeSecond : rest;
+    restCode = cheaper ? mergeSecondCode : restCode;
+
+    const Lanes rowIndependent = Min<W>(match, rest);
+    const Lanes cell = Min<W>(PrefixMin<W>(rowIndependent - laneSkip), carry + skipcost) + laneSkip;
+    const Lanes before = ShiftUp<W, 1>(cell, carry);
+    Lanes code = before + skipcost == cell ? skipFirstCode : restCode;
+    code = match == cell ? matchCode : code;
+
+    std::memcpy(here + c, &cell, sizeof cell);
+    StoreNibbles<W>(moves + c / 2, code, std::make_integer_sequence<int, W / 2>{});
+    carry = BroadcastLast<W>(cell, lanes);
+  }
+  // The last block also coded columns past the end: keep the row's unused
+  // half byte clear, as the readable fill leaves it.
+  if ((table.cols & 1) != 0) moves[table.cols / 2] &= 0x0F;
+}
+
+template <int W>
+Cost FillInLanes(const LaneTable& table) noexcept {
+  for (std::int32_t r = 0; r < table.rows; ++r) {
+    if (r < 2 || table.cols <= 2) {
+      FillCellsOneByOne(table, r, table.cols);
+    } else {
+      FillCellsOneByOne(table, r, 2);
+      FillRowInLanes<W>(table, r);
+    }
+  }
+  return CostRow(table, table.rows - 1)[table.cols - 1];
+}
+
+}  // namespace
+}  // namespace cutweave
