@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "align/checks.h"
+#include "align/fast_fill.h"
 #include "align/moves.h"
 
 namespace cutweave {
@@ -44,10 +45,12 @@ AlignmentTable::AlignmentTable(SceneList first, SceneList second, std::int32_t s
 }
 
 Cost AlignmentTable::Fill(FillKernel kernel) {
-  // Every kernel gives the same moves; until the vectorised ones are here,
-  // all of them are served by the generic fill.
-  static_cast<void>(kernel);
-  return FillGeneric();
+  if (kernel == FillKernel::kGeneric) return FillGeneric();
+  const Cost cost = FastFill(firstScenes_, secondScenes_, skipcost_, mergecost_, kernel, moves_);
+  // The fast fill keeps its cost rows to itself: begin a row past the last
+  // so that no row counts as held, and every cost comes from its chain.
+  costRows_.BeginRow(rows_ + 2);
+  return cost;
 }
 
 Cost AlignmentTable::FillGeneric() {

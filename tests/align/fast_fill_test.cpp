@@ -1,7 +1,9 @@
-// Checks every fill kernel cell by cell against a plain dynamic programme.
+// Checks every fill kernel cell by cell against the generic fill of the table.
 #include "align/fast_fill.h"
 
 #include <gtest/gtest.h>
+
+#include <cmath>
 
 #include <cstdint>
 #include <functional>
@@ -11,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "align/alignment_table.h"
 #include "align/fast_fill_bounds.h"
 #include "align/fast_fill_lane_fill.h"
 #include "align/fast_fill_lanes.h"
@@ -21,76 +24,24 @@ namespace {
 constexpr std::int32_t kInt32Max = std::numeric_limits<std::int32_t>::max();
 constexpr std::int32_t kInt32Min = std::numeric_limits<std::int32_t>::min();
 
-struct Filled {
-  Cost cost;
-  MoveGrid moves;
-};
-
-// The definition, cell by cell: five candidates in offer order, the first
-// valid one enters, a later one only when strictly cheaper.
-Filled ReferenceFill(const SceneList& first, const SceneList& second, std::int32_t skipcost,
-                     std::int32_t mergecost) {
-  const auto cols = static_cast<std::int32_t>(first.size());
-  const auto rows = static_cast<std::int32_t>(second.size());
-  std::vector<Cost> costs(first.size() * second.size(), 0);
-  const auto at = [&](std::int32_t c, std::int32_t r) -> Cost& {
-    return costs[static_cast<std::size_t>(r) * first.size() + static_cast<std::size_t>(c)];
-  };
-  const auto scene = [](const SceneList& list, std::int32_t k) { return list[static_cast<std::size_t>(k)]; };
-  MoveGrid moves(cols, rows);
-  for (std::int32_t r = 0; r < rows; ++r) {
-    for (std::int32_t c = 0; c < cols; ++c) {
-      Move best = Move::kEmpty;
-      Cost bestCost = 0;
-      const auto offer = [&](Cost cost, Move move) {
-        if (best == Move::kEmpty || cost < bestCost) {
-          best = move;
-          bestCost = cost;
-        }
-      };
-      if (c >= 1 && r >= 1) {
-        offer(SaturatingAdd(at(c - 1, r - 1),
-                            MatchCost(SceneLength(scene(first, c)), SceneLength(scene(second, r)))),
-              Move::kMatch);
-      }
-      if (c >= 1) offer(SaturatingAdd(at(c - 1, r), SkipCost(skipcost)), Move::kSkipFirst);
-      if (r >= 1) offer(SaturatingAdd(at(c, r - 1), SkipCost(skipcost)), Move::kSkipSecond);
-      if (c >= 2 && r >= 1) {
-        offer(SaturatingAdd(at(c - 2, r - 1),
-                            MergeCost(mergecost, SpanLength(scene(first, c - 1), scene(first, c)),
-                                      SceneLength(scene(second, r)))),
-              Move::kMergeFirst);
-      }
-      if (r >= 2 && c >= 1) {
-        offer(SaturatingAdd(at(c - 1, r - 2),
-                            MergeCost(mergecost, SpanLength(scene(second, r - 1), scene(second, r)),
-                                      SceneLength(scene(first, c)))),
-              Move::kMergeSecond);
-      }
-      if (best == Move::kEmpty) best = Move::kStart;
-      at(c, r) = bestCost;
-      moves.Set(c, r, best);
-    }
-  }
-  return {at(cols - 1, rows - 1), std::move(moves)};
-}
-
-using Kernel = std::function<Cost(const SceneList&, const SceneList&, std::int32_t, std::int32_t, MoveGrid&)>;
+using GridFill = std::function<Cost(const SceneList&, const SceneList&, std::int32_t, std::int32_t, MoveGrid&)>;
 
 struct KernelCase {
   std::string name;
   bool runs;
-  Kernel fill;
+  GridFill fill;
 };
 
-Kernel Dispatched(FillKernel kernel) {
+GridFill ThroughTable(FillKernel kernel) {
   return [kernel](const SceneList& first, const SceneList& second, std::int32_t skipcost,
                   std::int32_t mergecost, MoveGrid& moves) {
-    return FastFill(first, second, skipcost, mergecost, kernel, moves);
+    const AlignmentTable table(first, second, skipcost, mergecost, kernel);
+    moves = table.Moves();
+    return table.BestCost();
   };
 }
 
-Kernel ThroughLanes(LaneKernel kernel) {
+GridFill ThroughLanes(LaneKernel kernel) {
   return [kernel](const SceneList& first, const SceneList& second, std::int32_t skipcost,
                   std::int32_t mergecost, MoveGrid& moves) {
     return FillThroughLanes(kernel, first, second, skipcost, mergecost, moves);
@@ -99,42 +50,51 @@ Kernel ThroughLanes(LaneKernel kernel) {
 
 std::vector<KernelCase> Kernels() {
   return {
-      {"scalar", true, Dispatched(FillKernel::kScalar)},
-      {"avx2", FastFillSupports(FillKernel::kAvx2), Dispatched(FillKernel::kAvx2)},
-      {"avx512", FastFillSupports(FillKernel::kAvx512), Dispatched(FillKernel::kAvx512)},
-      {"auto", true, Dispatched(FillKernel::kAuto)},
+      {"scalar", true, ThroughTable(FillKernel::kScalar)},
+      {"avx2", FastFillSupports(FillKernel::kAvx2), ThroughTable(FillKernel::kAvx2)},
+      {"avx512", FastFillSupports(FillKernel::kAvx512), ThroughTable(FillKernel::kAvx512)},
+      {"auto", true, ThroughTable(FillKernel::kAuto)},
       {"portable8", true, ThroughLanes(FillLanesPortable8)},
       {"portable16", true, ThroughLanes(FillLanesPortable16)},
   };
 }
 
-// Runs every kernel the CPU has on one table and compares each cell's code,
-// every byte of the grid (unused half bytes and slack included) and the cost.
-void ExpectSameAsReference(const SceneList& first, const SceneList& second, std::int32_t skipcost,
-                           std::int32_t mergecost, const std::string& label) {
-  const Filled expected = ReferenceFill(first, second, skipcost, mergecost);
+std::vector<std::uint8_t> BytesOf(const MoveGrid& moves) {
+  MoveGrid& grid = const_cast<MoveGrid&>(moves);
+  return {grid.RowBytes(0), grid.RowBytes(0) + grid.ByteSize()};
+}
+
+// Runs every kernel the CPU has on one table and compares it with the
+// generic fill: each cell's code, every byte of the grid (unused half bytes
+// and slack included), the final cost and, through the table, the path.
+void ExpectSameAsGeneric(const SceneList& first, const SceneList& second, std::int32_t skipcost,
+                         std::int32_t mergecost, const std::string& label) {
+  const AlignmentTable generic(first, second, skipcost, mergecost, FillKernel::kGeneric);
+  const MoveGrid& expected = generic.Moves();
   const auto cols = static_cast<std::int32_t>(first.size());
   const auto rows = static_cast<std::int32_t>(second.size());
   for (const KernelCase& kernel : Kernels()) {
     if (!kernel.runs) continue;
     SCOPED_TRACE(label + ", kernel " + kernel.name);
     MoveGrid moves(cols, rows);
-    EXPECT_EQ(kernel.fill(first, second, skipcost, mergecost, moves), expected.cost);
+    EXPECT_EQ(kernel.fill(first, second, skipcost, mergecost, moves), generic.BestCost());
     int mismatches = 0;
     for (std::int32_t r = 0; r < rows && mismatches < 5; ++r) {
       for (std::int32_t c = 0; c < cols && mismatches < 5; ++c) {
-        if (moves.Get(c, r) != expected.moves.Get(c, r)) {
+        if (moves.Get(c, r) != expected.Get(c, r)) {
           ++mismatches;
           ADD_FAILURE() << "cell (" << c << ", " << r << "): code " << static_cast<int>(moves.Get(c, r))
-                        << ", expected " << static_cast<int>(expected.moves.Get(c, r));
+                        << ", expected " << static_cast<int>(expected.Get(c, r));
         }
       }
     }
-    const std::uint8_t* got = moves.RowBytes(0);
-    const std::vector<std::uint8_t> gotBytes(got, got + moves.ByteSize());
-    MoveGrid& reference = const_cast<MoveGrid&>(expected.moves);
-    const std::vector<std::uint8_t> wantBytes(reference.RowBytes(0), reference.RowBytes(0) + reference.ByteSize());
-    EXPECT_EQ(gotBytes, wantBytes);
+    EXPECT_EQ(BytesOf(moves), BytesOf(expected));
+  }
+  for (const FillKernel kernel : {FillKernel::kScalar, BestFastFillKernel()}) {
+    const AlignmentTable fast(first, second, skipcost, mergecost, kernel);
+    EXPECT_EQ(fast.BestPath(), generic.BestPath()) << label;
+    EXPECT_EQ(fast.Cell(cols - 1, rows - 1).Cost(), generic.BestCost()) << label;
+    EXPECT_EQ(fast.Cell(cols / 2, rows / 2).Cost(), generic.Cell(cols / 2, rows / 2).Cost()) << label;
   }
 }
 
@@ -154,7 +114,7 @@ SceneList RandomList(std::mt19937& random, std::size_t count, LengthDistribution
   return list;
 }
 
-TEST(FastFillTest, TinyAndNarrowTablesMatchTheReference) {
+TEST(FastFillTest, TinyAndNarrowTablesMatchTheGenericFill) {
   std::mt19937 random(7);
   const std::vector<std::size_t> sizes = {0, 1, 2, 3, 4, 9, 10, 17, 18, 19, 33, 34, 35};
   for (const std::size_t cols : sizes) {
@@ -163,13 +123,13 @@ TEST(FastFillTest, TinyAndNarrowTablesMatchTheReference) {
                                     std::uniform_int_distribution<int>(0, 3));
       const auto second = RandomList(random, rows, std::uniform_int_distribution<int>(0, 40),
                                      std::uniform_int_distribution<int>(0, 3));
-      ExpectSameAsReference(first, second, 20, 25, std::to_string(cols) + " x " + std::to_string(rows));
-      ExpectSameAsReference(second, first, 20, 25, std::to_string(rows) + " x " + std::to_string(cols));
+      ExpectSameAsGeneric(first, second, 20, 25, std::to_string(cols) + " x " + std::to_string(rows));
+      ExpectSameAsGeneric(second, first, 20, 25, std::to_string(rows) + " x " + std::to_string(cols));
     }
   }
 }
 
-TEST(FastFillTest, RandomListsAndCostsMatchTheReference) {
+TEST(FastFillTest, RandomListsAndCostsMatchTheGenericFill) {
   std::mt19937 random(20240611);
   std::uniform_int_distribution<std::size_t> size(1, 90);
   std::uniform_int_distribution<std::int32_t> cost(-30, 60);
@@ -180,11 +140,11 @@ TEST(FastFillTest, RandomListsAndCostsMatchTheReference) {
                                   std::uniform_int_distribution<int>(-2, 3));
     const auto second = RandomList(random, size(random), std::uniform_int_distribution<int>(-3, 12),
                                    std::uniform_int_distribution<int>(-2, 3));
-    ExpectSameAsReference(first, second, cost(random), cost(random), "round " + std::to_string(round));
+    ExpectSameAsGeneric(first, second, cost(random), cost(random), "round " + std::to_string(round));
   }
 }
 
-TEST(FastFillTest, RealisticListsMatchTheReference) {
+TEST(FastFillTest, RealisticListsMatchTheGenericFill) {
   std::mt19937 random(99);
   std::lognormal_distribution<double> scene(std::log(80.0), 0.8);
   const auto length = [&scene](std::mt19937& source) { return static_cast<int>(scene(source)); };
@@ -194,13 +154,13 @@ TEST(FastFillTest, RealisticListsMatchTheReference) {
     auto second = first;
     second.erase(second.begin() + 40);
     second.erase(second.begin() + 90, second.begin() + 93);
-    ExpectSameAsReference(first, second, 20, 25, "round " + std::to_string(round));
+    ExpectSameAsGeneric(first, second, 20, 25, "round " + std::to_string(round));
   }
 }
 
 // Scene bounds anywhere in the 32-bit range: lengths, squares and sums leave
 // the lanes, the exact path must take over, and saturation must agree.
-TEST(FastFillTest, HostileBoundsAndCostsMatchTheReference) {
+TEST(FastFillTest, HostileBoundsAndCostsMatchTheGenericFill) {
   std::mt19937 random(4242);
   std::uniform_int_distribution<std::int32_t> any(kInt32Min, kInt32Max);
   const auto hostileList = [&](std::size_t count) {
@@ -213,15 +173,15 @@ TEST(FastFillTest, HostileBoundsAndCostsMatchTheReference) {
   for (const auto& [skipcost, mergecost] : costs) {
     const auto first = hostileList(23);
     const auto second = hostileList(19);
-    ExpectSameAsReference(first, second, skipcost, mergecost,
+    ExpectSameAsGeneric(first, second, skipcost, mergecost,
                           "costs " + std::to_string(skipcost) + ", " + std::to_string(mergecost));
   }
 }
 
 // The largest skipcost the lanes accept for a table, found by bisection:
 // the fill at that bound runs in lanes with values near the 32-bit limit,
-// one more runs the exact path, and both must agree with the reference.
-TEST(FastFillTest, CostsAtTheLaneLimitMatchTheReference) {
+// one more runs the exact path, and both must agree with the generic fill.
+TEST(FastFillTest, CostsAtTheLaneLimitMatchTheGenericFill) {
   std::mt19937 random(5);
   for (const std::int32_t mergecost : {25, -1000, kInt32Max / 4}) {
     const auto first = RandomList(random, 40, std::uniform_int_distribution<int>(0, 500),
@@ -237,7 +197,7 @@ TEST(FastFillTest, CostsAtTheLaneLimitMatchTheReference) {
       (LaneDifferenceCap(first, second, static_cast<std::int32_t>(middle), mergecost) ? accepted : rejected) = middle;
     }
     for (const std::int64_t skipcost : {accepted, rejected}) {
-      ExpectSameAsReference(first, second, static_cast<std::int32_t>(skipcost), mergecost,
+      ExpectSameAsGeneric(first, second, static_cast<std::int32_t>(skipcost), mergecost,
                             "skipcost " + std::to_string(skipcost) + ", mergecost " + std::to_string(mergecost));
     }
   }
@@ -245,7 +205,7 @@ TEST(FastFillTest, CostsAtTheLaneLimitMatchTheReference) {
 
 // Lengths just inside and just outside what a lane holds, with short
 // scenes beside them so that the huge differences compete with small ones.
-TEST(FastFillTest, LengthsAtTheLaneLimitMatchTheReference) {
+TEST(FastFillTest, LengthsAtTheLaneLimitMatchTheGenericFill) {
   constexpr std::int32_t kLimit = (1 << 30) - 1;
   for (const std::int32_t huge : {kLimit, kLimit + 1, -kLimit, -kLimit - 1}) {
     // Each huge scene's neighbours start where it starts, so that the spans
@@ -253,7 +213,7 @@ TEST(FastFillTest, LengthsAtTheLaneLimitMatchTheReference) {
     const SceneList first = {{0, 0}, {10, 20}, {10, 10 + huge}, {10, 12}, {12, 20}, {20, 30}};
     const SceneList second = {{0, 0}, {5, 15}, {5, 5 + huge}, {5, 12}, {0, 21}, {0, huge}, {0, 30}};
     EXPECT_EQ(LaneDifferenceCap(first, second, 20, 25).has_value(), huge == kLimit || huge == -kLimit);
-    ExpectSameAsReference(first, second, 20, 25, "huge length " + std::to_string(huge));
+    ExpectSameAsGeneric(first, second, 20, 25, "huge length " + std::to_string(huge));
   }
 }
 
