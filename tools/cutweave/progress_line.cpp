@@ -2,17 +2,13 @@
 #include "tools/cutweave/progress_line.h"
 
 namespace cutweave {
-namespace {
 
-constexpr auto kInterval = std::chrono::milliseconds(100);
-
-}  // namespace
-
-ProgressLine::ProgressLine(std::FILE* terminal) : out(terminal) {}
+ProgressLine::ProgressLine(std::FILE* terminal, std::chrono::milliseconds interval)
+    : out(terminal), minimumInterval(interval) {}
 
 void ProgressLine::FramesWritten(int written, int total) {
   const auto now = std::chrono::steady_clock::now();
-  if (shown && now - lastShown < kInterval && written != total) return;
+  if (shown && now - lastShown < minimumInterval && written != total) return;
   const long long percent = total > 0 ? static_cast<long long>(written) * 100 / total : 100;
   std::fprintf(out, "\rcutweave: writing frame %d of %d (%lld%%)", written, total, percent);
   std::fflush(out);
