@@ -107,7 +107,7 @@ TEST_F(CutweaveCommand, PassesEachCostOnlyWhenGiven) {
       // A match costing 49 against two skips costing 40, then 60.
       {"10 0", "17 0", "", "\t0...16\t\n0...9\t\t\n"},
       {"10 0", "17 0", "--skipcost 30", "0...9\t0...16\t7\n"},
-      {"10 0", "17 0", "--skipcost=-1 --mergecost 1000", "\t0...16\t\n0...9\t\t\n"},
+      {"10 0", "17 0", "--skipcost -1 --mergecost=1000", "\t0...16\t\n0...9\t\t\n"},
       // A merge costing 25, 59 or 61 against three skips costing 60 at the default skip cost.
       {"360 0 100 140 210", "360 0 100 210", "", "0...99\t0...99\t0\n100...209\t100...209\t0\n210...359\t210...359\t0\n"},
       {"360 0 100 140 210", "360 0 100 210", "--mergecost 59",
