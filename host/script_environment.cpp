@@ -51,6 +51,15 @@ std::string FormatText(const char* format, va_list args) {
   return text;
 }
 
+// dlerror's text, without the path it starts with for a file it cannot open.
+std::string LoadFailureReason(const char* path) {
+  const char* text = dlerror();
+  std::string reason = text ? text : "unknown reason";
+  const std::string prefix = std::string(path) + ": ";
+  if (reason.starts_with(prefix)) reason.erase(0, prefix.size());
+  return reason;
+}
+
 }  // namespace
 
 struct ScriptEnvironment::State {
@@ -70,7 +79,7 @@ ScriptEnvironment::~ScriptEnvironment() {
 
 const char* ScriptEnvironment::LoadPlugin(const char* path) {
   void* module = dlopen(path, RTLD_NOW | RTLD_LOCAL);
-  if (module == nullptr) ThrowError("Cannot load the plug-in module \"%s\": %s", path, dlerror());
+  if (module == nullptr) ThrowError("Cannot load the plug-in module \"%s\": %s.", path, LoadFailureReason(path).c_str());
   state->modules.push_back(module);
   for (const char* entryName : kEntryNames) {
     if (void* entry = dlsym(module, entryName)) {

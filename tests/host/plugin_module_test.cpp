@@ -77,8 +77,9 @@ TEST(PluginLoading, RefusesModulesItCannotUseByPath) {
   ScriptEnvironment env;
   EXPECT_EQ(LoadError(env, NO_ENTRY_MODULE_PATH),
             std::string("The plug-in module \"") + NO_ENTRY_MODULE_PATH + "\" has no entry AvisynthPluginInit2.");
-  const std::string missing = LoadError(env, "no-such-module.so");
-  EXPECT_EQ(missing.rfind("Cannot load the plug-in module \"no-such-module.so\": ", 0), 0u) << missing;
+  EXPECT_EQ(LoadError(env, "./no-such-module.so"),
+            "Cannot load the plug-in module \"./no-such-module.so\": cannot open shared object file: No such file or "
+            "directory.");
   EXPECT_FALSE(env.FunctionExists("StubEcho"));
 }
 

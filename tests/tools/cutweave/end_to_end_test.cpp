@@ -263,7 +263,8 @@ TEST_F(CutweaveCommand, FailuresToReadOrWriteGiveOneLineAndStatus1) {
 
   const Outcome noModule = RunCutweave("first.txt second.txt --plugin ./nowhere.so");
   EXPECT_EQ(noModule.status, 1);
-  EXPECT_EQ(noModule.err.rfind("cutweave: Cannot load the plug-in module \"./nowhere.so\": ", 0), 0u) << noModule.err;
+  EXPECT_EQ(noModule.err, "cutweave: Cannot load the plug-in module \"./nowhere.so\": cannot open shared object file: "
+                          "No such file or directory.\n");
 
   const Outcome noStream = RunCutweave("first.txt second.txt --y4m folder/sub/out.y4m");
   EXPECT_EQ(noStream.status, 1);
