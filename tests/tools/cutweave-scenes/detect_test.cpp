@@ -1,0 +1,236 @@
+// Scene detection on generated videos with known cuts and on real clips with published cuts.
+#include "tools/cutweave-scenes/video.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <filesystem>
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include "tests/output/scratch_directory.h"
+#include "tests/support/test_video.h"
+#include "tests/tools/cutweave-scenes/run_tool.h"
+#include "tools/cutweave-scenes/convert.h"
+
+namespace cutweave::scenes {
+namespace {
+
+using cutweave::testing::EncodeTestVideo;
+using cutweave::testing::FramePainter;
+using cutweave::testing::PicturePlane;
+using cutweave::testing::ScratchDirectory;
+using cutweave::testing::TestPicture;
+using cutweave::testing::TestVideoOptions;
+using cutweave::testing::WriteWholeFile;
+
+void Fill(const PicturePlane& plane, int value) {
+  for (int y = 0; y < plane.height; ++y) {
+    std::fill_n(plane.data + y * plane.pitch, plane.width, static_cast<std::uint8_t>(value));
+  }
+}
+
+// Scene `scene` as a picture: soft stripes whose direction, width,
+// brightness and colour belong to the scene, drifting a pixel a frame. The
+// drift is gentle, as in footage, so that only a change of scene scores high.
+void PaintScene(int scene, int frameInScene, TestPicture& picture) {
+  const int period = 64 + 16 * (scene % 4);
+  const bool vertical = scene % 2 == 0;
+  const int base = 50 + (scene * 67) % 140;
+  for (int y = 0; y < picture.y.height; ++y) {
+    std::uint8_t* row = picture.y.data + y * picture.y.pitch;
+    for (int x = 0; x < picture.y.width; ++x) {
+      const int along = ((vertical ? x : y) + frameInScene) % period;
+      const int triangle = along < period / 2 ? along : period - along;  // 0 to period / 2
+      row[x] = static_cast<std::uint8_t>(base - 30 + triangle * 120 / period);
+    }
+  }
+  Fill(picture.u, 128 + (scene * 37) % 80 - 40);
+  Fill(picture.v, 128 - (scene * 53) % 80 + 40);
+}
+
+// The scene holding `frame`, when scenes start at `starts` (0 first, increasing).
+int SceneOf(const std::vector<int>& starts, int frame) {
+  return static_cast<int>(std::upper_bound(starts.begin(), starts.end(), frame) - starts.begin()) - 1;
+}
+
+FramePainter HardCutPainter(std::vector<int> starts) {
+  return [starts](int frame, TestPicture& picture) {
+    const int scene = SceneOf(starts, frame);
+    PaintScene(scene, frame - starts[static_cast<std::size_t>(scene)], picture);
+  };
+}
+
+std::vector<std::int64_t> DetectedStarts(const Detection& detection) {
+  std::vector<std::int64_t> starts{0};
+  for (const DetectedCut& cut : detection.cuts) starts.push_back(cut.frame);
+  return starts;
+}
+
+struct GeneratedCase {
+  const char* name;
+  const char* file;
+  const char* codec;
+};
+
+void PrintTo(const GeneratedCase& c, std::ostream* os) { *os << c.name; }
+
+class GeneratedVideoTest : public ::testing::TestWithParam<GeneratedCase> {};
+
+const std::vector<int> kTrueStarts = {0, 23, 51, 80, 97};
+constexpr int kFrames = 120;
+
+TEST_P(GeneratedVideoTest, FindsEveryHardCutExactly) {
+  const ScratchDirectory scratch;
+  TestVideoOptions options;
+  options.width = 160;
+  options.height = 120;
+  options.frameCount = kFrames;
+  options.codec = GetParam().codec;
+  EncodeTestVideo(GetParam().file, options, HardCutPainter(kTrueStarts));
+
+  std::int64_t lastProgress = 0;
+  DetectOptions detectOptions;
+  detectOptions.progress = [&lastProgress](std::int64_t decoded, std::int64_t) { lastProgress = decoded; };
+  const Detection detection = DetectScenes(GetParam().file, detectOptions);
+  EXPECT_EQ(detection.frameCount, kFrames);
+  EXPECT_EQ(lastProgress, kFrames);
+  EXPECT_EQ(DetectedStarts(detection), std::vector<std::int64_t>(kTrueStarts.begin(), kTrueStarts.end()));
+  EXPECT_TRUE(detection.warnings.empty());
+  EXPECT_EQ(CountVideoFrames(GetParam().file), kFrames);
+}
+
+INSTANTIATE_TEST_SUITE_P(Codecs, GeneratedVideoTest,
+                         ::testing::Values(GeneratedCase{"H264WithBFrames", "cuts.mp4", "libx264"},
+                                           GeneratedCase{"Mpeg4WithBFrames", "cuts.avi", "mpeg4"},
+                                           GeneratedCase{"LosslessFfv1", "cuts.mkv", "ffv1"}),
+                         [](const auto& test) { return std::string(test.param.name); });
+
+// A dissolve of one blended frame between two scenes: the new scene starts at
+// the blend or right after it.
+TEST(DetectTest, FindsACutWithABlendedFrameWithinOneFrame) {
+  const ScratchDirectory scratch;
+  constexpr int kBlend = 40;
+  TestVideoOptions options;
+  options.width = 160;
+  options.height = 120;
+  options.frameCount = 80;
+  EncodeTestVideo("blend.mp4", options, [](int frame, TestPicture& picture) {
+    if (frame != kBlend) return PaintScene(frame < kBlend ? 0 : 1, frame, picture);
+    TestPicture other = picture;
+    std::vector<std::uint8_t> y(static_cast<std::size_t>(picture.y.pitch * picture.y.height));
+    std::vector<std::uint8_t> u(static_cast<std::size_t>(picture.u.pitch * picture.u.height));
+    std::vector<std::uint8_t> v(static_cast<std::size_t>(picture.v.pitch * picture.v.height));
+    other.y.data = y.data();
+    other.u.data = u.data();
+    other.v.data = v.data();
+    PaintScene(0, frame, picture);
+    PaintScene(1, frame, other);
+    for (const auto& [mine, theirs] : {std::pair{picture.y, other.y}, {picture.u, other.u}, {picture.v, other.v}}) {
+      for (int row = 0; row < mine.height; ++row) {
+        for (int x = 0; x < mine.width; ++x) {
+          std::uint8_t& pixel = mine.data[row * mine.pitch + x];
+          pixel = static_cast<std::uint8_t>((pixel + theirs.data[row * theirs.pitch + x] + 1) / 2);
+        }
+      }
+    }
+  });
+  const Detection detection = DetectScenes("blend.mp4", {});
+  ASSERT_EQ(detection.cuts.size(), 1u);
+  EXPECT_GE(detection.cuts[0].frame, kBlend);
+  EXPECT_LE(detection.cuts[0].frame, kBlend + 1);
+}
+
+TEST(DetectTest, AThresholdAboveEveryScoreFindsNoCut) {
+  const ScratchDirectory scratch;
+  TestVideoOptions options;
+  options.width = 160;
+  options.height = 120;
+  options.frameCount = 60;
+  EncodeTestVideo("cuts.mp4", options, HardCutPainter({0, 30}));
+  DetectOptions detectOptions;
+  detectOptions.threshold = 100;
+  const Detection detection = DetectScenes("cuts.mp4", detectOptions);
+  EXPECT_EQ(detection.frameCount, 60);
+  EXPECT_TRUE(detection.cuts.empty());
+}
+
+TEST(DetectTest, ConvertTakesTheFrameCountFromAVideo) {
+  const ScratchDirectory scratch;
+  TestVideoOptions options;
+  options.width = 160;
+  options.height = 120;
+  options.frameCount = 45;
+  EncodeTestVideo("video.mkv", options, cutweave::testing::StampedPainter());
+  ConvertOptions convertOptions;
+  convertOptions.video = "video.mkv";
+  const ConvertResult result = Convert(TextFile("cuts.txt", "10\n44\n45\n"), convertOptions);
+  EXPECT_EQ(FormatSceneList(result.scenes), "45\n0\n10\n44\n");
+}
+
+TEST(DetectTest, TheCommandWritesTheDetectedList) {
+  const ScratchDirectory scratch;
+  TestVideoOptions options;
+  options.width = 160;
+  options.height = 120;
+  options.frameCount = kFrames;
+  EncodeTestVideo("cuts.mp4", options, HardCutPainter(kTrueStarts));
+  const ToolRun run = RunScenes("detect cuts.mp4 -o scenes.txt");
+  EXPECT_EQ(run.exitCode, 0) << run.err;
+  // Not a terminal, so no progress line.
+  EXPECT_EQ(run.err, "");
+  EXPECT_EQ(cutweave::testing::ReadWholeFile("scenes.txt"), "120\n0\n23\n51\n80\n97\n");
+}
+
+// Real clips and the cuts their project publishes for them.
+struct RealClip {
+  const char* file;
+  std::int64_t frames;
+  std::vector<std::int64_t> trueCuts;
+};
+
+const std::filesystem::path kRealClips = std::filesystem::path(CUTWEAVE_SOURCE_DIR) / "../shared/testdata/real/pyscenedetect";
+
+TEST(RealClipTest, FindsThePublishedCuts) {
+  if (!std::filesystem::exists(kRealClips)) GTEST_SKIP() << "no real test clips at " << kRealClips;
+  const std::vector<RealClip> clips = {
+      {"goldeneye/goldeneye-10s-cfr-rot90.mp4", 240, {90, 210}},
+      // Every third frame dropped: the same cuts fall at decoded frames 60 and 140.
+      {"goldeneye/goldeneye-10s-vfr-drop3.mp4", 160, {60, 140}},
+      // 394 ends a slow transition that scdet scores below 1; the clip holds two hard cuts.
+      {"other/testvideo.mp4", 720, {30, 180, 394}},
+      // Fades only; no hard cut to find.
+      {"other/fades.mp4", 250, {}},
+  };
+  std::size_t truePositives = 0;
+  std::size_t detected = 0;
+  std::size_t relevant = 0;
+  for (const RealClip& clip : clips) {
+    SCOPED_TRACE(clip.file);
+    const Detection detection = DetectScenes((kRealClips / clip.file).string(), {});
+    EXPECT_EQ(detection.frameCount, clip.frames);
+    for (const DetectedCut& cut : detection.cuts) {
+      const bool matches = std::ranges::any_of(clip.trueCuts, [&](std::int64_t truth) {
+        return cut.frame >= truth - 1 && cut.frame <= truth + 1;
+      });
+      EXPECT_TRUE(matches) << "false cut at " << cut.frame << " (score " << cut.score << ")";
+      if (matches) ++truePositives;
+    }
+    detected += detection.cuts.size();
+    relevant += clip.trueCuts.size();
+  }
+  const double precision = detected == 0 ? 1.0 : static_cast<double>(truePositives) / static_cast<double>(detected);
+  const double recall = static_cast<double>(truePositives) / static_cast<double>(relevant);
+  std::cout << "real clips: " << truePositives << " of " << detected << " detected cuts true, " << truePositives
+            << " of " << relevant << " published cuts found: precision " << precision << ", recall " << recall << "\n";
+  RecordProperty("precision", std::to_string(precision));
+  RecordProperty("recall", std::to_string(recall));
+  EXPECT_EQ(precision, 1.0);
+  // Every hard cut; only the slow transition at 394 is missed.
+  EXPECT_EQ(truePositives, relevant - 1);
+}
+
+}  // namespace
+}  // namespace cutweave::scenes

@@ -1,0 +1,26 @@
+// TransNetV2 scenes.txt: "START END" per scene, frames from 0, END the scene's last frame.
+#include "tools/cutweave-scenes/formats/format_readers.h"
+#include "tools/cutweave-scenes/formats/line_parsing.h"
+
+#include <algorithm>
+
+namespace cutweave::scenes {
+
+CutList ReadTransNetScenes(const TextFile& file) {
+  CutList list;
+  for (std::size_t index = 0; index < file.lineCount(); ++index) {
+    const std::vector<std::string_view> fields = SplitBlanks(file.line(index));
+    if (fields.empty()) continue;
+    if (fields.size() != 2) ThrowBadLine(file, index, "START END");
+    const std::int64_t start = FrameNumberOrThrow(file, index, fields[0], "a start frame");
+    const std::int64_t end = FrameNumberOrThrow(file, index, fields[1], "an end frame");
+    if (end < start) ThrowBadLine(file, index, "an end frame at or after the start frame");
+    list.cuts.push_back(start);
+    // The end is inclusive, so the frames covered run to end + 1; a frame number
+    // below 2^63 - 1 was parsed, so the sum cannot overflow.
+    list.frameCount = std::max(list.frameCount.value_or(0), end + 1);
+  }
+  return list;
+}
+
+}  // namespace cutweave::scenes

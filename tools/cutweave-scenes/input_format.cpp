@@ -1,0 +1,98 @@
+// The table of input formats and the recognition of a file's format.
+#include "tools/cutweave-scenes/input_format.h"
+
+#include <array>
+#include <optional>
+
+#include "tools/cutweave-scenes/messages.h"
+#include "tools/cutweave-scenes/tool_error.h"
+
+namespace cutweave::scenes {
+
+namespace {
+
+constexpr std::array kFormats = {
+    InputFormatInfo{InputFormat::AegisubKeyframes, "Aegisub keyframes v1",
+                    "\"# keyframe format v1\", an fps line, then one keyframe per line"},
+    InputFormatInfo{InputFormat::XvidPassLog, "XviD/SCXvid 2-pass log",
+                    "\"# XviD 2pass stat file\" or \"# ffmpeg 2-pass log file, using xvid codec\"; "
+                    "one line per frame, i marks a keyframe"},
+    InputFormatInfo{InputFormat::X264Stats, "x264 2-pass stats",
+                    "\"#options:\", then one line per frame; type:I marks a keyframe"},
+    InputFormatInfo{InputFormat::QpFile, "x264/x265 QP file",
+                    "\"FRAME TYPE [QP]\" per line; types I and K mark keyframes"},
+    InputFormatInfo{InputFormat::PySceneDetectCsv, "PySceneDetect scene CSV",
+                    "optional \"Timecode List:\" line, a header row, one row per scene from frame 1"},
+    InputFormatInfo{InputFormat::TransNetScenes, "TransNetV2 scenes.txt",
+                    "\"START END\" per line, from frame 0, END inclusive"},
+    InputFormatInfo{InputFormat::ScdetDump, "ffmpeg scdet metadata dump",
+                    "lavfi.scd.time=SECONDS on cut frames; needs --fps"},
+    InputFormatInfo{InputFormat::PlainCuts, "plain list of cut frames",
+                    "one frame number per line, from 0 (or from 1 with --one-based)"},
+};
+
+// Headers that name their format on the first line.
+struct HeaderRule {
+  std::string_view prefix;
+  InputFormat format;
+};
+
+constexpr std::array kHeaderRules = {
+    HeaderRule{"# keyframe format v1", InputFormat::AegisubKeyframes},
+    HeaderRule{"# XviD 2pass stat file", InputFormat::XvidPassLog},
+    HeaderRule{"# ffmpeg 2-pass log file, using xvid codec", InputFormat::XvidPassLog},
+    HeaderRule{"#options:", InputFormat::X264Stats},
+    HeaderRule{"Timecode List:", InputFormat::PySceneDetectCsv},
+    HeaderRule{"Scene Number,", InputFormat::PySceneDetectCsv},
+    // The layout of PySceneDetect before 0.5, with 0-based frames and no end column.
+    HeaderRule{"scene,timecode,frame", InputFormat::PySceneDetectCsv},
+};
+
+// scdet's metadata keys; a dump holds them on every frame (score) or on cut
+// frames only (time), as the metadata filter, ffprobe or ffmpeg's log print them.
+constexpr std::string_view kScdetKeyPrefix = "lavfi.scd.";
+
+// Digits only: the shape of a frame number, whether or not it fits the
+// readers' range, so that a number too large is reported by its reader.
+bool LooksLikeFrameNumber(std::string_view text) {
+  return !text.empty() && text.find_first_not_of("0123456789") == std::string_view::npos;
+}
+
+std::optional<InputFormat> FormatFromShape(std::string_view line) {
+  const std::vector<std::string_view> fields = SplitBlanks(line);
+  if (fields.empty() || !LooksLikeFrameNumber(fields[0])) return std::nullopt;
+  if (fields.size() == 1) return InputFormat::PlainCuts;
+  if (fields.size() == 2 && LooksLikeFrameNumber(fields[1])) return InputFormat::TransNetScenes;
+  const bool typeLetter = fields[1].size() == 1 && std::string_view("IiKPpBb").find(fields[1][0]) != std::string_view::npos;
+  if (typeLetter && fields.size() <= 3) return InputFormat::QpFile;
+  return std::nullopt;
+}
+
+}  // namespace
+
+std::span<const InputFormatInfo> InputFormats() { return kFormats; }
+
+std::string_view InputFormatName(InputFormat format) {
+  for (const InputFormatInfo& info : kFormats) {
+    if (info.format == format) return info.name;
+  }
+  return "unknown format";
+}
+
+InputFormat DetectInputFormat(const TextFile& file) {
+  std::size_t first = 0;
+  while (first < file.lineCount() && TrimBlanks(file.line(first)).empty()) ++first;
+  if (first == file.lineCount()) return InputFormat::PlainCuts;
+
+  const std::string_view header = TrimBlanks(file.line(first));
+  for (const HeaderRule& rule : kHeaderRules) {
+    if (header.starts_with(rule.prefix)) return rule.format;
+  }
+  for (std::size_t index = first; index < file.lineCount(); ++index) {
+    if (file.line(index).find(kScdetKeyPrefix) != std::string_view::npos) return InputFormat::ScdetDump;
+  }
+  if (const std::optional<InputFormat> format = FormatFromShape(header)) return *format;
+  throw ToolError(UnknownFormatMessage(file.path()));
+}
+
+}  // namespace cutweave::scenes

@@ -1,0 +1,43 @@
+// A text file split into lines, with the byte-order mark and CR line ends removed.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace cutweave::scenes {
+
+class TextFile {
+ public:
+  // Reads the whole file; throws ToolError naming it when it cannot be read.
+  static TextFile Load(const std::string& path);
+
+  // A file with the given content, as if read from `path` (for messages).
+  TextFile(std::string path, std::string content);
+
+  // The name the file was opened by, for messages.
+  const std::string& path() const { return path_; }
+  // The number of lines; a last line without a line end counts.
+  std::size_t lineCount() const { return lines_.size(); }
+  // Line `index` (0-based) without its line end ("\n", "\r\n" or "\r").
+  std::string_view line(std::size_t index) const;
+
+ private:
+  struct Span {
+    std::size_t offset;
+    std::size_t length;
+  };
+
+  std::string path_;
+  std::string content_;
+  std::vector<Span> lines_;
+};
+
+// `text` without leading and trailing spaces and tabs.
+std::string_view TrimBlanks(std::string_view text);
+
+// `text` split at runs of spaces and tabs, without empty pieces.
+std::vector<std::string_view> SplitBlanks(std::string_view text);
+
+}  // namespace cutweave::scenes
