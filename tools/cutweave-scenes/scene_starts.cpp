@@ -18,13 +18,12 @@ SceneStarts MakeSceneStarts(std::vector<std::int64_t> cuts, std::int64_t frameCo
   // Frame 0 always starts a scene: tools that list keyframes include it, cut
   // detectors do not, and the scene list needs it either way.
   cuts.push_back(0);
-  std::ranges::sort(cuts);
-  const auto repeats = std::ranges::unique(cuts);
-  cuts.erase(repeats.begin(), repeats.end());
+  std::sort(cuts.begin(), cuts.end());
+  cuts.erase(std::unique(cuts.begin(), cuts.end()), cuts.end());
   // No reader yields a frame before 0; should one ever, it belongs to no scene.
-  cuts.erase(cuts.begin(), std::ranges::lower_bound(cuts, 0));
+  cuts.erase(cuts.begin(), std::lower_bound(cuts.begin(), cuts.end(), 0));
 
-  const auto beyond = std::ranges::lower_bound(cuts, frameCount);
+  const auto beyond = std::lower_bound(cuts.begin(), cuts.end(), frameCount);
   if (beyond != cuts.end()) {
     warnings.push_back(CutsDroppedWarning(static_cast<std::size_t>(cuts.end() - beyond), *beyond, frameCount));
     cuts.erase(beyond, cuts.end());

@@ -212,7 +212,7 @@ TEST(RealClipTest, FindsThePublishedCuts) {
     const Detection detection = DetectScenes((kRealClips / clip.file).string(), {});
     EXPECT_EQ(detection.frameCount, clip.frames);
     for (const DetectedCut& cut : detection.cuts) {
-      const bool matches = std::ranges::any_of(clip.trueCuts, [&](std::int64_t truth) {
+      const bool matches = std::any_of(clip.trueCuts.begin(), clip.trueCuts.end(), [&](std::int64_t truth) {
         return cut.frame >= truth - 1 && cut.frame <= truth + 1;
       });
       EXPECT_TRUE(matches) << "false cut at " << cut.frame << " (score " << cut.score << ")";

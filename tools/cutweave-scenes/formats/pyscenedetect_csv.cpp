@@ -94,7 +94,7 @@ CutList ReadPySceneDetectCsv(const TextFile& file) {
   // starts from 0 with exclusive ends. The first scene starts at the first
   // frame, so a 0 among the starts tells the older numbering; either way the
   // last end is the number of frames covered.
-  const bool fromOne = !layout.oldLayout && std::ranges::find(starts, 0) == starts.end();
+  const bool fromOne = !layout.oldLayout && std::find(starts.begin(), starts.end(), 0) == starts.end();
   CutList list;
   list.frameCount = lastEnd;
   for (const std::int64_t start : starts) list.cuts.push_back(fromOne ? start - 1 : start);
