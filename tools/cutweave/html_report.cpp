@@ -1,0 +1,83 @@
+// Fetches the comparison clip's frames row by row, writes their thumbnails and then the page.
+#include "tools/cutweave/html_report.h"
+
+#include <cstdint>
+#include <fstream>
+#include <set>
+#include <stdexcept>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "output/frame_plan.h"
+#include "tools/cutweave/thumbnails.h"
+
+namespace cutweave {
+namespace {
+
+constexpr std::string_view kThumbnailFolder = "thumbs";
+
+void WriteFile(const std::filesystem::path& file, const std::string& bytes) {
+  std::ofstream out(file, std::ios::binary | std::ios::trunc);
+  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  out.close();
+  if (!out) throw std::runtime_error("Cannot write \"" + file.string() + "\".");
+}
+
+// The thumbnail's name tells which source frame it shows, so a frame served
+// for several output frames is written once.
+std::string ThumbnailName(const ComparisonFrame& source) {
+  switch (source.source) {
+    case FrameSource::FirstClip: return "first-" + std::to_string(source.frame) + ".jpg";
+    case FrameSource::SecondClip: return "second-" + std::to_string(source.frame) + ".jpg";
+    case FrameSource::Blank: break;
+  }
+  return "blank.jpg";
+}
+
+AlignedPairList PairsOf(const AlignmentSummary& summary) {
+  AlignedPairList pairs;
+  pairs.reserve(summary.rows.size());
+  for (const AlignmentRow& row : summary.rows) pairs.push_back(row.pair);
+  return pairs;
+}
+
+}  // namespace
+
+bool HtmlReportAvailable() { return true; }
+
+void WriteHtmlReport(const std::filesystem::path& folder, const AlignmentSummary& summary, const PClip& comparison,
+                     IScriptEnvironment& env, HtmlPageContext context) {
+  std::error_code error;
+  std::filesystem::create_directories(folder / kThumbnailFolder, error);
+  if (error) throw std::runtime_error("Cannot create the report folder \"" + folder.string() + "\": " + error.message());
+
+  const AlignedPairList pairs = PairsOf(summary);
+  if (ComparisonFrameCount(pairs) / FramesPerPair != static_cast<std::int64_t>(pairs.size())) {
+    throw std::runtime_error("The alignment has too many rows for one comparison clip.");
+  }
+  const VideoInfo& info = comparison->GetVideoInfo();
+  const ThumbnailSize size = ThumbnailSizeFor(info.width, info.height, kThumbnailWidth);
+  context.thumbnailWidth = size.width;
+  context.thumbnailHeight = size.height;
+  ThumbnailEncoder encoder(size.width, size.height);
+
+  std::set<std::string> written;
+  std::vector<RowThumbnails> thumbnails(pairs.size());
+  for (std::size_t k = 0; k < pairs.size(); ++k) {
+    for (std::int32_t e = 0; e < FramesPerPair; ++e) {
+      const auto n = static_cast<std::int32_t>(static_cast<std::int64_t>(k) * FramesPerPair + e);
+      const std::string name = ThumbnailName(MapComparisonFrame(pairs, n));
+      const std::string relative = std::string(kThumbnailFolder) + "/" + name;
+      thumbnails[k][static_cast<std::size_t>(e)] = relative;
+      if (written.contains(name)) continue;
+      const PVideoFrame frame = comparison->GetFrame(n, &env);
+      if (!frame) throw std::runtime_error("The comparison clip gave no frame " + std::to_string(n) + ".");
+      WriteFile(folder / kThumbnailFolder / name, encoder.Encode(*frame));
+      written.insert(name);
+    }
+  }
+  WriteFile(folder / kHtmlPageName, HtmlReportPage(summary, thumbnails, context));
+}
+
+}  // namespace cutweave

@@ -1,0 +1,37 @@
+// Writes the HTML report folder: index.html and a thumbnail of every distinct frame the comparison clip serves.
+#pragma once
+
+#include <filesystem>
+#include <string_view>
+
+#include "host/plugin_interface.h"
+#include "tools/cutweave/alignment_rows.h"
+#include "tools/cutweave/html_page.h"
+
+namespace cutweave {
+
+// What --html says in a build without FFmpeg's libraries.
+inline constexpr std::string_view kHtmlNeedsFfmpegMessage =
+    "--html needs FFmpeg's libraries (libavcodec and libswscale), and this build of cutweave has none.";
+
+// Whether this build can write HTML reports.
+bool HtmlReportAvailable();
+
+// The file name of the page inside the report folder.
+inline constexpr std::string_view kHtmlPageName = "index.html";
+
+// The width of every thumbnail in pixels; the height follows the first clip's shape.
+inline constexpr int kThumbnailWidth = 160;
+
+// Creates `folder` if needed and writes the page and, under "thumbs/", one
+// JPEG file per distinct frame that the comparison clip serves for the rows'
+// output frames 8k to 8k + 7 (the same source frame is fetched and written
+// once). `comparison` is the clip that the rows' alignment produced; its
+// frames are fetched through `env`. Throws std::runtime_error naming the
+// folder or file that cannot be written, AvisynthError when the clip refuses
+// a frame, and a std::runtime_error with kHtmlNeedsFfmpegMessage when
+// HtmlReportAvailable() is false.
+void WriteHtmlReport(const std::filesystem::path& folder, const AlignmentSummary& summary, const PClip& comparison,
+                     IScriptEnvironment& env, HtmlPageContext context);
+
+}  // namespace cutweave

@@ -1,0 +1,102 @@
+// Scales each frame to the thumbnail size in full-range 4:2:0 and codes it as one JPEG picture.
+#include "tools/cutweave/thumbnails.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <stdexcept>
+
+#include "tools/video/ffmpeg_handles.h"
+
+namespace cutweave {
+namespace {
+
+using video::CodecContextHandle;
+using video::FfmpegErrorText;
+using video::FrameHandle;
+using video::PacketHandle;
+using video::ScalerHandle;
+
+// libavcodec's JPEG quantiser scale: 2 is near-lossless, 31 the coarsest.
+// Small pictures of film stay legible at 6 while taking a few kilobytes.
+constexpr int kJpegQuality = 6;
+
+// Keeps the thumbnails of a very tall source to a size a page can show.
+constexpr std::int64_t kMaxThumbnailHeight = 1024;
+
+void Check(int code, const char* call) {
+  if (code < 0) throw std::runtime_error(std::string("Cannot encode a thumbnail: ") + call + ": " + FfmpegErrorText(code));
+}
+
+}  // namespace
+
+struct ThumbnailEncoder::Codec {
+  CodecContextHandle encoder;
+  FrameHandle picture;
+  PacketHandle packet;
+  SwsContext* scaler = nullptr;  // cached by sws_getCachedContext across source sizes
+
+  ~Codec() { sws_freeContext(scaler); }
+};
+
+ThumbnailEncoder::ThumbnailEncoder(int width, int height) : codec(std::make_unique<Codec>()) {
+  const AVCodec* jpeg = avcodec_find_encoder(AV_CODEC_ID_MJPEG);
+  if (jpeg == nullptr) throw std::runtime_error("Cannot encode thumbnails: libavcodec has no JPEG encoder.");
+  codec->encoder.reset(avcodec_alloc_context3(jpeg));
+  codec->picture.reset(av_frame_alloc());
+  codec->packet.reset(av_packet_alloc());
+  if (!codec->encoder || !codec->picture || !codec->packet) throw std::bad_alloc();
+
+  AVCodecContext& encoder = *codec->encoder;
+  encoder.width = width;
+  encoder.height = height;
+  // The JPEG encoder takes full-range 4:2:0; the scaler converts the
+  // source's studio range into it.
+  encoder.pix_fmt = AV_PIX_FMT_YUVJ420P;
+  encoder.time_base = AVRational{1, 25};
+  encoder.flags |= AV_CODEC_FLAG_QSCALE;
+  encoder.global_quality = FF_QP2LAMBDA * kJpegQuality;
+  Check(avcodec_open2(&encoder, jpeg, nullptr), "avcodec_open2");
+
+  codec->picture->format = AV_PIX_FMT_YUVJ420P;
+  codec->picture->width = width;
+  codec->picture->height = height;
+  Check(av_frame_get_buffer(codec->picture.get(), 0), "av_frame_get_buffer");
+}
+
+ThumbnailEncoder::~ThumbnailEncoder() = default;
+
+std::string ThumbnailEncoder::Encode(const VideoFrame& frame) {
+  // The host rounds chroma sizes down while libswscale rounds them up, so an
+  // odd last column or row is left out rather than read past the planes.
+  const int width = frame.GetRowSize(PLANAR_Y) & ~1;
+  const int height = frame.GetHeight(PLANAR_Y) & ~1;
+  if (width < 2 || height < 2) throw std::runtime_error("Cannot make a thumbnail of a frame smaller than 2x2 pixels.");
+  AVFrame& picture = *codec->picture;
+  codec->scaler = sws_getCachedContext(codec->scaler, width, height, AV_PIX_FMT_YUV420P, picture.width,
+                                       picture.height, AV_PIX_FMT_YUVJ420P, SWS_AREA, nullptr, nullptr, nullptr);
+  if (codec->scaler == nullptr) {
+    throw std::runtime_error("Cannot scale a frame of " + std::to_string(width) + "x" + std::to_string(height) +
+                             " pixels to a thumbnail.");
+  }
+  Check(av_frame_make_writable(&picture), "av_frame_make_writable");
+  const std::uint8_t* const planes[] = {frame.GetReadPtr(PLANAR_Y), frame.GetReadPtr(PLANAR_U),
+                                        frame.GetReadPtr(PLANAR_V)};
+  const int pitches[] = {frame.GetPitch(PLANAR_Y), frame.GetPitch(PLANAR_U), frame.GetPitch(PLANAR_V)};
+  Check(sws_scale(codec->scaler, planes, pitches, 0, height, picture.data, picture.linesize), "sws_scale");
+
+  Check(avcodec_send_frame(codec->encoder.get(), &picture), "avcodec_send_frame");
+  Check(avcodec_receive_packet(codec->encoder.get(), codec->packet.get()), "avcodec_receive_packet");
+  std::string bytes(reinterpret_cast<const char*>(codec->packet->data), static_cast<std::size_t>(codec->packet->size));
+  av_packet_unref(codec->packet.get());
+  return bytes;
+}
+
+ThumbnailSize ThumbnailSizeFor(int sourceWidth, int sourceHeight, int thumbnailWidth) {
+  const auto even = [](std::int64_t value) { return static_cast<int>(std::max<std::int64_t>(2, value / 2 * 2)); };
+  const std::int64_t w = std::max(1, sourceWidth);
+  const std::int64_t h = std::max(1, sourceHeight);
+  const int width = even(thumbnailWidth);
+  return {width, even(std::min<std::int64_t>(kMaxThumbnailHeight, (std::int64_t{width} * h + w / 2) / w))};
+}
+
+}  // namespace cutweave
