@@ -8,26 +8,10 @@
 #include <stdexcept>
 #include <utility>
 
+#include "align/cost.h"
+
 namespace cutweave {
 namespace {
-
-constexpr RowCost kCostMax = std::numeric_limits<RowCost>::max();
-constexpr RowCost kCostMin = std::numeric_limits<RowCost>::min();
-
-RowCost SaturatingAdd(RowCost a, RowCost b) {
-  RowCost sum = 0;
-  if (__builtin_add_overflow(a, b, &sum)) return b < 0 ? kCostMin : kCostMax;
-  return sum;
-}
-
-RowCost SaturatingSquare(RowCost d) {
-  RowCost square = 0;
-  if (__builtin_mul_overflow(d, d, &square)) return kCostMax;
-  return square;
-}
-
-// Lengths of 32-bit scenes and their difference are exact in 64 bits.
-RowCost Length(const Scene& scene) { return RowCost{scene.end} - RowCost{scene.start}; }
 
 // A place in the walk: the next unused scene of each list.
 using Position = std::pair<std::size_t, std::size_t>;
@@ -72,14 +56,15 @@ std::vector<std::pair<RowKind, Position>> ReadingsOf(const SceneList& first, con
   return readings;
 }
 
+// The same cost arithmetic as the alignment's, so that the rows add up to its total.
 RowCost CostOf(RowKind kind, const AlignedPair& pair, std::int32_t skipcost, std::int32_t mergecost) {
   switch (kind) {
     case RowKind::FirstOnly:
-    case RowKind::SecondOnly: return skipcost;
-    case RowKind::Match: return SaturatingSquare(Length(pair.first) - Length(pair.second));
-    case RowKind::MergeFirst:
-    case RowKind::MergeSecond:
-      return SaturatingAdd(mergecost, SaturatingSquare(Length(pair.first) - Length(pair.second)));
+    case RowKind::SecondOnly: return SkipCost(skipcost);
+    case RowKind::Match: return MatchCost(SceneLength(pair.first), SceneLength(pair.second));
+    // A merged side is one span already; its length counts any gap inside it.
+    case RowKind::MergeFirst: return MergeCost(mergecost, SceneLength(pair.first), SceneLength(pair.second));
+    case RowKind::MergeSecond: return MergeCost(mergecost, SceneLength(pair.second), SceneLength(pair.first));
   }
   return 0;
 }
@@ -130,7 +115,7 @@ std::vector<AlignmentRow> ClassifyRows(const SceneList& first, const SceneList& 
     row.kind = chosen.kind;
     row.pair = path[k];
     row.cost = CostOf(chosen.kind, path[k], skipcost, mergecost);
-    if (path[k].hasFirst && path[k].hasSecond) row.d = Length(path[k].first) - Length(path[k].second);
+    if (path[k].hasFirst && path[k].hasSecond) row.d = LengthDifference(SceneLength(path[k].first), SceneLength(path[k].second));
     reading = chosen.previous;
   }
   return rows;
@@ -138,8 +123,8 @@ std::vector<AlignmentRow> ClassifyRows(const SceneList& first, const SceneList& 
 
 bool NeedsReview(const AlignmentRow& row) {
   RowCost length = 1;
-  if (row.pair.hasFirst) length = std::max(length, Length(row.pair.first));
-  if (row.pair.hasSecond) length = std::max(length, Length(row.pair.second));
+  if (row.pair.hasFirst) length = std::max(length, SceneLength(row.pair.first));
+  if (row.pair.hasSecond) length = std::max(length, SceneLength(row.pair.second));
   // length is below 2^33, so the product cannot overflow for this small factor.
   return row.cost > length * kReviewCostPerFrame;
 }

@@ -8,12 +8,13 @@
 #include <string_view>
 #include <vector>
 
+#include "align/cost.h"
 #include "align/scene.h"
 
 namespace cutweave {
 
-// The cost of one row or of a whole alignment, in 64 bits like the alignment's own sums.
-using RowCost = std::int64_t;
+// The cost of one row or of a whole alignment: the alignment's own 64-bit cost.
+using RowCost = Cost;
 
 // How a row came about: a match, a merge of two neighbouring scenes of one
 // list against one scene of the other, or a scene present in one list only.
