@@ -1,0 +1,226 @@
+// The HTML report folder: thumbnails of the served frames that libavcodec decodes, and the page in headless Chromium.
+#include "tools/cutweave/html_report.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <set>
+#include <string>
+
+#include "host/pattern_clip.h"
+#include "host/script_environment.h"
+#include "output/frame_plan.h"
+#include "tests/output/scratch_directory.h"
+#include "tests/tools/cutweave/headless_chromium.h"
+#include "tools/video/ffmpeg_handles.h"
+
+namespace cutweave {
+namespace {
+
+namespace fs = std::filesystem;
+
+// Serves the frame plan over two pattern clips, as the plug-in's comparison
+// clip does, with a blank frame of luma 0 and chroma 128.
+class PlanClip : public GenericVideoFilter {
+ public:
+  PlanClip(PClip firstClip, PClip secondClip, AlignedPairList rows, IScriptEnvironment& env)
+      : GenericVideoFilter(firstClip), second(std::move(secondClip)), pairs(std::move(rows)) {
+    vi.num_frames = ComparisonFrameCount(pairs);
+    blank = env.NewVideoFrame(vi);
+    for (int plane : {PLANAR_Y, PLANAR_U, PLANAR_V}) {
+      for (int y = 0; y < blank->GetHeight(plane); ++y) {
+        BYTE* row = blank->GetWritePtr(plane) + y * blank->GetPitch(plane);
+        std::fill(row, row + blank->GetRowSize(plane), plane == PLANAR_Y ? 0 : 128);
+      }
+    }
+  }
+
+  PVideoFrame GetFrame(int n, IScriptEnvironment* env) override {
+    ++requests;
+    const ComparisonFrame source = MapComparisonFrame(pairs, n);
+    switch (source.source) {
+      case FrameSource::FirstClip: return child->GetFrame(source.frame, env);
+      case FrameSource::SecondClip: return second->GetFrame(source.frame, env);
+      case FrameSource::Blank: break;
+    }
+    return blank;
+  }
+
+  int requests = 0;
+
+ private:
+  PClip second;
+  AlignedPairList pairs;
+  PVideoFrame blank;
+};
+
+AlignmentSummary SampleSummary() {
+  AlignmentSummary summary;
+  summary.skipcost = 20;
+  summary.mergecost = 25;
+  summary.rows = {
+      {RowKind::Match, {true, true, {0, 100}, {0, 104}}, 16, -4},
+      {RowKind::SecondOnly, {false, true, {}, {104, 110}}, 20, std::nullopt},
+      {RowKind::MergeFirst, {true, true, {100, 200}, {110, 210}}, 25, 0},
+      {RowKind::FirstOnly, {true, false, {200, 201}, {}}, 20, std::nullopt},
+  };
+  summary.totalCost = TotalCost(summary.rows);
+  return summary;
+}
+
+struct DecodedPicture {
+  int width = 0;
+  int height = 0;
+  double meanLuma = 0;
+};
+
+// Decodes one JPEG file with libavcodec; fails the test when it does not decode.
+DecodedPicture DecodeJpeg(const fs::path& file) {
+  const std::string bytes = testing::ReadWholeFile(file);
+  const AVCodec* codec = avcodec_find_decoder(AV_CODEC_ID_MJPEG);
+  video::CodecContextHandle decoder(avcodec_alloc_context3(codec));
+  EXPECT_EQ(avcodec_open2(decoder.get(), codec, nullptr), 0);
+  video::PacketHandle packet(av_packet_alloc());
+  EXPECT_EQ(av_new_packet(packet.get(), static_cast<int>(bytes.size())), 0);
+  std::copy(bytes.begin(), bytes.end(), packet->data);
+  video::FrameHandle frame(av_frame_alloc());
+  EXPECT_EQ(avcodec_send_packet(decoder.get(), packet.get()), 0) << file;
+  if (avcodec_receive_frame(decoder.get(), frame.get()) != 0) {
+    ADD_FAILURE() << file << " does not decode";
+    return {};
+  }
+  double sum = 0;
+  for (int y = 0; y < frame->height; ++y) {
+    for (int x = 0; x < frame->width; ++x) sum += frame->data[0][y * frame->linesize[0] + x];
+  }
+  return {frame->width, frame->height, sum / (frame->width * frame->height)};
+}
+
+class HtmlReportTest : public ::testing::Test {
+ protected:
+  void WriteReport(PatternFormat second = {}) {
+    PatternFormat first;
+    first.width = 320;
+    first.height = 180;
+    auto* plan = new PlanClip(MakePatternClip(first, 1), MakePatternClip(second, 2), PairsOf(summary), env);
+    comparison = plan;
+    WriteHtmlReport(folder, summary, comparison, env, {"tv.txt", "disc.txt", 0, 0});
+    requests = plan->requests;
+  }
+
+  static AlignedPairList PairsOf(const AlignmentSummary& s) {
+    AlignedPairList pairs;
+    for (const AlignmentRow& row : s.rows) pairs.push_back(row.pair);
+    return pairs;
+  }
+
+  testing::ScratchDirectory scratch;
+  fs::path folder = scratch.Path() / "report";
+  AlignmentSummary summary = SampleSummary();
+  ScriptEnvironment env;
+  PClip comparison;
+  int requests = 0;
+};
+
+TEST_F(HtmlReportTest, WritesEveryDistinctServedFrameOnceAsADecodableThumbnail) {
+  WriteReport();
+  std::set<std::string> files;
+  for (const auto& entry : fs::directory_iterator(folder / "thumbs")) files.insert(entry.path().filename().string());
+  // Row 3's one-frame scene is one file; both blank sides share one.
+  const std::set<std::string> expected = {
+      "first-0.jpg",   "first-33.jpg",  "first-66.jpg",  "first-99.jpg",  "second-0.jpg",   "second-34.jpg",
+      "second-68.jpg", "second-103.jpg", "blank.jpg",    "second-104.jpg", "second-105.jpg", "second-107.jpg",
+      "second-109.jpg", "first-100.jpg", "first-133.jpg", "first-166.jpg", "first-199.jpg",  "second-110.jpg",
+      "second-143.jpg", "second-176.jpg", "second-209.jpg", "first-200.jpg"};
+  EXPECT_EQ(files, expected);
+  EXPECT_EQ(requests, static_cast<int>(expected.size()));
+  for (const std::string& name : files) {
+    const DecodedPicture picture = DecodeJpeg(folder / "thumbs" / name);
+    EXPECT_EQ(picture.width, 160) << name;
+    EXPECT_EQ(picture.height, 90) << name;
+    if (name == "blank.jpg") EXPECT_LT(picture.meanLuma, 8) << name;
+    else EXPECT_GT(picture.meanLuma, 8) << name;
+  }
+  EXPECT_TRUE(fs::is_regular_file(folder / "index.html"));
+}
+
+TEST_F(HtmlReportTest, ScalesASecondClipOfAnotherSizeToTheSameThumbnail) {
+  PatternFormat wide;
+  wide.width = 853;  // odd sizes lose their last column and row
+  wide.height = 481;
+  WriteReport(wide);
+  const DecodedPicture picture = DecodeJpeg(folder / "thumbs" / "second-0.jpg");
+  EXPECT_EQ(picture.width, 160);
+  EXPECT_EQ(picture.height, 90);
+}
+
+TEST_F(HtmlReportTest, NamesAFolderItCannotCreate) {
+  testing::WriteWholeFile(scratch.Path() / "file", "x");
+  folder = scratch.Path() / "file" / "report";
+  try {
+    WriteReport();
+    FAIL() << "no error";
+  } catch (const std::runtime_error& error) {
+    EXPECT_NE(std::string(error.what()).find("Cannot create the report folder \"" + folder.string() + "\""),
+              std::string::npos)
+        << error.what();
+  }
+}
+
+// Counts the page's entries and makes every thumbnail load at once, then
+// reports how many decoded.
+constexpr const char* kInspectPage = R"((async () => {
+  const images = [...document.images];
+  for (const image of images) image.loading = 'eager';
+  await Promise.all(images.map(image => image.decode().catch(() => null)));
+  const links = [...document.querySelectorAll('svg a.plot-row')];
+  return {
+    plotRows: links.length,
+    linkedRows: links.filter(a => document.getElementById(a.getAttribute('href').slice(1))).length,
+    tableRows: document.querySelectorAll('table.rows tr.row').length,
+    images: images.length,
+    decoded: images.filter(image => image.complete && image.naturalWidth > 0).length,
+    reviewRows: document.querySelectorAll('tr.row.review').length,
+  };
+})())";
+
+TEST_F(HtmlReportTest, LoadsInChromiumWithoutErrorsOrRequestsOutsideItsFolder) {
+  const auto chromium = testing::FindChromium();
+  if (!chromium) GTEST_SKIP() << "Chromium is not installed";
+  WriteReport();
+  const testing::PageVisit visit = testing::VisitPage(*chromium, folder / "index.html", kInspectPage, scratch.Path() / "profile");
+  EXPECT_TRUE(visit.errors.empty()) << ::testing::PrintToString(visit.errors);
+  const std::string inside = "file://" + fs::absolute(folder).string() + "/";
+  ASSERT_FALSE(visit.requests.empty());
+  for (const std::string& url : visit.requests) {
+    EXPECT_EQ(url.rfind(inside, 0), 0u) << url;
+    EXPECT_EQ(url.find("/../"), std::string::npos) << url;
+  }
+  EXPECT_EQ(visit.result["plotRows"], 4);
+  EXPECT_EQ(visit.result["linkedRows"], 4);
+  EXPECT_EQ(visit.result["tableRows"], 4);
+  EXPECT_EQ(visit.result["images"], 32);
+  EXPECT_EQ(visit.result["decoded"], 32);
+  EXPECT_EQ(visit.result["reviewRows"], 2);
+}
+
+// The check above must be able to fail: a page that reaches out and misses a
+// file is caught on both counts.
+TEST(VisitPage, CatchesOutsideRequestsAndFailedLoads) {
+  const auto chromium = testing::FindChromium();
+  if (!chromium) GTEST_SKIP() << "Chromium is not installed";
+  testing::ScratchDirectory scratch;
+  testing::WriteWholeFile("page.html",
+                          "<!DOCTYPE html><meta http-equiv=\"Content-Security-Policy\" content=\"img-src 'self'\">"
+                          "<img src=\"https://example.invalid/x.png\"><img src=\"missing.jpg\">");
+  const testing::PageVisit visit =
+      testing::VisitPage(*chromium, scratch.Path() / "page.html", "document.images.length", scratch.Path() / "profile");
+  EXPECT_EQ(visit.result, 2);
+  EXPECT_GE(visit.errors.size(), 2u) << ::testing::PrintToString(visit.errors);
+  EXPECT_NE(std::find(visit.requests.begin(), visit.requests.end(), "https://example.invalid/x.png"),
+            visit.requests.end());
+}
+
+}  // namespace
+}  // namespace cutweave
