@@ -83,7 +83,7 @@ TEST(WriteMapFile, ChoosesJsonByTheFileNameAndCsvOtherwise) {
   testing::ScratchDirectory scratch;
   for (const char* name : {"map.json", "MAP.JSON"}) {
     WriteMapFile(SampleSummary(), name);
-    EXPECT_NO_THROW(nlohmann::json::parse(testing::ReadWholeFile(name))) << name;
+    EXPECT_EQ(nlohmann::json::parse(testing::ReadWholeFile(name))["total_cost"], 169) << name;
   }
   for (const char* name : {"map.csv", "map", "map.json.txt"}) {
     WriteMapFile(SampleSummary(), name);
