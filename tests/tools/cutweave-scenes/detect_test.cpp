@@ -12,6 +12,7 @@
 
 #include "tests/output/scratch_directory.h"
 #include "tests/support/test_video.h"
+#include "tests/tools/cutweave-scenes/scene_painter.h"
 #include "tests/tools/cutweave-scenes/run_tool.h"
 #include "tools/cutweave-scenes/convert.h"
 
@@ -20,47 +21,20 @@ namespace {
 
 using cutweave::testing::EncodeTestVideo;
 using cutweave::testing::FramePainter;
-using cutweave::testing::PicturePlane;
 using cutweave::testing::ScratchDirectory;
 using cutweave::testing::TestPicture;
 using cutweave::testing::TestVideoOptions;
 using cutweave::testing::WriteWholeFile;
 
-void Fill(const PicturePlane& plane, int value) {
-  for (int y = 0; y < plane.height; ++y) {
-    std::fill_n(plane.data + y * plane.pitch, plane.width, static_cast<std::uint8_t>(value));
+// The painter of scenes 0, 1, 2, ... starting at `starts` (0 first, increasing).
+FramePainter HardCutPainter(const std::vector<int>& starts) {
+  std::vector<int> scenes;
+  std::vector<int> lengths;
+  for (std::size_t i = 0; i < starts.size(); ++i) {
+    scenes.push_back(static_cast<int>(i));
+    lengths.push_back(i + 1 < starts.size() ? starts[i + 1] - starts[i] : 1 << 20);
   }
-}
-
-// Scene `scene` as a picture: soft stripes whose direction, width,
-// brightness and colour belong to the scene, drifting a pixel a frame. The
-// drift is gentle, as in footage, so that only a change of scene scores high.
-void PaintScene(int scene, int frameInScene, TestPicture& picture) {
-  const int period = 64 + 16 * (scene % 4);
-  const bool vertical = scene % 2 == 0;
-  const int base = 50 + (scene * 67) % 140;
-  for (int y = 0; y < picture.y.height; ++y) {
-    std::uint8_t* row = picture.y.data + y * picture.y.pitch;
-    for (int x = 0; x < picture.y.width; ++x) {
-      const int along = ((vertical ? x : y) + frameInScene) % period;
-      const int triangle = along < period / 2 ? along : period - along;  // 0 to period / 2
-      row[x] = static_cast<std::uint8_t>(base - 30 + triangle * 120 / period);
-    }
-  }
-  Fill(picture.u, 128 + (scene * 37) % 80 - 40);
-  Fill(picture.v, 128 - (scene * 53) % 80 + 40);
-}
-
-// The scene holding `frame`, when scenes start at `starts` (0 first, increasing).
-int SceneOf(const std::vector<int>& starts, int frame) {
-  return static_cast<int>(std::upper_bound(starts.begin(), starts.end(), frame) - starts.begin()) - 1;
-}
-
-FramePainter HardCutPainter(std::vector<int> starts) {
-  return [starts](int frame, TestPicture& picture) {
-    const int scene = SceneOf(starts, frame);
-    PaintScene(scene, frame - starts[static_cast<std::size_t>(scene)], picture);
-  };
+  return ProgrammePainter(scenes, lengths);
 }
 
 std::vector<std::int64_t> DetectedStarts(const Detection& detection) {
