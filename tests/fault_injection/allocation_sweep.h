@@ -23,13 +23,16 @@ struct SweepFigures {
 // std::bad_alloc itself (no other type, no conversion) and leave the live
 // allocation count where it was; `afterFailure` then checks the rest of the
 // state. A run that absorbs the failure must still succeed in full, which
-// `attempt` checks itself. The operation is run once beforehand, so that
-// whatever it sets up once per program is not counted as a leak.
-template <class Attempt, class AfterFailure>
-SweepFigures SweepAllocationFailures(Attempt attempt, AfterFailure afterFailure) {
+// `afterSuccess` checks, as it checks the run that fails nothing; both run
+// with no failure armed, so their own allocations are not swept. The
+// operation is run once beforehand, so that whatever it sets up once per
+// program is not counted as a leak.
+template <class Attempt, class AfterFailure, class AfterSuccess>
+SweepFigures SweepAllocationFailures(Attempt attempt, AfterFailure afterFailure, AfterSuccess afterSuccess) {
   constexpr std::int64_t kMaxPoints = 1'000'000;
   SweepFigures figures;
   attempt();
+  afterSuccess();
   for (std::int64_t k = 1; k <= kMaxPoints; ++k) {
     const std::int64_t liveBefore = LiveAllocationCount();
     const std::int64_t countBefore = AllocationCount();
@@ -53,11 +56,15 @@ SweepFigures SweepAllocationFailures(Attempt attempt, AfterFailure afterFailure)
       afterFailure();
       ++figures.failuresReported;
       if (::testing::Test::HasFailure()) return figures;
-    } else if (failed) {
-      ++figures.failuresAbsorbed;
     } else {
-      figures.allocationsOfSuccess = AllocationCount() - countBefore;
-      return figures;
+      const std::int64_t made = AllocationCount() - countBefore;
+      afterSuccess();
+      if (!failed) {
+        figures.allocationsOfSuccess = made;
+        return figures;
+      }
+      ++figures.failuresAbsorbed;
+      if (::testing::Test::HasFailure()) return figures;
     }
   }
   ADD_FAILURE() << "the operation still allocated after " << kMaxPoints << " points";

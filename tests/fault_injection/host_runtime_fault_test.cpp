@@ -1,6 +1,9 @@
 // Allocation failures in the host runtime: a source clip and its frames.
 #include <gtest/gtest.h>
 
+#include <iostream>
+#include <utility>
+
 #include "host/live_counts.h"
 #include "host/pattern_clip.h"
 #include "host/script_environment.h"
@@ -13,14 +16,21 @@ TEST(HostRuntimeAllocationFailure, PatternClipAndFramesReleaseEverything) {
   ScriptEnvironment env;
   const long clipsBefore = LiveClipCount();
   const long framesBefore = LiveFrameCount();
+  PVideoFrame frame;
   const auto figures = testing::SweepAllocationFailures(
       [&] {
         PClip clip = MakePatternClip(PatternFormat{.width = 64, .height = 32}, 7);
-        PVideoFrame frame = clip->GetFrame(3, &env);
+        PVideoFrame got = clip->GetFrame(3, &env);
         PVideoFrame blank = env.NewVideoFrame(clip->GetVideoInfo());
-        EXPECT_EQ(ReadFrameStamp({frame->GetReadPtr(), 5}), (FrameStamp{3, 7}));
+        frame = std::move(got);  // only once nothing can fail any more
       },
       [&] {
+        EXPECT_EQ(LiveClipCount(), clipsBefore);
+        EXPECT_EQ(LiveFrameCount(), framesBefore);
+      },
+      [&] {
+        EXPECT_EQ(ReadFrameStamp({frame->GetReadPtr(), 5}), (FrameStamp{3, 7}));
+        frame = PVideoFrame();
         EXPECT_EQ(LiveClipCount(), clipsBefore);
         EXPECT_EQ(LiveFrameCount(), framesBefore);
       });

@@ -1,0 +1,68 @@
+// Concurrent frame requests on one comparison clip made by the plug-in module.
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+
+#include "align/alignment_table.h"
+#include "align/scene_list_reader.h"
+#include "host/live_counts.h"
+#include "host/script_environment.h"
+#include "output/frame_plan.h"
+#include "tests/concurrency/concurrent_requests.h"
+#include "tests/output/scratch_directory.h"
+
+namespace cutweave {
+namespace {
+
+// A scene-list file of `scenes` scenes of random lengths, so that the two
+// lists align with matches, merges and skips, and so with blank positions.
+std::string RandomSceneFile(unsigned seed, int scenes) {
+  std::mt19937 random(seed);
+  std::uniform_int_distribution<int> length(1, 120);
+  std::string boundaries;
+  int frame = 0;
+  for (int k = 0; k < scenes; ++k) {
+    boundaries += " " + std::to_string(frame);
+    frame += length(random);
+  }
+  return std::to_string(frame) + boundaries + "\n";
+}
+
+TEST(ConcurrentComparisonClip, EightThreadsSeeWhatOneThreadSeesAndEverythingIsFreedAfterwards) {
+  testing::ScratchDirectory scratch;
+  testing::WriteWholeFile("first.txt", RandomSceneFile(1, 150));
+  testing::WriteWholeFile("second.txt", RandomSceneFile(2, 170));
+  const AlignedPairList path =
+      AlignmentTable(ReadSceneList("first.txt"), ReadSceneList("second.txt"), 20, 25).BestPath();
+  std::int32_t blankIndex = -1;
+  for (std::int32_t n = 0; n < ComparisonFrameCount(path) && blankIndex < 0; ++n) {
+    if (MapComparisonFrame(path, n).source == FrameSource::Blank) blankIndex = n;
+  }
+  ASSERT_GE(blankIndex, 0) << "the lists align without a blank position";
+
+  ScriptEnvironment env;
+  env.LoadPlugin(CUTWEAVE_MODULE_PATH);
+  const PatternFormat format{.width = 32, .height = 16};
+  PClip clip = Call(env, "Cutweave", {"first.txt", "second.txt", MakePatternClip(format, 1),
+                                      MakePatternClip(format, 2)}).AsClip();
+  const int frames = clip->GetVideoInfo().num_frames;
+  ASSERT_EQ(frames, ComparisonFrameCount(path));
+  PVideoFrame blank = clip->GetFrame(blankIndex, &env);
+  const long framesBefore = LiveFrameCount();
+
+  const auto figures = testing::RequestConcurrently(clip, env, 8, 10'000, -16, frames + 16, blank.get());
+  EXPECT_EQ(figures.requests, 80'000);
+  EXPECT_EQ(figures.mismatches, 0);
+  EXPECT_EQ(LiveFrameCount(), framesBefore) << "frames handed out are still alive";
+
+  clip = PClip();
+  EXPECT_EQ(LiveClipCount(), 0) << "the comparison clip or its sources outlived the last reference";
+  EXPECT_TRUE(blank->IsWritable()) << "the blank frame's count is not back to this one reference";
+  EXPECT_EQ(LiveFrameCount(), 1);
+  blank = PVideoFrame();
+  EXPECT_EQ(LiveFrameCount(), 0);
+}
+
+}  // namespace
+}  // namespace cutweave

@@ -1,0 +1,117 @@
+// Allocation failures while the plug-in module builds a comparison clip
+// through the host runtime, and proof that the module allocates through the
+// program's operator new (so that the failures reach its allocations too).
+#include <gtest/gtest.h>
+
+#include <dlfcn.h>
+#include <unistd.h>
+
+#include <climits>
+#include <cstdlib>
+#include <filesystem>
+#include <iostream>
+#include <new>
+#include <sstream>
+#include <string>
+
+#include "align/alignment_table.h"
+#include "align/scene_list_reader.h"
+#include "host/live_counts.h"
+#include "host/pattern_clip.h"
+#include "host/script_environment.h"
+#include "output/report.h"
+#include "tests/fault_injection/allocation_sweep.h"
+#include "tests/output/scratch_directory.h"
+
+namespace cutweave {
+namespace {
+
+constexpr const char* kFirstList = "1000 0 100 140 200 350 360 500\n";
+constexpr const char* kSecondList = "2400 0 100 200 300 350 500 2000\n";
+
+// Whether the report existed when the armed allocation failed. Set by the
+// failure hook, which must not allocate: access() does not.
+bool reportExistedAtFailure = false;
+void NoteReport() { reportExistedAtFailure = ::access(ReportFileName, F_OK) == 0; }
+
+std::string ExpectedReport() {
+  const AlignmentTable table(ReadSceneList("first.txt"), ReadSceneList("second.txt"), 20, 25);
+  std::ostringstream report;
+  WriteAlignmentReport(table.BestPath(), report);
+  return report.str();
+}
+
+TEST(ConstructionAllocationFailure, EveryFailureReachesTheHostAndReleasesEverything) {
+  testing::ScratchDirectory scratch;
+  testing::WriteWholeFile("first.txt", kFirstList);
+  testing::WriteWholeFile("second.txt", kSecondList);
+  const std::string expectedReport = ExpectedReport();
+  ScriptEnvironment env;
+  env.LoadPlugin(CUTWEAVE_MODULE_PATH);
+  const long clipsBefore = LiveClipCount();
+  const long framesBefore = LiveFrameCount();
+  const PatternFormat format{.width = 64, .height = 32};
+
+  PClip made;
+  testing::SetFailureHook(NoteReport);
+  const auto figures = testing::SweepAllocationFailures(
+      [&] {
+        ::unlink(ReportFileName);
+        reportExistedAtFailure = false;
+        // The sources live only inside the call, so a comparison clip that
+        // survived a failure would keep them counted.
+        AVSValue result = Call(env, "Cutweave", {"first.txt", "second.txt", MakePatternClip(format, 1),
+                                                 MakePatternClip(format, 2)});
+        PClip clip = result.AsClip();
+        PVideoFrame firstSide = clip->GetFrame(0, &env);
+        PVideoFrame secondSide = clip->GetFrame(4, &env);
+        made = std::move(clip);
+      },
+      [&] {
+        EXPECT_FALSE(made) << "a clip came back from a failed construction";
+        EXPECT_EQ(LiveClipCount(), clipsBefore);
+        EXPECT_EQ(LiveFrameCount(), framesBefore);
+        if (!reportExistedAtFailure) {
+          EXPECT_NE(::access(ReportFileName, F_OK), 0) << "a failure before the report step left a report";
+        }
+      },
+      [&] {
+        ASSERT_TRUE(made);
+        EXPECT_EQ(testing::ReadWholeFile(ReportFileName), expectedReport);
+        made = PClip();
+        EXPECT_EQ(LiveClipCount(), clipsBefore);
+        EXPECT_EQ(LiveFrameCount(), framesBefore);
+      });
+  testing::SetFailureHook(nullptr);
+  EXPECT_GT(figures.failuresReported, 0);
+  std::cout << "construction through the module: " << figures.failuresReported << " failure points reported, "
+            << figures.failuresAbsorbed << " absorbed, " << figures.allocationsOfSuccess
+            << " allocations in a full run\n";
+}
+
+// A module that brought its own operator new (a static C++ runtime, say)
+// would allocate past the replacement, and the sweep above would prove
+// nothing for it. The module must take operator new from the program.
+TEST(ModuleAllocator, TheModuleAllocatesThroughTheProgramsOperatorNew) {
+  ScriptEnvironment env;
+  env.LoadPlugin(CUTWEAVE_MODULE_PATH);
+  void* module = ::dlopen(CUTWEAVE_MODULE_PATH, RTLD_NOW | RTLD_NOLOAD);
+  ASSERT_NE(module, nullptr);
+
+  using PlainNew = void* (*)(std::size_t);
+  const auto replacement = reinterpret_cast<void*>(static_cast<PlainNew>(&::operator new));
+  EXPECT_EQ(::dlsym(RTLD_DEFAULT, "_Znwm"), replacement) << "the program does not export its operator new";
+
+  // What the module's own lookup scope finds first must not be the module.
+  Dl_info found{};
+  ASSERT_NE(::dladdr(::dlsym(module, "_Znwm"), &found), 0);
+  char modulePath[PATH_MAX];
+  char foundPath[PATH_MAX];
+  ASSERT_NE(::realpath(CUTWEAVE_MODULE_PATH, modulePath), nullptr);
+  ASSERT_NE(::realpath(found.dli_fname, foundPath), nullptr);
+  EXPECT_STRNE(foundPath, modulePath) << "the module defines operator new itself";
+  ::dlclose(module);
+}
+
+}  // namespace
+}  // namespace cutweave
