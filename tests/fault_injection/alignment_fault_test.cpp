@@ -69,7 +69,9 @@ TEST(BestPathAllocationFailure, EveryFailureReachesTheCallerAndNothingLeaks) {
 }
 
 TEST(TableAllocationFailure, EveryFailureReachesTheCallerAndNothingLeaks) {
-  const auto [first, second] = MixedLists();
+  const auto lists = MixedLists();
+  const SceneList& first = lists.first;
+  const SceneList& second = lists.second;
   const AlignedPairList expected = AlignmentTable(first, second, 20, 25).BestPath();
   std::optional<AlignedPairList> path;
   const auto figures = testing::SweepAllocationFailures(

@@ -7,18 +7,14 @@
 #include <unistd.h>
 
 #include <cstdint>
+#include <iostream>
 #include <new>
 #include <stdexcept>
 #include <string>
 
 #include "align/alignment_table.h"
 #include "align/checks.h"
-#include "host/live_counts.h"
-#include "host/pattern_clip.h"
-#include "host/script_environment.h"
-#include "output/report.h"
 #include "tests/fault_injection/failing_allocator.h"
-#include "tests/output/scratch_directory.h"
 
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
 #define CUTWEAVE_SANITIZED 1
@@ -42,13 +38,6 @@ SceneList OneFrameScenes(std::int32_t elements) {
   return list;
 }
 
-// The scene-list file of the same list.
-std::string OneFrameSceneFile(std::int32_t elements) {
-  std::string text = std::to_string(elements - 1);
-  for (std::int32_t k = 0; k + 1 < elements; ++k) text += "\n" + std::to_string(k);
-  return text + "\n";
-}
-
 TEST(CellLimit, ATableOneCellPastTheLimitIsRefusedBeforeAnyGrid) {
   // 32,768 x 32,768 elements: one cell more than kMaxCells.
   static_assert(std::int64_t{32768} * 32768 == kMaxCells + 1);
@@ -63,26 +52,7 @@ TEST(CellLimit, ATableOneCellPastTheLimitIsRefusedBeforeAnyGrid) {
   EXPECT_LT(testing::LargestRequest(), kGridSizedRequest);
 }
 
-TEST(CellLimit, TheModuleRefusesListsPastTheLimitWithNoReport) {
-  testing::ScratchDirectory scratch;
-  testing::WriteWholeFile("first.txt", OneFrameSceneFile(32768));
-  testing::WriteWholeFile("second.txt", OneFrameSceneFile(32768));
-  ScriptEnvironment env;
-  env.LoadPlugin(CUTWEAVE_MODULE_PATH);
-  const PatternFormat format{.width = 16, .height = 16};
-  testing::ResetLargestRequest();
-  try {
-    Call(env, "Cutweave", {"first.txt", "second.txt", MakePatternClip(format, 1), MakePatternClip(format, 2)});
-    ADD_FAILURE() << "the module built a clip past the cell limit";
-  } catch (const std::length_error& error) {
-    EXPECT_STREQ(error.what(), kVectorTooLongMessage);
-  }
-  EXPECT_LT(testing::LargestRequest(), kGridSizedRequest);
-  EXPECT_FALSE(std::filesystem::exists(ReportFileName));
-  EXPECT_EQ(LiveClipCount(), 0);
-  EXPECT_EQ(LiveFrameCount(), 0);
-}
-
+#ifndef CUTWEAVE_SANITIZED
 // Exit codes of the child below.
 enum ChildOutcome { kBuilt = 10, kRefusedCleanly = 11, kLeaked = 12, kOtherError = 13 };
 
@@ -102,6 +72,8 @@ int BuildUnderAddressSpaceCap(const SceneList& first, const SceneList& second, r
     return kOtherError;
   }
 }
+
+#endif
 
 TEST(CellLimit, ATableJustUnderTheLimitFailsCleanlyWithoutTheMemory) {
 #ifdef CUTWEAVE_SANITIZED

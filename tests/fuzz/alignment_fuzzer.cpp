@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "align/alignment_table.h"
+#include "align/fast_fill.h"
 #include "align/fill_kernel.h"
 #include "align/scene.h"
 #include "tests/fuzz/fuzz_input.h"
@@ -152,12 +153,14 @@ std::optional<Exact> CostFromPairs(const Problem& p, const AlignedPairList& path
   return whole->second;
 }
 
-// Every fill the table offers must give the same path and cost.
-constexpr FillKernel kKernels[] = {FillKernel::kGeneric, FillKernel::kScalar, FillKernel::kAuto};
+// Every fill the table offers on this processor must give the same path and cost.
+constexpr FillKernel kKernels[] = {FillKernel::kGeneric, FillKernel::kScalar, FillKernel::kAvx2,
+                                   FillKernel::kAvx512, FillKernel::kAuto};
 
 void CheckAlignment(const Problem& problem) {
   const auto [referencePath, referenceCost] = ReferenceAlignment(problem);
   for (const FillKernel kernel : kKernels) {
+    if (kernel != FillKernel::kGeneric && !FastFillSupports(kernel)) continue;
     const AlignmentTable table(problem.first, problem.second, problem.skipcost, problem.mergecost, kernel);
     const AlignedPairList path = table.BestPath();
     const Exact cost = table.BestCost();

@@ -1,20 +1,24 @@
-// Allocation failures while the plug-in module builds a comparison clip
-// through the host runtime, and proof that the module allocates through the
-// program's operator new (so that the failures reach its allocations too).
+// The plug-in module through the host runtime: allocation failures while it
+// builds a comparison clip, proof that it allocates through the program's
+// operator new (so that the failures reach its allocations too), and its
+// refusal of lists past the cell limit.
 #include <gtest/gtest.h>
 
 #include <dlfcn.h>
 #include <unistd.h>
 
 #include <climits>
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <iostream>
 #include <new>
+#include <stdexcept>
 #include <sstream>
 #include <string>
 
 #include "align/alignment_table.h"
+#include "align/checks.h"
 #include "align/scene_list_reader.h"
 #include "host/live_counts.h"
 #include "host/pattern_clip.h"
@@ -111,6 +115,38 @@ TEST(ModuleAllocator, TheModuleAllocatesThroughTheProgramsOperatorNew) {
   ASSERT_NE(::realpath(found.dli_fname, foundPath), nullptr);
   EXPECT_STRNE(foundPath, modulePath) << "the module defines operator new itself";
   ::dlclose(module);
+}
+
+// Any request this large would be (part of) a grid; everything else the
+// refused construction needs is far smaller.
+constexpr std::size_t kGridSizedRequest = 64u << 20;
+
+// A scene-list file of `elements` - 1 one-frame scenes: with the
+// placeholder, a list of `elements` elements.
+std::string OneFrameSceneFile(std::int32_t elements) {
+  std::string text = std::to_string(elements - 1);
+  for (std::int32_t k = 0; k + 1 < elements; ++k) text += "\n" + std::to_string(k);
+  return text + "\n";
+}
+
+TEST(CellLimit, TheModuleRefusesListsPastTheLimitWithNoReport) {
+  testing::ScratchDirectory scratch;
+  testing::WriteWholeFile("first.txt", OneFrameSceneFile(32768));
+  testing::WriteWholeFile("second.txt", OneFrameSceneFile(32768));
+  ScriptEnvironment env;
+  env.LoadPlugin(CUTWEAVE_MODULE_PATH);
+  const PatternFormat format{.width = 16, .height = 16};
+  testing::ResetLargestRequest();
+  try {
+    Call(env, "Cutweave", {"first.txt", "second.txt", MakePatternClip(format, 1), MakePatternClip(format, 2)});
+    ADD_FAILURE() << "the module built a clip past the cell limit";
+  } catch (const std::length_error& error) {
+    EXPECT_STREQ(error.what(), kVectorTooLongMessage);
+  }
+  EXPECT_LT(testing::LargestRequest(), kGridSizedRequest);
+  EXPECT_FALSE(std::filesystem::exists(ReportFileName));
+  EXPECT_EQ(LiveClipCount(), 0);
+  EXPECT_EQ(LiveFrameCount(), 0);
 }
 
 }  // namespace
