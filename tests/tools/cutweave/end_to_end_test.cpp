@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "align/scene_list_reader.h"
 #include "host/pattern_clip.h"
 #include "tests/output/scratch_directory.h"
 
@@ -260,6 +261,11 @@ TEST_F(CutweaveCommand, FailuresToReadOrWriteGiveOneLineAndStatus1) {
 
   fs::create_directory("folder");
   EXPECT_EQ(RunCutweave("folder second.txt").err, "cutweave: Cannot read the scene list \"folder\": Is a directory.\n");
+
+  WriteWholeFile("empty.txt", "");
+  const Outcome empty = RunCutweave("first.txt empty.txt");
+  EXPECT_EQ(empty.status, 1);
+  EXPECT_EQ(empty.err, "cutweave: " + MissingSceneListHeaderMessage("empty.txt") + "\n");
 
   const Outcome noModule = RunCutweave("first.txt second.txt --plugin ./nowhere.so");
   EXPECT_EQ(noModule.status, 1);
