@@ -154,6 +154,8 @@ const std::vector<ErrorCase>& ErrorCases() {
        MissingColumnMessage(kPath, 1, "Start Frame")},
       {"NumberTooLargeFor64Bits", "99999999999999999999\n", Frames(10),
        BadLineMessage(kPath, 1, "one frame number", "99999999999999999999")},
+      {"TransNetEndAtTheLargestNumber", "0 9223372036854775807\n", {},
+       BadLineMessage(kPath, 1, "an end frame", "0 9223372036854775807")},
       {"FrameCountTooLargeFor32Bits", "0 2147483647\n", {}, FrameCountRangeMessage(2147483648)},
       {"HugeScdetTime", "lavfi.scd.time=" + std::string(30, '9') + "\n", FramesAndFps(10, 25),
        BadLineMessage(kPath, 1, "a time in seconds from 0 after lavfi.scd.time",

@@ -3,6 +3,7 @@
 #include "tools/cutweave-scenes/formats/line_parsing.h"
 
 #include <algorithm>
+#include <limits>
 
 namespace cutweave::scenes {
 
@@ -15,9 +16,10 @@ CutList ReadTransNetScenes(const TextFile& file) {
     const std::int64_t start = FrameNumberOrThrow(file, index, fields[0], "a start frame");
     const std::int64_t end = FrameNumberOrThrow(file, index, fields[1], "an end frame");
     if (end < start) ThrowBadLine(file, index, "an end frame at or after the start frame");
+    // The end is inclusive, so the frames covered run to end + 1, which must
+    // not overflow; any count that large is refused later as too many frames.
+    if (end == std::numeric_limits<std::int64_t>::max()) ThrowBadLine(file, index, "an end frame");
     list.cuts.push_back(start);
-    // The end is inclusive, so the frames covered run to end + 1; a frame number
-    // below 2^63 - 1 was parsed, so the sum cannot overflow.
     list.frameCount = std::max(list.frameCount.value_or(0), end + 1);
   }
   return list;
