@@ -117,6 +117,33 @@ TEST(DetectTest, FindsACutWithABlendedFrameWithinOneFrame) {
   EXPECT_LE(detection.cuts[0].frame, kBlend + 1);
 }
 
+// MPEG program streams joined byte by byte, the second at another size: the
+// decoder changes frame size mid-stream, and detection goes on with a fresh
+// graph, numbering frames on from the first part.
+TEST(DetectTest, GoesOnAcrossAChangeOfFrameSize) {
+  const ScratchDirectory scratch;
+  TestVideoOptions small;
+  small.width = 160;
+  small.height = 120;
+  small.frameCount = 40;
+  small.codec = "mpeg2video";
+  EncodeTestVideo("small.mpg", small, HardCutPainter({0, 20}));
+  TestVideoOptions large = small;
+  large.width = 192;
+  large.height = 144;
+  EncodeTestVideo("large.mpg", large, ProgrammePainter({2, 3}, {15, 25}));
+  WriteWholeFile("joined.mpg",
+                 cutweave::testing::ReadWholeFile("small.mpg") + cutweave::testing::ReadWholeFile("large.mpg"));
+
+  const Detection detection = DetectScenes("joined.mpg", {});
+  // The demuxer may lose a frame where the streams meet.
+  EXPECT_GE(detection.frameCount, 79);
+  EXPECT_LE(detection.frameCount, 80);
+  ASSERT_EQ(detection.cuts.size(), 2u);
+  EXPECT_EQ(detection.cuts[0].frame, 20);
+  EXPECT_EQ(detection.cuts[1].frame, detection.frameCount - 25);
+}
+
 TEST(DetectTest, AThresholdAboveEveryScoreFindsNoCut) {
   const ScratchDirectory scratch;
   TestVideoOptions options;
