@@ -7,7 +7,6 @@
 #include "align/cpu_features.h"
 #include "align/fast_fill_lane_fill.h"
 #include "align/fast_fill_lanes.h"
-#include "align/fast_fill_scalar.h"
 
 namespace cutweave {
 namespace {
@@ -17,6 +16,14 @@ const char* KernelName(FillKernel kernel) {
     case FillKernel::kAvx2: return "AVX2";
     case FillKernel::kAvx512: return "AVX-512";
     default: return "this";
+  }
+}
+
+LaneKernel LaneKernelFor(FillKernel kernel) {
+  switch (kernel) {
+    case FillKernel::kAvx512: return FillLanesAvx512;
+    case FillKernel::kAvx2: return FillLanesAvx2;
+    default: return FillLanesScalar;
   }
 }
 
@@ -49,9 +56,7 @@ Cost FastFill(std::span<const Scene> first, std::span<const Scene> second, std::
     throw std::runtime_error(std::string("The ") + KernelName(kernel) +
                              " fill kernel cannot run: this CPU lacks its instructions.");
   }
-  if (kernel == FillKernel::kScalar) return FillScalar(first, second, skipcost, mergecost, moves);
-  const LaneKernel lanes = kernel == FillKernel::kAvx512 ? FillLanesAvx512 : FillLanesAvx2;
-  return FillThroughLanes(lanes, first, second, skipcost, mergecost, moves);
+  return FillThroughLanes(LaneKernelFor(kernel), first, second, skipcost, mergecost, moves);
 }
 
 }  // namespace cutweave

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "align/fast_fill_bounds.h"
-#include "align/fast_fill_scalar.h"
+#include "align/fast_fill_exact.h"
 
 namespace cutweave {
 namespace {
@@ -33,7 +33,7 @@ LaneLengths LaneLengthsOf(std::span<const Scene> scenes, std::size_t padding) {
 Cost FillThroughLanes(LaneKernel kernel, std::span<const Scene> first, std::span<const Scene> second,
                       std::int32_t skipcost, std::int32_t mergecost, MoveGrid& moves) {
   const std::optional<std::int32_t> differenceCap = LaneDifferenceCap(first, second, skipcost, mergecost);
-  if (!differenceCap) return FillScalar(first, second, skipcost, mergecost, moves);
+  if (!differenceCap) return FillExact(first, second, skipcost, mergecost, moves);
   const LaneLengths columns = LaneLengthsOf(first, kLanePadding);
   const LaneLengths rowLengths = LaneLengthsOf(second, 0);
   const std::size_t rowLength = first.size() + kLanePadding;

@@ -1,4 +1,4 @@
-// Runs a lane kernel on a table it can fill exactly, or the scalar kernel on one it cannot.
+// Runs a lane kernel on a table it can fill exactly, or the exact fill on one it cannot.
 #pragma once
 
 #include <cstdint>
@@ -14,7 +14,7 @@ namespace cutweave {
 using LaneKernel = Cost (*)(const LaneTable&) noexcept;
 
 // FastFill's contract, carried out by `kernel` when LaneDifferenceCap proves
-// 32-bit lanes exact and by FillScalar otherwise.
+// 32-bit lanes exact and by FillExact otherwise.
 Cost FillThroughLanes(LaneKernel kernel, std::span<const Scene> first, std::span<const Scene> second,
                       std::int32_t skipcost, std::int32_t mergecost, MoveGrid& moves);
 

@@ -77,14 +77,31 @@ template <int W>
   return magnitude * magnitude;
 }
 
-// Packs the codes of W columns, two to a byte (even column low), at `to`.
+template <int W>
+using PairLanes [[gnu::vector_size(sizeof(std::int32_t) * W)]] = std::uint64_t;
+template <int W>
+using LaneBytes [[gnu::vector_size(sizeof(std::int32_t) * W)]] = std::uint8_t;
+
+// Packs the codes of W columns, two to a byte (even column low), at `to`:
+// seen as 64-bit lanes, each pair holds the even code in bits 0-3 and the
+// odd one in bits 32-35, which a shift by 28 brings to bits 4-7; the low
+// byte of every 64-bit lane is then gathered.
 template <int W, int... I>
 [[gnu::always_inline]] inline void StoreNibbles(std::uint8_t* to, LaneVector<W> codes,
                                                 std::integer_sequence<int, I...>) noexcept {
-  const LaneVector<W / 2> even = __builtin_shufflevector(codes, codes, (2 * I)...);
-  const LaneVector<W / 2> odd = __builtin_shufflevector(codes, codes, (2 * I + 1)...);
-  const NibbleBytes<W> bytes = __builtin_convertvector(even | (odd << 4), NibbleBytes<W>);
-  std::memcpy(to, &bytes, sizeof bytes);
+  PairLanes<W> pairs;
+  std::memcpy(&pairs, &codes, sizeof pairs);
+  pairs |= pairs >> 28;
+  NibbleBytes<W> packed;
+  if constexpr (W >= 16) {
+    // One narrowing instruction where AVX-512 has it.
+    packed = __builtin_convertvector(pairs, NibbleBytes<W>);
+  } else {
+    LaneBytes<W> bytes;
+    std::memcpy(&bytes, &pairs, sizeof bytes);
+    packed = __builtin_shufflevector(bytes, bytes, (8 * I)...);
+  }
+  std::memcpy(to, &packed, sizeof packed);
 }
 
 inline void SetNibble(std::uint8_t* row, std::int32_t c, Move move) noexcept {
@@ -139,11 +156,16 @@ void FillRowInLanes(const LaneTable& table, std::int32_t r) noexcept {
   std::uint8_t* moves = table.moves + static_cast<std::size_t>(r) * table.moveStride;
   const std::int32_t secondLength = table.secondLength[r];
   const std::int32_t secondSpan = table.secondSpan[r];
+  // Local copies: the byte stores below may alias anything, and would
+  // otherwise make the compiler reload these on every block.
+  const std::int32_t* firstLengths = table.firstLength;
+  const std::int32_t* firstSpans = table.firstSpan;
+  const std::int32_t cols = table.cols;
 
   Lanes carry = Lanes{} + here[1];
-  for (std::int32_t c = 2; c < table.cols; c += W) {
-    const Lanes firstLength = LoadLanes<W>(table.firstLength + c);
-    const Lanes firstSpan = LoadLanes<W>(table.firstSpan + c);
+  for (std::int32_t c = 2; c < cols; c += W) {
+    const Lanes firstLength = LoadLanes<W>(firstLengths + c);
+    const Lanes firstSpan = LoadLanes<W>(firstSpans + c);
     const Lanes match = LoadLanes<W>(above + c - 1) + ClampedSquare<W>(firstLength - secondLength, cap);
 
     Lanes rest = LoadLanes<W>(above + c) + skipcost;
@@ -171,7 +193,7 @@ void FillRowInLanes(const LaneTable& table, std::int32_t r) noexcept {
   }
   // The last block also coded columns past the end: keep the row's unused
   // half byte clear, as the readable fill leaves it.
-  if ((table.cols & 1) != 0) moves[table.cols / 2] &= 0x0F;
+  if ((cols & 1) != 0) moves[cols / 2] &= 0x0F;
 }
 
 template <int W>

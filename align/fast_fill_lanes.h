@@ -1,4 +1,4 @@
-// The 32-bit lane kernels of the fast fill and the plain table they take.
+// The 32-bit kernels of the fast fill and the plain table they take.
 #pragma once
 
 #include <cstddef>
@@ -32,6 +32,7 @@ struct LaneTable {
 };
 
 // Each fills the move grid and gives the final cell's cost.
+Cost FillLanesScalar(const LaneTable& table) noexcept;
 Cost FillLanesAvx2(const LaneTable& table) noexcept;
 Cost FillLanesAvx512(const LaneTable& table) noexcept;
 // The same two fills built for the baseline instruction set, so that the

@@ -15,6 +15,7 @@
 
 #include "align/alignment_table.h"
 #include "align/fast_fill_bounds.h"
+#include "align/fast_fill_exact.h"
 #include "align/fast_fill_lane_fill.h"
 #include "align/fast_fill_lanes.h"
 
@@ -48,8 +49,14 @@ GridFill ThroughLanes(LaneKernel kernel) {
   };
 }
 
+GridFill Exact() {
+  return [](const SceneList& first, const SceneList& second, std::int32_t skipcost, std::int32_t mergecost,
+            MoveGrid& moves) { return FillExact(first, second, skipcost, mergecost, moves); };
+}
+
 std::vector<KernelCase> Kernels() {
   return {
+      {"exact", true, Exact()},
       {"scalar", true, ThroughTable(FillKernel::kScalar)},
       {"avx2", FastFillSupports(FillKernel::kAvx2), ThroughTable(FillKernel::kAvx2)},
       {"avx512", FastFillSupports(FillKernel::kAvx512), ThroughTable(FillKernel::kAvx512)},
