@@ -1,11 +1,19 @@
-// Fill speed and memory per cell of every kernel on realistic pairs of lists.
+// Time and memory per cell of the table's fill, every kernel side by side on
+// realistic pairs of lists, and the reading of a million-scene list.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
+#include <filesystem>
+#include <fstream>
 #include <map>
+#include <string>
 #include <utility>
 
+#include <unistd.h>
+
+#include "align/alignment_table.h"
 #include "align/fast_fill.h"
+#include "align/scene_list_reader.h"
 #include "bench/align/realistic_lists.h"
 
 namespace cutweave {
@@ -18,37 +26,63 @@ const std::pair<SceneList, SceneList>& PairOf(std::int64_t count) {
   return at->second;
 }
 
-void SetCellCounters(benchmark::State& state, double cells, double retainedBytes) {
-  // Shown in seconds per cell with an SI prefix: "1.2n" is 1.2 ns a cell.
-  state.counters["time/cell"] =
-      benchmark::Counter(cells, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
-  state.counters["bytes/cell"] = retainedBytes / cells;
-  state.counters["cells"] = cells;
-}
-
-void BM_FastFill(benchmark::State& state, FillKernel kernel) {
-  if (!FastFillSupports(kernel)) {
+// The whole construction of a table: allocation, fill and final cost.
+// time/cell is shown in seconds with an SI prefix ("1.2n" is 1.2 ns a
+// cell); bytes/cell is what the table keeps once built.
+void BM_AlignmentTable(benchmark::State& state, FillKernel kernel) {
+  if (kernel != FillKernel::kGeneric && !FastFillSupports(kernel)) {
     state.SkipWithError("this CPU lacks the kernel's instructions");
     return;
   }
   const auto& [first, second] = PairOf(state.range(0));
-  MoveGrid moves(static_cast<std::int32_t>(first.size()), static_cast<std::int32_t>(second.size()));
+  std::size_t retained = 0;
   for (auto _ : state) {
-    benchmark::DoNotOptimize(FastFill(first, second, 20, 25, kernel, moves));
-    benchmark::ClobberMemory();
+    const AlignmentTable table(first, second, 20, 25, kernel);
+    benchmark::DoNotOptimize(table.BestCost());
+    retained = table.CellBytes();
   }
-  SetCellCounters(state, static_cast<double>(first.size()) * static_cast<double>(second.size()),
-                  static_cast<double>(moves.ByteSize()));
+  const double cells = static_cast<double>(first.size()) * static_cast<double>(second.size());
+  state.counters["time/cell"] =
+      benchmark::Counter(cells, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+  state.counters["bytes/cell"] = static_cast<double>(retained) / cells;
 }
 
-void Sizes(benchmark::internal::Benchmark* benchmark) {
+void FastSizes(benchmark::internal::Benchmark* benchmark) {
   for (const std::int64_t count : {1'000, 4'000, 8'000, 16'000}) benchmark->Arg(count);
   benchmark->Unit(benchmark::kMillisecond);
 }
 
-BENCHMARK_CAPTURE(BM_FastFill, scalar, FillKernel::kScalar)->Apply(Sizes);
-BENCHMARK_CAPTURE(BM_FastFill, avx2, FillKernel::kAvx2)->Apply(Sizes);
-BENCHMARK_CAPTURE(BM_FastFill, avx512, FillKernel::kAvx512)->Apply(Sizes);
+// The generic fill builds and offers five steps a cell: at 8,000 scenes and
+// more one table takes tens of seconds, so only the two smaller sizes run.
+void GenericSizes(benchmark::internal::Benchmark* benchmark) {
+  for (const std::int64_t count : {1'000, 4'000}) benchmark->Arg(count);
+  benchmark->Unit(benchmark::kMillisecond)->Iterations(1);
+}
+
+BENCHMARK_CAPTURE(BM_AlignmentTable, generic, FillKernel::kGeneric)->Apply(GenericSizes);
+BENCHMARK_CAPTURE(BM_AlignmentTable, scalar, FillKernel::kScalar)->Apply(FastSizes);
+BENCHMARK_CAPTURE(BM_AlignmentTable, avx2, FillKernel::kAvx2)->Apply(FastSizes);
+BENCHMARK_CAPTURE(BM_AlignmentTable, avx512, FillKernel::kAvx512)->Apply(FastSizes);
+
+// Reading a list of a million scenes of realistic lengths from its file.
+void BM_ReadSceneList(benchmark::State& state) {
+  const SceneList scenes = RealisticPair(static_cast<std::size_t>(state.range(0))).first;
+  const auto path =
+      std::filesystem::temp_directory_path() / ("cutweave-read-bench-" + std::to_string(::getpid()) + ".txt");
+  {
+    std::ofstream file(path);
+    file << scenes.back().end << '\n';
+    for (std::size_t k = 1; k < scenes.size(); ++k) file << scenes[k].start << '\n';
+  }
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(ReadSceneList(path.string()).size());
+  }
+  state.counters["bytes"] = static_cast<double>(std::filesystem::file_size(path));
+  std::filesystem::remove(path);
+  state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+
+BENCHMARK(BM_ReadSceneList)->Arg(1'000'000)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace cutweave
