@@ -1,0 +1,161 @@
+// The Cutweave plug-in: the comparison clip, its creation callback and the entry point.
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <new>
+#include <utility>
+#include <vector>
+
+#include "align/alignment_table.h"
+#include "align/scene.h"
+#include "align/scene_list_reader.h"
+#include "host/plugin_interface.h"
+#include "output/frame_plan.h"
+#include "output/report.h"
+#include "plugin/messages.h"
+
+namespace cutweave {
+namespace {
+
+// The row alignment asked of NewVideoFrame for the blank frame.
+constexpr int BlankFrameAlignment = 16;
+
+// Eight frames per aligned pair, four sampled from each side, with one shared
+// blank frame for an absent side. Everything else (format, size, rate, audio,
+// parity) is the first clip's, through the base.
+class SceneCompareClip final : public GenericVideoFilter {
+ public:
+  // All of the work happens here, in this order: align, keep both clips, make
+  // the blank frame, take the path, fix the length, write the report. The
+  // format is left to GetFrame so that a report is written whatever the clips.
+  SceneCompareClip(SceneList firstList, SceneList secondList, PClip first, PClip second,
+                   std::int32_t skipcost, std::int32_t mergecost, IScriptEnvironment* env)
+      : GenericVideoFilter(first),
+        alignment(std::move(firstList), std::move(secondList), skipcost, mergecost),
+        firstClip(std::move(first)),
+        secondClip(std::move(second)) {
+    blankFrame = env->NewVideoFrame(vi, BlankFrameAlignment);
+    FillPlane(blankFrame, PLANAR_Y);
+    FillPlane(blankFrame, PLANAR_U);
+    FillPlane(blankFrame, PLANAR_V);
+
+    const AlignedPairList bestPath = alignment.BestPath();
+    path.reserve(bestPath.size());
+    path.insert(path.end(), bestPath.begin(), bestPath.end());
+
+    vi.num_frames = ComparisonFrameCount(path);
+    WriteAlignmentReport(path);
+  }
+
+  // Constant time: one index into the path, no pixel touched, no frame made.
+  // The format is tested on every request and never remembered, so every
+  // request of a clip that is not YV12 raises the error afresh.
+  PVideoFrame GetFrame(int n, IScriptEnvironment* env) override {
+    if (!vi.IsYV12()) env->ThrowError("%s", RequiresYV12Message);
+    const ComparisonFrame pick = MapComparisonFrame(path, n);
+    switch (pick.source) {
+      case FrameSource::FirstClip:
+        return firstClip->GetFrame(pick.frame, env);
+      case FrameSource::SecondClip:
+        return secondClip->GetFrame(pick.frame, env);
+      case FrameSource::Blank:
+        break;
+    }
+    return blankFrame;
+  }
+
+ private:
+  static void FillPlane(const PVideoFrame& frame, int plane);
+
+  // Released in reverse: the blank frame first, then the path, the clips and
+  // last the alignment with all of its steps; the base then drops `child`.
+  AlignmentTable alignment;       // built once, read once for its best path
+  PClip firstClip;                // first-side frames come from here
+  PClip secondClip;               // second-side frames come from here
+  std::vector<AlignedPair> path;  // the best path, indexed by the frame plan
+  PVideoFrame blankFrame;         // one frame for every blank position
+};
+
+// Luma 0, chroma 128, row-size bytes of each row only: whatever lies between
+// the row size and the pitch stays as the host delivered it. A plane the
+// format lacks has no rows, so packed formats get their luma plane alone.
+void SceneCompareClip::FillPlane(const PVideoFrame& frame, int plane) {
+  const BYTE value = plane == PLANAR_Y ? 0 : 128;
+  BYTE* const first = frame->GetWritePtr(plane);
+  const std::ptrdiff_t pitch = frame->GetPitch(plane);
+  const int rowSize = frame->GetRowSize(plane);
+  const int height = frame->GetHeight(plane);
+  for (int y = 0; y < height; ++y) std::fill_n(first + y * pitch, rowSize, value);
+}
+
+// The storage of one clip, taken before any argument so that running out of
+// memory there reads no file; freed again unless the clip has taken it over.
+class ClipStorage {
+ public:
+  ClipStorage() : memory(::operator new(sizeof(SceneCompareClip))) {}
+  ~ClipStorage() {
+    if (memory != nullptr) ::operator delete(memory);
+  }
+  ClipStorage(const ClipStorage&) = delete;
+  ClipStorage& operator=(const ClipStorage&) = delete;
+
+  void* Get() const { return memory; }
+  // From here on the clip's own release frees the storage.
+  void Release() { memory = nullptr; }
+
+ private:
+  void* memory;
+};
+
+// Positions in the argument array, in signature order.
+enum ArgumentPosition : int {
+  FirstFileArgument,
+  SecondFileArgument,
+  FirstClipArgument,
+  SecondClipArgument,
+  SkipCostArgument,
+  MergeCostArgument,
+};
+
+constexpr std::int32_t DefaultSkipCost = 20;
+constexpr std::int32_t DefaultMergeCost = 25;
+
+// Arguments are taken from last to first, so the second scene list is read
+// before the first: a script with two bad files hears about the second. The
+// costs go to the alignment as given, zero and negative values included.
+AVSValue CreateSceneCompareClip(AVSValue args, void* /*userData*/, IScriptEnvironment* env) {
+  ClipStorage storage;
+  const std::int32_t mergecost = args[MergeCostArgument].AsInt(DefaultMergeCost);
+  const std::int32_t skipcost = args[SkipCostArgument].AsInt(DefaultSkipCost);
+  PClip second = args[SecondClipArgument].AsClip();
+  PClip first = args[FirstClipArgument].AsClip();
+  // The clip reads the first clip's properties at once and the second's frames
+  // later; without either there is nothing safe to do.
+  if (!first || !second) env->ThrowError("%s", RequiresTwoClipsMessage);
+  SceneList secondList;
+  SceneList firstList;
+  try {
+    secondList = ReadSceneList(args[SecondFileArgument].AsString(""));
+    firstList = ReadSceneList(args[FirstFileArgument].AsString(""));
+  } catch (const SceneListError& error) {
+    // The reader's text holds a file name the script chose, so it goes
+    // through "%s" and is never used as a format.
+    env->ThrowError("%s", error.what());
+  }
+
+  auto* clip = new (storage.Get()) SceneCompareClip(std::move(firstList), std::move(secondList), std::move(first),
+                                                    std::move(second), skipcost, mergecost, env);
+  storage.Release();
+  return AVSValue(PClip(clip));
+}
+
+// Two scene-list files, two clips, then the two costs, optional and by name.
+constexpr const char* CutweaveSignature = "sscc[skipcost]i[mergecost]i";
+
+}  // namespace
+}  // namespace cutweave
+
+extern "C" CUTWEAVE_PLUGIN_EXPORT const char* AvisynthPluginInit2(cutweave::IScriptEnvironment* env) {
+  env->AddFunction("Cutweave", cutweave::CutweaveSignature, cutweave::CreateSceneCompareClip, nullptr);
+  return "Cutweave plugin";
+}

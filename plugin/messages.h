@@ -1,0 +1,14 @@
+// The script errors the plug-in raises itself.
+#pragma once
+
+namespace cutweave {
+
+// Raised on every frame request of a comparison clip whose first clip is
+// neither YV12 nor I420.
+inline constexpr const char* RequiresYV12Message = "Cutweave requires YV12.";
+
+// Raised by the creation callback when a clip argument holds no clip; the
+// host's signature check keeps scripts from getting here.
+inline constexpr const char* RequiresTwoClipsMessage = "Cutweave requires two clips.";
+
+}  // namespace cutweave

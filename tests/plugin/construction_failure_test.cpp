@@ -1,0 +1,89 @@
+// Calls that fail: unreadable scene lists, a host that cannot make the blank frame, clip arguments without clips.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "align/scene_list_reader.h"
+#include "plugin/messages.h"
+#include "tests/plugin/plugin_fixture.h"
+#include "tests/plugin/test_environment.h"
+
+namespace cutweave::testing {
+namespace {
+
+constexpr const char* OldReport = "an earlier report\n";
+
+class CutweaveSceneListErrors : public CutweaveTest {};
+
+TEST_F(CutweaveSceneListErrors, BecomeScriptErrorsNamingTheFile) {
+  WriteWholeFile("good.txt", "100 0 50\n");
+  WriteWholeFile("empty.txt", "");
+  WriteWholeFile("one-number.txt", "100\n");
+  struct Case {
+    const char* firstFile;
+    const char* secondFile;
+    std::string message;
+  };
+  const std::vector<Case> cases = {
+      {"missing.txt", "good.txt", CannotOpenSceneListMessage("missing.txt")},
+      {"good.txt", "missing.txt", CannotOpenSceneListMessage("missing.txt")},
+      // The second file is read first, so it is the one named.
+      {"first-missing.txt", "second-missing.txt", CannotOpenSceneListMessage("second-missing.txt")},
+      // A file name is text, never a format.
+      {"%s%n%d.txt", "good.txt", CannotOpenSceneListMessage("%s%n%d.txt")},
+      {"good.txt", "empty.txt", MissingSceneListHeaderMessage("empty.txt")},
+      {"one-number.txt", "good.txt", MissingSceneListHeaderMessage("one-number.txt")},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.firstFile) + " / " + c.secondFile);
+    WriteWholeFile(ReportFileName, OldReport);
+    EXPECT_EQ(ScriptErrorOf([&] { Cutweave(c.firstFile, c.secondFile, Pattern(1), Pattern(2)); }), c.message);
+    EXPECT_EQ(ReadReport(), OldReport);
+  }
+}
+
+// Failures that no script can cause, through an environment of the test's own.
+class CutweaveConstructionFailure : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_STREQ(env.LoadModule(CUTWEAVE_MODULE_PATH), "Cutweave plugin");
+    WriteWholeFile("first.txt", "221 120 220\n");
+    WriteWholeFile("second.txt", "142 40\n");
+    WriteWholeFile(ReportFileName, OldReport);
+  }
+  void TearDown() override {
+    EXPECT_EQ(LiveClipCount(), 0);
+    EXPECT_EQ(LiveFrameCount(), 0);
+  }
+  ScratchDirectory scratch;
+  TestEnvironment env;
+};
+
+// The table is built by then; the sanitizers' leak check sees it go.
+TEST_F(CutweaveConstructionFailure, AFailedBlankFrameLeavesNothingAndNoReport) {
+  env.FailNewVideoFrame();
+  EXPECT_EQ(ScriptErrorOf([&] { Call(env, "Cutweave", {"first.txt", "second.txt", Pattern(1), Pattern(2)}); }),
+            FailedNewVideoFrameMessage);
+  EXPECT_EQ(env.FrameRequests().size(), 1u);
+  EXPECT_EQ(ReadReport(), OldReport);
+}
+
+TEST_F(CutweaveConstructionFailure, ClipArgumentsWithoutClipsAreRefused) {
+  ASSERT_EQ(env.Registrations().size(), 1u);
+  const ApplyFunc create = env.Registrations().front().apply;
+  const std::vector<std::vector<AVSValue>> calls = {
+      {"first.txt", "second.txt", AVSValue(), Pattern(2), AVSValue(), AVSValue()},
+      {"first.txt", "second.txt", Pattern(1), AVSValue(), AVSValue(), AVSValue()},
+      {"first.txt", "second.txt", 7, "not a clip", AVSValue(), AVSValue()},
+  };
+  for (const std::vector<AVSValue>& args : calls) {
+    EXPECT_EQ(ScriptErrorOf([&] { create(AVSValue(args), nullptr, &env); }), RequiresTwoClipsMessage);
+  }
+  EXPECT_TRUE(env.FrameRequests().empty());
+  EXPECT_EQ(ReadReport(), OldReport);
+}
+
+}  // namespace
+}  // namespace cutweave::testing
