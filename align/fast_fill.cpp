@@ -11,13 +11,8 @@
 namespace cutweave {
 namespace {
 
-const char* KernelName(FillKernel kernel) {
-  switch (kernel) {
-    case FillKernel::kAvx2: return "AVX2";
-    case FillKernel::kAvx512: return "AVX-512";
-    default: return "this";
-  }
-}
+// The name of a kernel that may be missing: only the vector ones can be.
+const char* KernelName(FillKernel kernel) { return kernel == FillKernel::kAvx512 ? "AVX-512" : "AVX2"; }
 
 LaneKernel LaneKernelFor(FillKernel kernel) {
   switch (kernel) {
@@ -50,6 +45,9 @@ Cost FastFill(std::span<const Scene> first, std::span<const Scene> second, std::
               std::int32_t mergecost, FillKernel kernel, MoveGrid& moves) {
   if (kernel == FillKernel::kGeneric) {
     throw std::invalid_argument("FastFill has no generic kernel: the generic fill is the table's own.");
+  }
+  if (first.empty() || second.empty()) {
+    throw std::invalid_argument("FastFill needs both scene lists with at least their placeholder.");
   }
   if (kernel == FillKernel::kAuto) kernel = BestFastFillKernel();
   if (!FastFillSupports(kernel)) {

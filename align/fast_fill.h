@@ -15,8 +15,8 @@ namespace cutweave {
 // lists with their placeholders, both at least 1, their product checked by
 // the caller) the code of every cell exactly as the readable fill does, and
 // gives the final cell's cost. kAuto runs the best kernel the CPU supports.
-// kGeneric raises std::invalid_argument (it is the table's own fill); a
-// kernel the CPU lacks raises std::runtime_error.
+// kGeneric (the table's own fill) and an empty list raise
+// std::invalid_argument; a kernel the CPU lacks raises std::runtime_error.
 Cost FastFill(std::span<const Scene> first, std::span<const Scene> second, std::int32_t skipcost,
               std::int32_t mergecost, FillKernel kernel, MoveGrid& moves);
 

@@ -67,6 +67,7 @@ std::vector<KernelCase> Kernels() {
 }
 
 std::vector<std::uint8_t> BytesOf(const MoveGrid& moves) {
+  // RowBytes is the grid's only view of its bytes; nothing is written.
   MoveGrid& grid = const_cast<MoveGrid&>(moves);
   return {grid.RowBytes(0), grid.RowBytes(0) + grid.ByteSize()};
 }
@@ -235,10 +236,11 @@ TEST(FastFillTest, LaneCapGrowsWithTheTableAndFailsOnHugeCosts) {
   EXPECT_FALSE(LaneDifferenceCap(small, small, 20, kInt32Min));
 }
 
-TEST(FastFillTest, GenericKernelIsNotAFastKernel) {
+TEST(FastFillTest, GenericKernelAndEmptyListsAreRefused) {
   const SceneList list = {{0, 0}, {0, 10}};
   MoveGrid moves(2, 2);
   EXPECT_THROW(FastFill(list, list, 20, 25, FillKernel::kGeneric, moves), std::invalid_argument);
+  EXPECT_THROW(FastFill(list, SceneList{}, 20, 25, FillKernel::kAuto, moves), std::invalid_argument);
 }
 
 TEST(FastFillTest, KernelTheCpuLacksIsRefused) {
