@@ -5,6 +5,7 @@
 namespace cutweave {
 namespace {
 
+// d * d with |d| clamped to `cap` (see fast_fill_bounds.cpp).
 [[gnu::always_inline]] inline std::int32_t ClampedSquare(std::int32_t d, std::int32_t cap) noexcept {
   std::int32_t magnitude = d < 0 ? -d : d;
   magnitude = magnitude < cap ? magnitude : cap;
@@ -39,8 +40,8 @@ void FillRowOneByOne(const LaneTable& table, std::int32_t r) noexcept {
   const std::int64_t skipFirstStep = Key(skipcost, Move::kSkipFirst);
 
   std::int64_t before = Key(here[1], Move::kEmpty);
-  unsigned pending = 0;
-  for (std::int32_t c = 2; c < cols; ++c) {
+  // Fills cell (c, r) and gives its code.
+  const auto fill = [&](std::int32_t c) {
     const std::int64_t match = Key(above[c - 1] + ClampedSquare(firstLength[c] - secondLength, cap), Move::kMatch);
     const std::int64_t skipSecond = Key(above[c] + skipcost, Move::kSkipSecond);
     const std::int64_t mergeFirst =
@@ -52,14 +53,17 @@ void FillRowOneByOne(const LaneTable& table, std::int32_t r) noexcept {
     const std::int64_t key = Smaller(rowIndependent, (before & ~std::int64_t{7}) + skipFirstStep);
     here[c] = static_cast<std::int32_t>(key >> 3);
     before = key;
-    const auto code = static_cast<unsigned>(key & 7);
-    if ((c & 1) == 0) {
-      pending = code;
-    } else {
-      moves[c / 2] = static_cast<std::uint8_t>(pending | (code << 4));
-    }
+    return static_cast<unsigned>(key & 7);
+  };
+  // Two cells a step, one byte of codes; the row's codes start at column 2,
+  // an even column, so at a byte.
+  std::int32_t c = 2;
+  for (; c + 1 < cols; c += 2) {
+    const unsigned even = fill(c);
+    const unsigned odd = fill(c + 1);
+    moves[c / 2] = static_cast<std::uint8_t>(even | (odd << 4));
   }
-  if ((cols & 1) != 0) moves[cols / 2] = static_cast<std::uint8_t>(pending);
+  if (c < cols) moves[c / 2] = static_cast<std::uint8_t>(fill(c));
 }
 
 }  // namespace
