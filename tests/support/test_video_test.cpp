@@ -7,6 +7,8 @@
 #include <stdexcept>
 #include <string>
 
+#include <unistd.h>
+
 #include "tools/video/ffmpeg_handles.h"
 
 extern "C" {
@@ -52,7 +54,9 @@ Scan ScanPackets(const std::string& path) {
 
 std::string ScratchPath(const std::string& name) {
   const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-  const auto dir = std::filesystem::path(::testing::TempDir()) / (std::string("test_video_") + info->name());
+  // The process id keeps builds that run this test at the same time apart.
+  const auto dir = std::filesystem::path(::testing::TempDir()) /
+                   (std::string("test_video_") + info->name() + "_" + std::to_string(::getpid()));
   std::filesystem::create_directories(dir);
   return (dir / name).string();
 }
