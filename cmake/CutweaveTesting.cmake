@@ -9,7 +9,8 @@ function(cutweave_add_test name)
   target_compile_definitions(${name} PRIVATE
     CUTWEAVE_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
     CUTWEAVE_BINARY_DIR="${PROJECT_BINARY_DIR}")
-  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 120)
+  # A hung case fails after five minutes instead of holding up the whole run.
+  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 120 PROPERTIES TIMEOUT 300)
 endfunction()
 
 # Adds every immediate subdirectory of the current source directory that
