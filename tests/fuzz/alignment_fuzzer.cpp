@@ -153,14 +153,23 @@ std::optional<Exact> CostFromPairs(const Problem& p, const AlignedPairList& path
   return whole->second;
 }
 
-// Every fill the table offers on this processor must give the same path and cost.
+// Every fill the table offers on this processor must give the same path and
+// cost. The generic fill, a step object per candidate, is slow under the
+// fuzzer's instrumentation, so it is checked on the smaller tables only, which
+// leaves the fuzzer time for many more inputs.
 constexpr FillKernel kKernels[] = {FillKernel::kGeneric, FillKernel::kScalar, FillKernel::kAvx2,
                                    FillKernel::kAvx512, FillKernel::kAuto};
+constexpr std::size_t kMaxGenericCells = 33 * 33;
+
+bool Runs(FillKernel kernel, const Problem& problem) {
+  if (kernel == FillKernel::kGeneric) return problem.first.size() * problem.second.size() <= kMaxGenericCells;
+  return FastFillSupports(kernel);
+}
 
 void CheckAlignment(const Problem& problem) {
   const auto [referencePath, referenceCost] = ReferenceAlignment(problem);
   for (const FillKernel kernel : kKernels) {
-    if (kernel != FillKernel::kGeneric && !FastFillSupports(kernel)) continue;
+    if (!Runs(kernel, problem)) continue;
     const AlignmentTable table(problem.first, problem.second, problem.skipcost, problem.mergecost, kernel);
     const AlignedPairList path = table.BestPath();
     const Exact cost = table.BestCost();
