@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-
 #include <cstdint>
 #include <functional>
 #include <limits>
@@ -198,8 +197,7 @@ TEST(FastFillTest, CostsAtTheLaneLimitMatchTheGenericFill) {
                                    std::uniform_int_distribution<int>(0, 2));
     std::int64_t accepted = 0;
     std::int64_t rejected = kInt32Max;
-    ASSERT_TRUE(LaneDifferenceCap(first, second, 0, mergecost).has_value() || mergecost == kInt32Max / 4);
-    if (!LaneDifferenceCap(first, second, 0, mergecost)) continue;
+    ASSERT_TRUE(LaneDifferenceCap(first, second, 0, mergecost).has_value());
     while (rejected - accepted > 1) {
       const std::int64_t middle = (accepted + rejected) / 2;
       (LaneDifferenceCap(first, second, static_cast<std::int32_t>(middle), mergecost) ? accepted : rejected) = middle;
