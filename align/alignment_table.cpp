@@ -33,15 +33,49 @@ AlignmentTable::AlignmentTable(SceneList first, SceneList second, std::int32_t s
       secondScenes_(std::move(second)),
       cols_(GridSide(firstScenes_.size(), secondScenes_.size())),
       rows_(GridSide(secondScenes_.size(), firstScenes_.size())),
+      cellCount_(static_cast<std::size_t>(cols_) * static_cast<std::size_t>(rows_)),
       skipcost_(skipcost),
       mergecost_(mergecost),
       moves_(cols_, rows_),
       costRows_(cols_),
       swapped_(*this) {
   costRows_.BeginRow(0);
-  // Stored through the tested access, so that a grid of zero cells fails here.
-  Offer(0, 0, StartStep());
+  // The start step goes in through a tested access, so that a grid of zero
+  // cells fails here; the fill stores only into cells within the grid.
+  OfferedCell start;
+  Offer(start, StartStep());
+  static_cast<void>(CellIndex(0, 0));
+  Store(0, 0, start);
   bestCost_ = Fill(kernel);
+}
+
+// The five candidates in the order that decides ties. Each reads only cells
+// before (c, r) in the fill order, whose content is final. Inlined into the
+// row loop so that what stays the same along a row is worked out once.
+[[gnu::always_inline]] inline void AlignmentTable::FillCell(std::int32_t c, std::int32_t r) {
+  OfferedCell cell;
+  Offer(cell, Match(*this, c, r));
+  Offer(cell, Skip(*this, c, r, skipcost_));
+  Offer(cell, Skip(swapped_, r, c, skipcost_));
+  Offer(cell, Merge(*this, c, r, mergecost_));
+  Offer(cell, Merge(swapped_, r, c, mergecost_));
+  Store(c, r, cell);
+}
+
+template <std::derived_from<AlignStep> Step>
+[[gnu::always_inline]] inline void AlignmentTable::Offer(OfferedCell& cell, const Step& candidate) {
+  if (!candidate.IsValid()) return;
+  if (cell.move != Move::kEmpty && !(candidate.Cost() < cell.cost)) return;
+  cell.move = candidate.Code();
+  cell.cost = candidate.Cost();
+}
+
+inline void AlignmentTable::Store(std::int32_t c, std::int32_t r, const OfferedCell& cell) {
+  // Only a cell that no candidate reached stays empty: cell (0, 0), which
+  // holds the start step already.
+  if (cell.move == Move::kEmpty) return;
+  moves_.Set(c, r, cell.move);
+  costRows_.Set(c, r, cell.cost);
 }
 
 Cost AlignmentTable::Fill(FillKernel kernel) {
@@ -60,46 +94,6 @@ Cost AlignmentTable::FillGeneric() {
   }
   return Cell(cols_ - 1, rows_ - 1).Cost();
 }
-
-// The five candidates in the order that decides ties. Each reads only cells
-// before (c, r) in the fill order, whose content is final.
-void AlignmentTable::FillCell(std::int32_t c, std::int32_t r) {
-  Offer(c, r, Match(*this, c, r));
-  Offer(c, r, Skip(*this, c, r, skipcost_));
-  Offer(c, r, Skip(swapped_, r, c, skipcost_));
-  Offer(c, r, Merge(*this, c, r, mergecost_));
-  Offer(c, r, Merge(swapped_, r, c, mergecost_));
-}
-
-void AlignmentTable::Offer(std::int32_t c, std::int32_t r, const AlignStep& candidate) {
-  if (!candidate.IsValid()) return;
-  static_cast<void>(CellIndex(c, r));
-  if (moves_.Get(c, r) != Move::kEmpty && !(candidate.Cost() < costRows_.Get(c, r))) return;
-  moves_.Set(c, r, candidate.Code());
-  costRows_.Set(c, r, candidate.Cost());
-}
-
-std::size_t AlignmentTable::CellIndex(std::int32_t c, std::int32_t r) const {
-  const std::int64_t index = std::int64_t{c} + std::int64_t{r} * cols_;
-  return CheckedIndex(index, static_cast<std::size_t>(cols_) * static_cast<std::size_t>(rows_));
-}
-
-CellStep AlignmentTable::Cell(std::int32_t c, std::int32_t r) const {
-  const std::size_t index = CellIndex(c, r);
-  if (c < 0 || c >= cols_) {
-    // Only the element index is tested, so a column outside the grid may
-    // still name a cell of a neighbouring row.
-    c = static_cast<std::int32_t>(index % static_cast<std::size_t>(cols_));
-    r = static_cast<std::int32_t>(index / static_cast<std::size_t>(cols_));
-  }
-  const Move move = moves_.Get(c, r);
-  if (move == Move::kEmpty) return CellStep(*this, c, r, move, 0);
-  return CellStep(*this, c, r, move, costRows_.Holds(r) ? costRows_.Get(c, r) : ChainCost(c, r));
-}
-
-Scene AlignmentTable::FirstScene(std::int32_t k) const { return CheckedElement(firstScenes_, k); }
-
-Scene AlignmentTable::SecondScene(std::int32_t k) const { return CheckedElement(secondScenes_, k); }
 
 AlignedPairList AlignmentTable::BestPath() const {
   AlignedPairList pairs;
@@ -179,6 +173,8 @@ void AlignmentTable::CollectChain(std::int32_t c, std::int32_t r, AlignedPairLis
     return true;
   });
 }
+
+Move CellStep::Code() const { return table_ != nullptr ? table_->moves_.Get(column_, row_) : Move::kEmpty; }
 
 void CellStep::Collect(AlignedPairList& pairs) const {
   if (table_ != nullptr) table_->CollectChain(column_, row_, pairs);

@@ -1,10 +1,12 @@
 // The dynamic-programming table that aligns two scene lists, and its swapped view.
 #pragma once
 
+#include <concepts>
 #include <cstddef>
 #include <cstdint>
 
 #include "align/cell_step.h"
+#include "align/checks.h"
 #include "align/cost.h"
 #include "align/cost_rows.h"
 #include "align/fill_kernel.h"
@@ -87,9 +89,19 @@ class AlignmentTable final : public SceneGrid {
   Cost FillGeneric();
   void FillCell(std::int32_t c, std::int32_t r);
 
-  // Stores the candidate in cell (c, r) if it is valid and the cell is empty
-  // or holds a dearer step.
-  void Offer(std::int32_t c, std::int32_t r, const AlignStep& candidate);
+  // A cell while its candidates are offered: the move and cost it holds so
+  // far, kept apart from the grid until the last candidate is in.
+  struct OfferedCell {
+    Move move = Move::kEmpty;
+    Cost cost = 0;
+  };
+
+  // Takes the candidate into `cell` if it is valid and the cell is empty or
+  // holds a dearer step.
+  template <std::derived_from<AlignStep> Step>
+  void Offer(OfferedCell& cell, const Step& candidate);
+  // Writes the offered cell into cell (c, r) of the grid.
+  void Store(std::int32_t c, std::int32_t r, const OfferedCell& cell);
 
   // The grid element of cell (c, r), tested against the grid's size.
   std::size_t CellIndex(std::int32_t c, std::int32_t r) const;
@@ -107,6 +119,7 @@ class AlignmentTable final : public SceneGrid {
   SceneList secondScenes_;
   std::int32_t cols_;
   std::int32_t rows_;
+  std::size_t cellCount_;
   std::int32_t skipcost_;
   std::int32_t mergecost_;
   MoveGrid moves_;
@@ -114,6 +127,28 @@ class AlignmentTable final : public SceneGrid {
   SwappedGrid swapped_;
   Cost bestCost_ = 0;
 };
+
+inline std::size_t AlignmentTable::CellIndex(std::int32_t c, std::int32_t r) const {
+  const std::int64_t index = std::int64_t{c} + std::int64_t{r} * cols_;
+  return CheckedIndex(index, cellCount_);
+}
+
+inline CellStep AlignmentTable::Cell(std::int32_t c, std::int32_t r) const {
+  const std::size_t index = CellIndex(c, r);
+  if (static_cast<std::uint32_t>(c) >= static_cast<std::uint32_t>(cols_)) {
+    // Only the element index is tested, so a column outside the grid may
+    // still name a cell of a neighbouring row.
+    c = static_cast<std::int32_t>(index % static_cast<std::size_t>(cols_));
+    r = static_cast<std::int32_t>(index / static_cast<std::size_t>(cols_));
+  }
+  // An empty cell of a held row gives a stale cost, but an invalid step is
+  // only ever asked whether it is valid.
+  return CellStep(*this, c, r, costRows_.Holds(r) ? costRows_.Get(c, r) : ChainCost(c, r));
+}
+
+inline Scene AlignmentTable::FirstScene(std::int32_t k) const { return CheckedElement(firstScenes_, k); }
+
+inline Scene AlignmentTable::SecondScene(std::int32_t k) const { return CheckedElement(secondScenes_, k); }
 
 inline CellStep SwappedGrid::Cell(std::int32_t a, std::int32_t b) const { return table_.Cell(b, a); }
 inline Scene SwappedGrid::FirstScene(std::int32_t k) const { return table_.SecondScene(k); }

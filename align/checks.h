@@ -27,7 +27,8 @@ inline constexpr char kListTooLongMessage[] = "list<T> too long";
 // `index` as an element index of a container of `size` elements; throws
 // std::out_of_range unless 0 <= index < size.
 inline std::size_t CheckedIndex(std::int64_t index, std::size_t size) {
-  if (index < 0 || static_cast<std::uint64_t>(index) >= size) ThrowInvalidSubscript();
+  // A negative index turns into one beyond any size, so one test serves both.
+  if (static_cast<std::uint64_t>(index) >= size) ThrowInvalidSubscript();
   return static_cast<std::size_t>(index);
 }
 

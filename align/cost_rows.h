@@ -1,6 +1,7 @@
 // The cell costs the fill reads: the row being filled and the two before it.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -16,32 +17,37 @@ class CostRows {
   // Room for three rows of `cols` costs; no row is held yet.
   explicit CostRows(std::int32_t cols);
 
-  // Makes row r the newest row held, dropping row r - 3; rows are begun one
-  // after another from 0.
-  void BeginRow(std::int32_t r) noexcept { newestRow_ = r; }
+  // Makes row r the newest row held, dropping row r - 3 and reusing its
+  // room; rows are begun one after another from 0.
+  void BeginRow(std::int32_t r) noexcept;
 
-  // Whether the costs of row r are held: a row begun and not yet dropped.
-  bool Holds(std::int32_t r) const noexcept { return r >= 0 && r <= newestRow_ && r > newestRow_ - kRollingRows; }
+  // Whether the costs of row r >= 0 are held: a row begun and not yet dropped.
+  bool Holds(std::int32_t r) const noexcept {
+    return static_cast<std::uint64_t>(std::int64_t{newestRow_} - r) < std::uint64_t{kRollingRows};
+  }
 
   // The cost of cell (c, r) of a held row, 0 <= c < cols.
-  Cost Get(std::int32_t c, std::int32_t r) const noexcept { return costs_[Slot(c, r)]; }
+  Cost Get(std::int32_t c, std::int32_t r) const noexcept { return Row(r)[c]; }
 
   // Sets the cost of cell (c, r) of a held row, 0 <= c < cols.
-  void Set(std::int32_t c, std::int32_t r, Cost cost) noexcept { costs_[Slot(c, r)] = cost; }
+  void Set(std::int32_t c, std::int32_t r, Cost cost) noexcept { Row(r)[c] = cost; }
 
   // Bytes held.
   std::size_t ByteSize() const noexcept { return costs_.capacity() * sizeof(Cost); }
 
+  CostRows(const CostRows&) = delete;
+  CostRows& operator=(const CostRows&) = delete;
+
  private:
   static constexpr std::int32_t kRollingRows = 3;
 
-  std::size_t Slot(std::int32_t c, std::int32_t r) const noexcept {
-    return static_cast<std::size_t>(r % kRollingRows) * cols_ + static_cast<std::size_t>(c);
-  }
+  // The costs of held row r; element k of `rows_` is the row k rows above
+  // the newest, so no division is needed to find a row.
+  Cost* Row(std::int32_t r) const noexcept { return rows_[static_cast<std::size_t>(newestRow_ - r)]; }
 
-  std::size_t cols_;
-  std::int32_t newestRow_ = -1;
   std::vector<Cost> costs_;
+  std::array<Cost*, kRollingRows> rows_{};
+  std::int32_t newestRow_ = -1;
 };
 
 }  // namespace cutweave

@@ -24,20 +24,20 @@ class MoveGrid {
 
   // The code of cell (c, r); c and r must lie within the grid.
   Move Get(std::int32_t c, std::int32_t r) const noexcept {
-    const std::uint8_t pair = bytes_[Offset(r) + static_cast<std::size_t>(c) / 2];
+    const auto pair = static_cast<std::uint8_t>(bytes_[Offset(r) + static_cast<std::size_t>(c) / 2]);
     return static_cast<Move>((c & 1) != 0 ? pair >> 4 : pair & 0x0F);
   }
 
   // Sets the code of cell (c, r); c and r must lie within the grid.
   void Set(std::int32_t c, std::int32_t r, Move move) noexcept {
-    std::uint8_t& pair = bytes_[Offset(r) + static_cast<std::size_t>(c) / 2];
+    CodePair& pair = bytes_[Offset(r) + static_cast<std::size_t>(c) / 2];
+    const auto old = static_cast<std::uint8_t>(pair);
     const auto code = static_cast<std::uint8_t>(move);
-    pair = (c & 1) != 0 ? static_cast<std::uint8_t>((pair & 0x0F) | (code << 4))
-                        : static_cast<std::uint8_t>((pair & 0xF0) | code);
+    pair = static_cast<CodePair>((c & 1) != 0 ? (old & 0x0F) | (code << 4) : (old & 0xF0) | code);
   }
 
   // The first byte of row r, for writers of whole rows.
-  std::uint8_t* RowBytes(std::int32_t r) noexcept { return bytes_.data() + Offset(r); }
+  std::uint8_t* RowBytes(std::int32_t r) noexcept { return reinterpret_cast<std::uint8_t*>(bytes_.data() + Offset(r)); }
 
   // Bytes from the start of one row to the start of the next.
   std::size_t RowStride() const noexcept { return stride_; }
@@ -46,10 +46,14 @@ class MoveGrid {
   std::size_t ByteSize() const noexcept { return bytes_.size(); }
 
  private:
+  // One byte of two codes. Not a character type, so that writing codes does
+  // not make the compiler assume every other object may have changed.
+  enum class CodePair : std::uint8_t {};
+
   std::size_t Offset(std::int32_t r) const noexcept { return static_cast<std::size_t>(r) * stride_; }
 
   std::size_t stride_;
-  std::vector<std::uint8_t> bytes_;
+  std::vector<CodePair> bytes_;
 };
 
 }  // namespace cutweave
