@@ -3,9 +3,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <limits>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace cutweave {
@@ -41,6 +43,18 @@ TEST(ChecksTest, CheckedIndexAcceptsExactlyTheElementsOfTheContainer) {
   const std::vector<int> elements{4, 5};
   EXPECT_EQ(CheckedElement(elements, 1), 5);
   EXPECT_EQ(MessageOf<std::out_of_range>([&] { CheckedElement(elements, 2); }), kInvalidSubscriptMessage);
+}
+
+TEST(ChecksTest, APairListGrowsToTheLargestPathAndNoFurther) {
+  const auto limit = static_cast<std::size_t>(kMaxPairs);
+  EXPECT_NO_THROW(CheckPairListGrowth(0, limit));
+  EXPECT_NO_THROW(CheckPairListGrowth(limit - 1, 1));
+  EXPECT_NO_THROW(CheckPairListGrowth(limit, 0));
+  for (const auto& [size, added] : std::vector<std::pair<std::size_t, std::size_t>>{
+           {limit, 1}, {0, limit + 1}, {1, limit}, {limit + 1, 0}, {SIZE_MAX, 2}, {2, SIZE_MAX}}) {
+    EXPECT_EQ(MessageOf<std::length_error>([&] { CheckPairListGrowth(size, added); }), kListTooLongMessage)
+        << size << " + " << added;
+  }
 }
 
 }  // namespace
