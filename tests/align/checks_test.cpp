@@ -50,10 +50,11 @@ TEST(ChecksTest, APairListGrowsToTheLargestPathAndNoFurther) {
   EXPECT_NO_THROW(CheckPairListGrowth(0, limit));
   EXPECT_NO_THROW(CheckPairListGrowth(limit - 1, 1));
   EXPECT_NO_THROW(CheckPairListGrowth(limit, 0));
-  for (const auto& [size, added] : std::vector<std::pair<std::size_t, std::size_t>>{
+  for (const auto& growth : std::vector<std::pair<std::size_t, std::size_t>>{
            {limit, 1}, {0, limit + 1}, {1, limit}, {limit + 1, 0}, {SIZE_MAX, 2}, {2, SIZE_MAX}}) {
-    EXPECT_EQ(MessageOf<std::length_error>([&] { CheckPairListGrowth(size, added); }), kListTooLongMessage)
-        << size << " + " << added;
+    EXPECT_EQ(MessageOf<std::length_error>([&] { CheckPairListGrowth(growth.first, growth.second); }),
+              kListTooLongMessage)
+        << growth.first << " + " << growth.second;
   }
 }
 
