@@ -7,9 +7,12 @@
 #include <cstdint>
 #include <functional>
 #include <limits>
+#include <optional>
+#include <ostream>
 #include <random>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "align/alignment_table.h"
@@ -30,7 +33,10 @@ struct KernelCase {
   std::string name;
   bool runs;
   GridFill fill;
+  std::optional<FillKernel> tableKernel;  // set when the fill runs through a table
 };
+
+void PrintTo(const KernelCase& kernel, std::ostream* out) { *out << kernel.name; }
 
 GridFill ThroughTable(FillKernel kernel) {
   return [kernel](const SceneList& first, const SceneList& second, std::int32_t skipcost,
@@ -53,15 +59,22 @@ GridFill Exact() {
             MoveGrid& moves) { return FillExact(first, second, skipcost, mergecost, moves); };
 }
 
+KernelCase TableCase(std::string name, FillKernel kernel) {
+  return {std::move(name), FastFillSupports(kernel), ThroughTable(kernel), kernel};
+}
+
+// Every way of filling: each dispatch path forced through the table, the
+// exact fill alone, and both lane widths built for the baseline instruction
+// set (the 16-lane one is the AVX-512 kernel's logic on any CPU).
 std::vector<KernelCase> Kernels() {
   return {
-      {"exact", true, Exact()},
-      {"scalar", true, ThroughTable(FillKernel::kScalar)},
-      {"avx2", FastFillSupports(FillKernel::kAvx2), ThroughTable(FillKernel::kAvx2)},
-      {"avx512", FastFillSupports(FillKernel::kAvx512), ThroughTable(FillKernel::kAvx512)},
-      {"auto", true, ThroughTable(FillKernel::kAuto)},
-      {"portable8", true, ThroughLanes(FillLanesPortable8)},
-      {"portable16", true, ThroughLanes(FillLanesPortable16)},
+      TableCase("Scalar", FillKernel::kScalar),
+      TableCase("Avx2", FillKernel::kAvx2),
+      TableCase("Avx512", FillKernel::kAvx512),
+      TableCase("Auto", FillKernel::kAuto),
+      {"Exact", true, Exact(), std::nullopt},
+      {"PortableLanes8", true, ThroughLanes(FillLanesPortable8), std::nullopt},
+      {"PortableLanes16", true, ThroughLanes(FillLanesPortable16), std::nullopt},
   };
 }
 
@@ -71,18 +84,23 @@ std::vector<std::uint8_t> BytesOf(const MoveGrid& moves) {
   return {grid.RowBytes(0), grid.RowBytes(0) + grid.ByteSize()};
 }
 
-// Runs every kernel the CPU has on one table and compares it with the
-// generic fill: each cell's code, every byte of the grid (unused half bytes
-// and slack included), the final cost and, through the table, the path.
-void ExpectSameAsGeneric(const SceneList& first, const SceneList& second, std::int32_t skipcost,
-                         std::int32_t mergecost, const std::string& label) {
-  const AlignmentTable generic(first, second, skipcost, mergecost, FillKernel::kGeneric);
-  const MoveGrid& expected = generic.Moves();
-  const auto cols = static_cast<std::int32_t>(first.size());
-  const auto rows = static_cast<std::int32_t>(second.size());
-  for (const KernelCase& kernel : Kernels()) {
-    if (!kernel.runs) continue;
-    SCOPED_TRACE(label + ", kernel " + kernel.name);
+class FastFillKernelTest : public testing::TestWithParam<KernelCase> {
+ protected:
+  void SetUp() override {
+    if (!GetParam().runs) GTEST_SKIP() << "this CPU lacks the " << GetParam().name << " kernel's instructions";
+  }
+
+  // Compares the kernel's fill with the generic fill: each cell's code,
+  // every byte of the grid (unused half bytes and slack included), the final
+  // cost and, through a table, the path and the costs of cells.
+  static void ExpectSameAsGeneric(const SceneList& first, const SceneList& second, std::int32_t skipcost,
+                                  std::int32_t mergecost, const std::string& label) {
+    SCOPED_TRACE(label);
+    const KernelCase& kernel = GetParam();
+    const AlignmentTable generic(first, second, skipcost, mergecost, FillKernel::kGeneric);
+    const MoveGrid& expected = generic.Moves();
+    const auto cols = static_cast<std::int32_t>(first.size());
+    const auto rows = static_cast<std::int32_t>(second.size());
     MoveGrid moves(cols, rows);
     EXPECT_EQ(kernel.fill(first, second, skipcost, mergecost, moves), generic.BestCost());
     int mismatches = 0;
@@ -96,14 +114,16 @@ void ExpectSameAsGeneric(const SceneList& first, const SceneList& second, std::i
       }
     }
     EXPECT_EQ(BytesOf(moves), BytesOf(expected));
+    if (!kernel.tableKernel) return;
+    const AlignmentTable fast(first, second, skipcost, mergecost, *kernel.tableKernel);
+    EXPECT_EQ(fast.BestPath(), generic.BestPath());
+    EXPECT_EQ(fast.Cell(cols - 1, rows - 1).Cost(), generic.BestCost());
+    EXPECT_EQ(fast.Cell(cols / 2, rows / 2).Cost(), generic.Cell(cols / 2, rows / 2).Cost());
   }
-  for (const FillKernel kernel : {FillKernel::kScalar, BestFastFillKernel()}) {
-    const AlignmentTable fast(first, second, skipcost, mergecost, kernel);
-    EXPECT_EQ(fast.BestPath(), generic.BestPath()) << label;
-    EXPECT_EQ(fast.Cell(cols - 1, rows - 1).Cost(), generic.BestCost()) << label;
-    EXPECT_EQ(fast.Cell(cols / 2, rows / 2).Cost(), generic.Cell(cols / 2, rows / 2).Cost()) << label;
-  }
-}
+};
+
+INSTANTIATE_TEST_SUITE_P(EveryKernel, FastFillKernelTest, testing::ValuesIn(Kernels()),
+                         [](const testing::TestParamInfo<KernelCase>& kernel) { return kernel.param.name; });
 
 // A list of `count` scenes after a placeholder of arbitrary values; lengths
 // from `length`, gaps (negative ones overlap) from `gap`.
@@ -121,7 +141,7 @@ SceneList RandomList(std::mt19937& random, std::size_t count, LengthDistribution
   return list;
 }
 
-TEST(FastFillTest, TinyAndNarrowTablesMatchTheGenericFill) {
+TEST_P(FastFillKernelTest, TinyAndNarrowTablesMatchTheGenericFill) {
   std::mt19937 random(7);
   const std::vector<std::size_t> sizes = {0, 1, 2, 3, 4, 9, 10, 17, 18, 19, 33, 34, 35};
   for (const std::size_t cols : sizes) {
@@ -136,7 +156,7 @@ TEST(FastFillTest, TinyAndNarrowTablesMatchTheGenericFill) {
   }
 }
 
-TEST(FastFillTest, RandomListsAndCostsMatchTheGenericFill) {
+TEST_P(FastFillKernelTest, RandomListsAndCostsMatchTheGenericFill) {
   std::mt19937 random(20240611);
   std::uniform_int_distribution<std::size_t> size(1, 90);
   std::uniform_int_distribution<std::int32_t> cost(-30, 60);
@@ -151,7 +171,7 @@ TEST(FastFillTest, RandomListsAndCostsMatchTheGenericFill) {
   }
 }
 
-TEST(FastFillTest, RealisticListsMatchTheGenericFill) {
+TEST_P(FastFillKernelTest, RealisticListsMatchTheGenericFill) {
   std::mt19937 random(99);
   std::lognormal_distribution<double> scene(std::log(80.0), 0.8);
   const auto length = [&scene](std::mt19937& source) { return static_cast<int>(scene(source)); };
@@ -167,7 +187,7 @@ TEST(FastFillTest, RealisticListsMatchTheGenericFill) {
 
 // Scene bounds anywhere in the 32-bit range: lengths, squares and sums leave
 // the lanes, the exact path must take over, and saturation must agree.
-TEST(FastFillTest, HostileBoundsAndCostsMatchTheGenericFill) {
+TEST_P(FastFillKernelTest, HostileBoundsAndCostsMatchTheGenericFill) {
   std::mt19937 random(4242);
   std::uniform_int_distribution<std::int32_t> any(kInt32Min, kInt32Max);
   const auto hostileList = [&](std::size_t count) {
@@ -188,7 +208,7 @@ TEST(FastFillTest, HostileBoundsAndCostsMatchTheGenericFill) {
 // The largest skipcost the lanes accept for a table, found by bisection:
 // the fill at that bound runs in lanes with values near the 32-bit limit,
 // one more runs the exact path, and both must agree with the generic fill.
-TEST(FastFillTest, CostsAtTheLaneLimitMatchTheGenericFill) {
+TEST_P(FastFillKernelTest, CostsAtTheLaneLimitMatchTheGenericFill) {
   std::mt19937 random(5);
   for (const std::int32_t mergecost : {25, -1000, kInt32Max / 4}) {
     const auto first = RandomList(random, 40, std::uniform_int_distribution<int>(0, 500),
@@ -211,7 +231,7 @@ TEST(FastFillTest, CostsAtTheLaneLimitMatchTheGenericFill) {
 
 // Lengths just inside and just outside what a lane holds, with short
 // scenes beside them so that the huge differences compete with small ones.
-TEST(FastFillTest, LengthsAtTheLaneLimitMatchTheGenericFill) {
+TEST_P(FastFillKernelTest, LengthsAtTheLaneLimitMatchTheGenericFill) {
   constexpr std::int32_t kLimit = (1 << 30) - 1;
   for (const std::int32_t huge : {kLimit, kLimit + 1, -kLimit, -kLimit - 1}) {
     // Each huge scene's neighbours start where it starts, so that the spans
