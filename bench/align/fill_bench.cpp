@@ -47,22 +47,18 @@ void BM_AlignmentTable(benchmark::State& state, FillKernel kernel) {
   state.counters["bytes/cell"] = static_cast<double>(retained) / cells;
 }
 
-void FastSizes(benchmark::internal::Benchmark* benchmark) {
+void Sizes(benchmark::internal::Benchmark* benchmark) {
   for (const std::int64_t count : {1'000, 4'000, 8'000, 16'000}) benchmark->Arg(count);
   benchmark->Unit(benchmark::kMillisecond);
 }
 
-// The generic fill builds and offers five steps a cell: at 8,000 scenes and
-// more one table takes tens of seconds, so only the two smaller sizes run.
-void GenericSizes(benchmark::internal::Benchmark* benchmark) {
-  for (const std::int64_t count : {1'000, 4'000}) benchmark->Arg(count);
-  benchmark->Unit(benchmark::kMillisecond)->Iterations(1);
-}
+// The generic fill takes seconds a table at the larger sizes: one run each.
+void GenericSizes(benchmark::internal::Benchmark* benchmark) { Sizes(benchmark->Iterations(1)); }
 
 BENCHMARK_CAPTURE(BM_AlignmentTable, generic, FillKernel::kGeneric)->Apply(GenericSizes);
-BENCHMARK_CAPTURE(BM_AlignmentTable, scalar, FillKernel::kScalar)->Apply(FastSizes);
-BENCHMARK_CAPTURE(BM_AlignmentTable, avx2, FillKernel::kAvx2)->Apply(FastSizes);
-BENCHMARK_CAPTURE(BM_AlignmentTable, avx512, FillKernel::kAvx512)->Apply(FastSizes);
+BENCHMARK_CAPTURE(BM_AlignmentTable, scalar, FillKernel::kScalar)->Apply(Sizes);
+BENCHMARK_CAPTURE(BM_AlignmentTable, avx2, FillKernel::kAvx2)->Apply(Sizes);
+BENCHMARK_CAPTURE(BM_AlignmentTable, avx512, FillKernel::kAvx512)->Apply(Sizes);
 
 // Reading a list of a million scenes of realistic lengths from its file.
 void BM_ReadSceneList(benchmark::State& state) {
