@@ -65,9 +65,11 @@ AlignmentTable::AlignmentTable(SceneList first, SceneList second, std::int32_t s
 template <std::derived_from<AlignStep> Step>
 [[gnu::always_inline]] inline void AlignmentTable::Offer(OfferedCell& cell, const Step& candidate) {
   if (!candidate.IsValid()) return;
-  if (cell.move != Move::kEmpty && !(candidate.Cost() < cell.cost)) return;
-  cell.move = candidate.Code();
-  cell.cost = candidate.Cost();
+  // Which candidate wins depends on the data and defeats branch prediction,
+  // so the choice is made by selection rather than by a jump.
+  const bool taken = cell.move == Move::kEmpty || candidate.Cost() < cell.cost;
+  cell.move = taken ? candidate.Code() : cell.move;
+  cell.cost = taken ? candidate.Cost() : cell.cost;
 }
 
 inline void AlignmentTable::Store(std::int32_t c, std::int32_t r, const OfferedCell& cell) {

@@ -134,10 +134,13 @@ inline std::size_t AlignmentTable::CellIndex(std::int32_t c, std::int32_t r) con
 }
 
 inline CellStep AlignmentTable::Cell(std::int32_t c, std::int32_t r) const {
-  const std::size_t index = CellIndex(c, r);
-  if (static_cast<std::uint32_t>(c) >= static_cast<std::uint32_t>(cols_)) {
-    // Only the element index is tested, so a column outside the grid may
-    // still name a cell of a neighbouring row.
+  // Only the element index c + r * cols is tested. With c within its row
+  // that comes down to testing r, with no product to form; any other c may
+  // still name a cell of a neighbouring row.
+  if (static_cast<std::uint32_t>(c) < static_cast<std::uint32_t>(cols_)) {
+    static_cast<void>(CheckedIndex(r, static_cast<std::size_t>(rows_)));
+  } else {
+    const std::size_t index = CellIndex(c, r);
     c = static_cast<std::int32_t>(index % static_cast<std::size_t>(cols_));
     r = static_cast<std::int32_t>(index / static_cast<std::size_t>(cols_));
   }
@@ -146,9 +149,14 @@ inline CellStep AlignmentTable::Cell(std::int32_t c, std::int32_t r) const {
   return CellStep(*this, c, r, costRows_.Holds(r) ? costRows_.Get(c, r) : ChainCost(c, r));
 }
 
-inline Scene AlignmentTable::FirstScene(std::int32_t k) const { return CheckedElement(firstScenes_, k); }
+// cols and rows are the two lists' sizes in every table that was built.
+inline Scene AlignmentTable::FirstScene(std::int32_t k) const {
+  return firstScenes_[CheckedIndex(k, static_cast<std::size_t>(cols_))];
+}
 
-inline Scene AlignmentTable::SecondScene(std::int32_t k) const { return CheckedElement(secondScenes_, k); }
+inline Scene AlignmentTable::SecondScene(std::int32_t k) const {
+  return secondScenes_[CheckedIndex(k, static_cast<std::size_t>(rows_))];
+}
 
 inline CellStep SwappedGrid::Cell(std::int32_t a, std::int32_t b) const { return table_.Cell(b, a); }
 inline Scene SwappedGrid::FirstScene(std::int32_t k) const { return table_.SecondScene(k); }
