@@ -1,0 +1,138 @@
+// Video file clips over real footage: random access matches a plain decode, and the VFR version matches the CFR one.
+#include "tools/video/video_file_clip.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "tests/tools/video/clip_checks.h"
+#include "tools/video/ffmpeg_handles.h"
+
+namespace cutweave::video {
+namespace {
+
+using cutweave::testing::PictureHash;
+
+const std::filesystem::path kClips = std::filesystem::path(CUTWEAVE_SOURCE_DIR) / "../shared/testdata/real/pyscenedetect";
+
+std::string ClipPath(const char* name) { return (kClips / name).string(); }
+
+// The hash of every picture of a file's first video stream, as one plain
+// decode from start to end gives them: the reference for random access.
+std::vector<std::uint64_t> SequentialHashes(const std::string& path) {
+  AVFormatContext* raw = nullptr;
+  if (avformat_open_input(&raw, path.c_str(), nullptr, nullptr) < 0) return {};
+  const InputFormatHandle input(raw);
+  avformat_find_stream_info(input.get(), nullptr);
+  const int stream = av_find_best_stream(input.get(), AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
+  const AVCodec* decoder = avcodec_find_decoder(input->streams[stream]->codecpar->codec_id);
+  const CodecContextHandle codec(avcodec_alloc_context3(decoder));
+  avcodec_parameters_to_context(codec.get(), input->streams[stream]->codecpar);
+  codec->thread_count = 0;
+  avcodec_open2(codec.get(), decoder, nullptr);
+  const PacketHandle packet(av_packet_alloc());
+  const FrameHandle frame(av_frame_alloc());
+  std::vector<std::uint64_t> hashes;
+  const auto receive = [&] {
+    while (avcodec_receive_frame(codec.get(), frame.get()) == 0) {
+      // The same hash as PictureHash over a YV12 frame: planes Y, U, V, rows without padding.
+      std::uint64_t hash = 14695981039346656037u;
+      for (int plane = 0; plane < 3; ++plane) {
+        const int width = plane == 0 ? frame->width : frame->width / 2;
+        const int height = plane == 0 ? frame->height : frame->height / 2;
+        for (int y = 0; y < height; ++y) {
+          const std::uint8_t* row = frame->data[plane] + static_cast<std::ptrdiff_t>(y) * frame->linesize[plane];
+          for (int x = 0; x < width; ++x) hash = (hash ^ row[x]) * 1099511628211u;
+        }
+      }
+      hashes.push_back(hash);
+      av_frame_unref(frame.get());
+    }
+  };
+  while (av_read_frame(input.get(), packet.get()) >= 0) {
+    if (packet->stream_index == stream) {
+      avcodec_send_packet(codec.get(), packet.get());
+      receive();
+    }
+    av_packet_unref(packet.get());
+  }
+  avcodec_send_packet(codec.get(), nullptr);
+  receive();
+  return hashes;
+}
+
+struct RealClip {
+  const char* name;
+  const char* file;
+  int width;
+  int height;
+  int frames;
+  unsigned fpsNumerator;
+  unsigned fpsDenominator;
+  int randomRequests;  // few where keyframes are far apart: each may decode hundreds of frames
+};
+
+void PrintTo(const RealClip& clip, std::ostream* out) { *out << clip.file; }
+
+class RealClipTest : public ::testing::TestWithParam<RealClip> {};
+
+TEST_P(RealClipTest, RandomAccessGivesThePicturesOfAPlainDecode) {
+  const RealClip& real = GetParam();
+  const std::string path = ClipPath(real.file);
+  if (!std::filesystem::exists(path)) GTEST_SKIP() << "no real test clips at " << kClips;
+  std::vector<std::string> warnings;
+  VideoFileOptions options;
+  options.warn = [&](const std::string& text) { warnings.push_back(text); };
+  const PClip clip = OpenVideoFileClip(path, options);
+  const VideoInfo& vi = clip->GetVideoInfo();
+  EXPECT_EQ(vi.width, real.width);
+  EXPECT_EQ(vi.height, real.height);
+  EXPECT_EQ(vi.fps_numerator, real.fpsNumerator);
+  EXPECT_EQ(vi.fps_denominator, real.fpsDenominator);
+  ASSERT_EQ(vi.num_frames, real.frames);
+
+  const std::vector<std::uint64_t> reference = SequentialHashes(path);
+  ASSERT_EQ(reference.size(), static_cast<std::size_t>(real.frames));
+  std::mt19937 random(1220);
+  std::uniform_int_distribution<int> anyFrame(0, real.frames - 1);
+  std::vector<int> requests;
+  for (int i = 0; i < real.randomRequests; ++i) requests.push_back(anyFrame(random));
+  for (int n = real.frames - 1; n >= real.frames - 3; --n) requests.push_back(n);
+  for (int n = 0; n < real.frames; n += 7) requests.push_back(n);
+  for (const int n : requests) {
+    EXPECT_EQ(PictureHash(*clip->GetFrame(n, nullptr)), reference[static_cast<std::size_t>(n)]) << "frame " << n;
+  }
+  EXPECT_THAT(warnings, ::testing::IsEmpty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    PySceneDetect, RealClipTest,
+    ::testing::Values(RealClip{"GoldenEyeCfr", "goldeneye/goldeneye-10s-cfr-rot90.mp4", 1280, 544, 240, 24000, 1001, 16},
+                      RealClip{"TestVideo", "other/testvideo.mp4", 1280, 720, 720, 30000, 1001, 8},
+                      RealClip{"Fades", "other/fades.mp4", 480, 320, 250, 25, 1, 40}),
+    [](const ::testing::TestParamInfo<RealClip>& param) { return param.param.name; });
+
+TEST(RealClipTest, TheVariableRateVersionNumbersTheFramesItKept) {
+  const std::string cfrPath = ClipPath("goldeneye/goldeneye-10s-cfr-rot90.mp4");
+  const std::string vfrPath = ClipPath("goldeneye/goldeneye-10s-vfr-drop3.mp4");
+  if (!std::filesystem::exists(vfrPath)) GTEST_SKIP() << "no real test clips at " << kClips;
+  std::vector<std::string> warnings;
+  VideoFileOptions options;
+  options.warn = [&](const std::string& text) { warnings.push_back(text); };
+  const PClip vfr = OpenVideoFileClip(vfrPath, options);
+  const PClip cfr = OpenVideoFileClip(cfrPath);
+  EXPECT_EQ(vfr->GetVideoInfo().num_frames, 160);
+  EXPECT_THAT(warnings, ::testing::ElementsAre(::testing::HasSubstr("variable frame rate")));
+  // Every third frame was dropped: kept frame k is frame k + k / 2 of the full version.
+  for (const int k : {159, 0, 1, 2, 59, 60, 61, 100, 139, 140}) {
+    const PVideoFrame kept = vfr->GetFrame(k, nullptr);
+    EXPECT_LT(cutweave::testing::MeanLumaDifference(*kept, *cfr->GetFrame(k + k / 2, nullptr)), 2.0) << k;
+  }
+}
+
+}  // namespace
+}  // namespace cutweave::video

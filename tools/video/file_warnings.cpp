@@ -1,0 +1,29 @@
+// Sends a video file's warnings where the caller wants them.
+#include "tools/video/file_warnings.h"
+
+#include <iostream>
+#include <utility>
+
+namespace cutweave::video {
+
+FileWarnings::FileWarnings(const std::string& path, std::function<void(const std::string&)> warn)
+    : prefix("\"" + path + "\": "), sink(std::move(warn)) {}
+
+void FileWarnings::Warn(const std::string& text) const {
+  if (sink) {
+    sink(prefix + text);
+  } else {
+    std::cerr << "warning: " << prefix << text << '\n';
+  }
+}
+
+void FileWarnings::WarnLimited(int& count, int limit, const std::string& text) const {
+  if (count < limit) {
+    Warn(text);
+  } else if (count == limit) {
+    Warn(text + " (further warnings of this kind are not shown)");
+  }
+  if (count <= limit) ++count;
+}
+
+}  // namespace cutweave::video

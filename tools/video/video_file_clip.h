@@ -1,0 +1,50 @@
+// Video files as source clips: frame-accurate access to one video stream, in display order, as YV12.
+#pragma once
+
+#include <functional>
+#include <optional>
+#include <stdexcept>
+#include <string>
+
+#include "host/plugin_interface.h"
+
+namespace cutweave::video {
+
+// A frame size in pixels.
+struct FrameSize {
+  int width = 0;
+  int height = 0;
+};
+
+struct VideoFileOptions {
+  // The file's stream number (as FFmpeg lists them, from 0); -1 for its first video stream.
+  int stream = -1;
+  // Scale every frame to this size (libswscale, Lanczos); nothing keeps the
+  // file's own size, made even by dropping a last odd row or column.
+  std::optional<FrameSize> fitTo;
+  // Decoder threads; 0 lets FFmpeg choose.
+  int decoderThreads = 0;
+  // Receives each warning as one sentence; when empty, warnings go to
+  // standard error as "warning: SENTENCE".
+  std::function<void(const std::string&)> warn;
+};
+
+// A video file that cannot be opened, has no usable video stream or gives no
+// picture; the message names the file and gives FFmpeg's own reason.
+class VideoFileError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+// True when this build decodes video files (it was built with FFmpeg's libraries).
+bool VideoFilesSupported();
+
+// Opens a source clip over a video stream of the file at `path`. Frame n is
+// the n-th frame in display order, counted from 0; a number outside the file
+// gives the nearest frame that exists, with one warning at the first such
+// request. Frames are YV12; the clip has no audio. Opening scans the stream's
+// packets and decodes its first frame, so a broken file fails here. Throws
+// VideoFileError.
+PClip OpenVideoFileClip(const std::string& path, const VideoFileOptions& options = {});
+
+}  // namespace cutweave::video

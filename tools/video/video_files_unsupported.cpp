@@ -1,0 +1,13 @@
+// Video files as sources in a build without FFmpeg's libraries: every attempt says why it cannot work.
+#include "tools/video/video_file_clip.h"
+
+namespace cutweave::video {
+
+bool VideoFilesSupported() { return false; }
+
+PClip OpenVideoFileClip(const std::string& path, const VideoFileOptions&) {
+  throw VideoFileError("cannot open video file \"" + path +
+                       "\": this build has no FFmpeg libraries, so only test patterns can be sources");
+}
+
+}  // namespace cutweave::video
