@@ -12,7 +12,7 @@ constexpr int kUsageError = 2;
 
 constexpr const char* kSynopsis =
     "usage: cutweave FIRST_SCENES SECOND_SCENES [--skipcost N] [--mergecost N]\n"
-    "                [--first-clip SOURCE] [--second-clip SOURCE]\n"
+    "                [--first-clip SOURCE] [--second-clip SOURCE] [--second-clip-size fit|native]\n"
     "                [--y4m FILE|-] [--plugin MODULE] [--quiet]\n"
     "Run \"cutweave --help\" for more.\n";
 
@@ -60,12 +60,22 @@ ParsedCommandLine ParseCommandLine(int argc, const char* const* argv, std::FILE*
   app.add_option("--mergecost", mergecost, "Fixed cost of merging two neighbouring scenes (default: 25)")
       ->type_name("N");
   app.add_option("--first-clip", firstClip,
-                 "The first clip: pattern or pattern:WIDTHxHEIGHT[:PIXELTYPE][:FPS] with PIXELTYPE yv12, i420, "
-                 "yuy2, rgb24 or rgb32 and FPS N or N/D")
+                 "The first clip: a video file FILE (its first video stream) or FILE#N (its stream N, numbered "
+                 "from 0 as FFmpeg lists them), decoded frame by frame with FFmpeg's libraries into YV12" +
+                     std::string(video::VideoFilesSupported() ? "" : " (not in this build, made without them)") +
+                     "; or a test pattern: pattern or pattern:WIDTHxHEIGHT[:PIXELTYPE][:FPS] with PIXELTYPE yv12, "
+                     "i420, yuy2, rgb24 or rgb32 and FPS N or N/D")
       ->type_name("SOURCE")
       ->capture_default_str();
   app.add_option("--second-clip", secondClip, "The second clip, as --first-clip")
       ->type_name("SOURCE")
+      ->capture_default_str();
+  std::string secondClipSize = "fit";
+  app.add_option("--second-clip-size", secondClipSize,
+                 "fit: a video file as second clip is scaled to the first clip's size (libswscale, Lanczos), so "
+                 "that the comparison clip is uniform; native: it keeps its own size, which --y4m refuses when "
+                 "it differs from the first clip's")
+      ->type_name("fit|native")
       ->capture_default_str();
   app.add_option("--y4m", options.y4mPath, "Write the comparison clip as YUV4MPEG2 to FILE, or to standard output")
       ->type_name("FILE|-");
@@ -79,6 +89,10 @@ ParsedCommandLine ParseCommandLine(int argc, const char* const* argv, std::FILE*
     if (mergecost) options.mergecost = ParseCost("--mergecost", *mergecost);
     options.firstClip = ParseSource("--first-clip", firstClip);
     options.secondClip = ParseSource("--second-clip", secondClip);
+    if (secondClipSize != "fit" && secondClipSize != "native") {
+      throw CLI::ValidationError("--second-clip-size", "\"" + secondClipSize + "\" is neither fit nor native.");
+    }
+    options.secondClipNative = secondClipSize == "native";
   } catch (const CLI::CallForHelp&) {
     std::fputs(app.help().c_str(), out);
     return {std::nullopt, 0};

@@ -17,6 +17,7 @@ struct CutweaveOptions {
   std::optional<int> mergecost;  // passed by name only when given
   SourceSpec firstClip;
   SourceSpec secondClip;
+  bool secondClipNative = false;  // a video file as second clip keeps its own size rather than the first's
   std::string y4mPath;     // empty: no frame is rendered; "-": standard output
   std::string pluginPath;  // empty: the module beside the program
   bool quiet = false;

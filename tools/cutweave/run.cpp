@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <system_error>
@@ -80,6 +81,15 @@ std::string Summary(const CutweaveOptions& options, const VideoInfo& vi, const f
   return text + " written to " + (options.y4mPath == kStandardOutput ? "standard output" : options.y4mPath);
 }
 
+// Where a video source's warnings go: standard error, after wiping a progress
+// line that may stand there, and nowhere with --quiet.
+std::function<void(const std::string&)> SourceWarnings(const CutweaveOptions& options) {
+  if (options.quiet) return [](const std::string&) {};
+  return [](const std::string& text) {
+    std::fprintf(stderr, "%scutweave: warning: %s\n", isatty(STDERR_FILENO) ? "\r\x1b[K" : "", text.c_str());
+  };
+}
+
 // Everything the run does while the environment lives. Clips hold code of the
 // module, so they go before the environment unloads it; script errors are
 // turned into CommandError here because their texts live in the environment.
@@ -88,8 +98,12 @@ void Run(ScriptEnvironment& env, const CutweaveOptions& options) {
     env.LoadPlugin(options.pluginPath.empty() ? DefaultPluginPath().c_str() : options.pluginPath.c_str());
     CheckReadable(options.firstScenes);
     CheckReadable(options.secondScenes);
-    const PClip first = OpenSource(options.firstClip, 1);
-    const PClip second = OpenSource(options.secondClip, 2);
+    const PClip first = OpenSource(options.firstClip, SourceOpening{1, std::nullopt, SourceWarnings(options)});
+    SourceOpening secondOpening{2, std::nullopt, SourceWarnings(options)};
+    if (!options.secondClipNative) {
+      secondOpening.fitTo = video::FrameSize{first->GetVideoInfo().width, first->GetVideoInfo().height};
+    }
+    const PClip second = OpenSource(options.secondClip, secondOpening);
 
     const fs::path report = fs::absolute(ReportFileName);
     const auto before = ReportTime(report);

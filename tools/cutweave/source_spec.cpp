@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cctype>
 #include <charconv>
+#include <filesystem>
 #include <optional>
 #include <vector>
 
@@ -103,15 +104,49 @@ PatternSource ParsePattern(std::string_view text) {
   return PatternSource{format};
 }
 
+VideoFileSource ParseVideoFile(std::string_view text) {
+  if (text.empty()) throw SourceSpecError("An empty SOURCE names neither a test pattern nor a video file.");
+  // A file whose own name ends in "#N" is taken whole.
+  const std::size_t hash = text.rfind('#');
+  if (hash == std::string_view::npos || std::filesystem::exists(std::string(text))) {
+    return VideoFileSource{std::string(text), -1};
+  }
+  const auto stream = ParseDigits<int>(text.substr(hash + 1));
+  if (!stream || hash == 0) {
+    return VideoFileSource{std::string(text), -1};
+  }
+  return VideoFileSource{std::string(text.substr(0, hash)), *stream};
+}
+
 }  // namespace
 
 SourceSpec ParseSourceSpec(std::string_view text) {
   if (text == kPatternWord || text.starts_with(std::string(kPatternWord) + ":")) return ParsePattern(text);
-  throw SourceSpecError(Quoted(text) + " is not a test pattern, and this build reads no video files.");
+  if (!video::VideoFilesSupported()) {
+    throw SourceSpecError(Quoted(text) + " is not a test pattern, and this build reads no video files.");
+  }
+  return ParseVideoFile(text);
+}
+
+PClip OpenSource(const SourceSpec& spec, const SourceOpening& opening) {
+  struct Opener {
+    const SourceOpening& opening;
+    PClip operator()(const PatternSource& pattern) const { return MakePatternClip(pattern.format, opening.id); }
+    PClip operator()(const VideoFileSource& file) const {
+      video::VideoFileOptions options;
+      options.stream = file.stream;
+      options.fitTo = opening.fitTo;
+      options.warn = opening.warn;
+      return video::OpenVideoFileClip(file.path, options);
+    }
+  };
+  return std::visit(Opener{opening}, spec);
 }
 
 PClip OpenSource(const SourceSpec& spec, int id) {
-  return std::visit([id](const PatternSource& pattern) { return MakePatternClip(pattern.format, id); }, spec);
+  SourceOpening opening;
+  opening.id = id;
+  return OpenSource(spec, opening);
 }
 
 }  // namespace cutweave

@@ -1,6 +1,8 @@
 // Source clips named on the command line: parsing a SOURCE and opening it as a clip.
 #pragma once
 
+#include <functional>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -8,6 +10,7 @@
 
 #include "host/pattern_clip.h"
 #include "host/plugin_interface.h"
+#include "tools/video/video_file_clip.h"
 
 namespace cutweave {
 
@@ -16,8 +19,15 @@ struct PatternSource {
   PatternFormat format;
 };
 
+// A video file: "FILE", or "FILE#N" for its stream N (numbered from 0, as
+// FFmpeg lists them) when no file is named "FILE#N" itself.
+struct VideoFileSource {
+  std::string path;
+  int stream = -1;  // -1: the file's first video stream
+};
+
 // What a SOURCE names. New kinds of source join as further alternatives.
-using SourceSpec = std::variant<PatternSource>;
+using SourceSpec = std::variant<PatternSource, VideoFileSource>;
 
 // The SOURCE both clips get when none is given.
 inline constexpr const char* kDefaultSource = "pattern:640x360:yv12:25";
@@ -28,13 +38,26 @@ class SourceSpecError : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
-// Reads a SOURCE. Pixel types are yv12, i420, yuy2, rgb24 and rgb32 in any
-// case, FPS is N or N/D; left-out parts take the default's values. Throws
-// SourceSpecError for anything else, including sizes frames cannot have.
+// Reads a SOURCE: a text starting "pattern" is a test pattern, anything else
+// a video file (in a build with FFmpeg's libraries). Pixel types are yv12,
+// i420, yuy2, rgb24 and rgb32 in any case, FPS is N or N/D; left-out parts
+// take the default's values. Throws SourceSpecError for a pattern it cannot
+// read, including sizes frames cannot have, and for any video file in a
+// build without FFmpeg. Whether a file opens is told by OpenSource.
 SourceSpec ParseSourceSpec(std::string_view text);
 
-// The clip a SOURCE names, with `id` (1 for the first clip, 2 for the second)
-// as the pattern's stamp.
+// How a source is opened.
+struct SourceOpening {
+  int id = 1;  // a pattern's stamp: 1 for the first clip, 2 for the second
+  std::optional<video::FrameSize> fitTo;  // a video file's frames are scaled to this size
+  std::function<void(const std::string&)> warn;  // a video file's warnings (empty: standard error)
+};
+
+// The clip a SOURCE names. Throws video::VideoFileError for a video file that
+// cannot be used.
+PClip OpenSource(const SourceSpec& spec, const SourceOpening& opening);
+
+// As above, with `id` as the pattern's stamp.
 PClip OpenSource(const SourceSpec& spec, int id);
 
 }  // namespace cutweave

@@ -51,15 +51,15 @@ VideoInfo InfoOf(const VideoInput& input, const PacketIndex& index, const std::o
   const AVCodecParameters& parameters = *input.Stream().codecpar;
   VideoInfo vi;
   // YV12 chroma covers pixel pairs, so an odd last row or column is dropped.
-  vi.width = fitTo ? fitTo->width : parameters.width & ~1;
-  vi.height = fitTo ? fitTo->height : parameters.height & ~1;
+  vi.width = (fitTo ? fitTo->width : parameters.width) & ~1;
+  vi.height = (fitTo ? fitTo->height : parameters.height) & ~1;
   if (parameters.width <= 0 || parameters.height <= 0) {
     // FFmpeg fills in the size from the first picture it decodes while probing.
     throw VideoFileError("no picture of " + Quoted(input.Path()) + " decodes: its stream gives no picture size");
   }
   if (vi.width < 2 || vi.height < 2) {
-    throw VideoFileError(Quoted(input.Path()) + " has pictures of " + std::to_string(parameters.width) + " x " +
-                         std::to_string(parameters.height) + ", too small for YV12 frames");
+    throw VideoFileError("the pictures of " + Quoted(input.Path()) + " cannot be made " + std::to_string(vi.width) +
+                         " x " + std::to_string(vi.height) + " YV12 frames: both sides need 2 pixels at least");
   }
   vi.pixel_type = VideoInfo::CS_YV12;
   vi.num_frames = index.FrameCount();

@@ -20,7 +20,8 @@ struct VideoFileOptions {
   // The file's stream number (as FFmpeg lists them, from 0); -1 for its first video stream.
   int stream = -1;
   // Scale every frame to this size (libswscale, Lanczos); nothing keeps the
-  // file's own size, made even by dropping a last odd row or column.
+  // file's own size. Either size is made even, as YV12 needs, by dropping a
+  // last odd row or column.
   std::optional<FrameSize> fitTo;
   // Decoder threads; 0 lets FFmpeg choose.
   int decoderThreads = 0;

@@ -80,19 +80,40 @@ TEST(ClipWriting, AClipThatServesNothingLeavesNoFileAndAFailureEndsTheProgress) 
   }
 }
 
-TEST(ProgressLine, RewritesOneLineAtMostOnceAnIntervalAndWipesIt) {
+TEST(ProgressLine, RewritesOneLineAtMostOnceAnIntervalWithRateAndTimeLeftAndWipesIt) {
   std::FILE* terminal = std::tmpfile();
   ASSERT_NE(terminal, nullptr);
-  ProgressLine line(terminal, std::chrono::hours(1));
-  line.FramesWritten(1, 200);
-  line.FramesWritten(2, 200);  // too soon: not shown
-  line.FramesWritten(200, 200);  // the last frame is always shown
+  // Two seconds pass between one look at the clock and the next.
+  std::chrono::steady_clock::time_point now{};
+  const auto clock = [&now] { return now += std::chrono::seconds(2); };
+  ProgressLine line(terminal, std::chrono::milliseconds(3000), clock);
+  line.FramesWritten(10, 2000);    // 10 frames in 2 s
+  line.FramesWritten(11, 2000);    // too soon: not shown
+  line.FramesWritten(60, 2000);    // 60 frames in 6 s
+  line.FramesWritten(2000, 2000);  // the last frame is always shown
   line.Finished();
+  std::rewind(terminal);
+  std::string text(400, '\0');
+  text.resize(std::fread(text.data(), 1, text.size(), terminal));
+  std::fclose(terminal);
+  EXPECT_EQ(text,
+            "\rcutweave: writing frame 10 of 2000 (0%), 5.0 frames/s, 6:38 left\x1b[K"
+            "\rcutweave: writing frame 60 of 2000 (3%), 10.0 frames/s, 3:14 left\x1b[K"
+            "\rcutweave: writing frame 2000 of 2000 (100%), 250.0 frames/s, 0:00 left\x1b[K"
+            "\r\x1b[K");
+}
+
+TEST(ProgressLine, ShowsHoursForALongWayToGo) {
+  std::FILE* terminal = std::tmpfile();
+  ASSERT_NE(terminal, nullptr);
+  std::chrono::steady_clock::time_point now{};
+  ProgressLine line(terminal, std::chrono::milliseconds(0), [&now] { return now += std::chrono::seconds(10); });
+  line.FramesWritten(1, 400);  // 10 s a frame, 399 to go
   std::rewind(terminal);
   std::string text(200, '\0');
   text.resize(std::fread(text.data(), 1, text.size(), terminal));
   std::fclose(terminal);
-  EXPECT_EQ(text, "\rcutweave: writing frame 1 of 200 (0%)\rcutweave: writing frame 200 of 200 (100%)\r\x1b[K");
+  EXPECT_EQ(text, "\rcutweave: writing frame 1 of 400 (0%), 0.1 frames/s, 1:06:30 left\x1b[K");
 }
 
 }  // namespace

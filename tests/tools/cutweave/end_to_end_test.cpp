@@ -232,8 +232,8 @@ TEST_F(CutweaveCommand, BadOptionsGiveTheUsageAndStatus2) {
       {"first.txt second.txt --skipcost 2x", "cutweave: --skipcost: \"2x\" is not a whole number from -2147483648 to 2147483647."},
       {"first.txt second.txt --mergecost 2147483648",
        "cutweave: --mergecost: \"2147483648\" is not a whole number from -2147483648 to 2147483647."},
-      {"first.txt second.txt --first-clip movie.mkv",
-       "cutweave: --first-clip: \"movie.mkv\" is not a test pattern, and this build reads no video files."},
+      {"first.txt second.txt --second-clip-size half",
+       "cutweave: --second-clip-size: \"half\" is neither fit nor native."},
       {"first.txt second.txt --second-clip pattern:0x10",
        "cutweave: --second-clip: The size \"0x10\" of \"pattern:0x10\" is not WIDTHxHEIGHT with two whole numbers "
        "from 1 up."},

@@ -44,8 +44,6 @@ TEST(SourceSpec, RefusesOtherTextsNamingThePartAtFault) {
     const char* message;
   };
   const Refused cases[] = {
-      {"clip.mkv", "\"clip.mkv\" is not a test pattern, and this build reads no video files."},
-      {"patterns", "\"patterns\" is not a test pattern, and this build reads no video files."},
       {"pattern:", "The size \"\" of \"pattern:\" is not WIDTHxHEIGHT with two whole numbers from 1 up."},
       {"pattern:640", "The size \"640\" of \"pattern:640\" is not WIDTHxHEIGHT with two whole numbers from 1 up."},
       {"pattern:0x360", "The size \"0x360\" of \"pattern:0x360\" is not WIDTHxHEIGHT with two whole numbers from 1 up."},
@@ -71,6 +69,46 @@ TEST(SourceSpec, RefusesOtherTextsNamingThePartAtFault) {
     } catch (const SourceSpecError& error) {
       EXPECT_STREQ(error.what(), c.message);
     }
+  }
+}
+
+TEST(SourceSpec, ReadsAnyOtherTextAsAVideoFileWithAnOptionalStream) {
+  if (!video::VideoFilesSupported()) {
+    try {
+      ParseSourceSpec("clip.mkv");
+      ADD_FAILURE() << "accepted a video file without FFmpeg";
+    } catch (const SourceSpecError& error) {
+      EXPECT_STREQ(error.what(), "\"clip.mkv\" is not a test pattern, and this build reads no video files.");
+    }
+    GTEST_SKIP() << "this build reads no video files";
+  }
+  struct Case {
+    const char* text;
+    const char* path;
+    int stream;
+  };
+  const Case cases[] = {
+      {"clip.mkv", "clip.mkv", -1},
+      {"patterns", "patterns", -1},
+      {"recordings/tv.ts#2", "recordings/tv.ts", 2},
+      {"clip.mkv#0", "clip.mkv", 0},
+      {"take#two.mp4", "take#two.mp4", -1},
+      {"clip.mkv#", "clip.mkv#", -1},
+      {"clip.mkv#99999999999", "clip.mkv#99999999999", -1},
+      {"#3", "#3", -1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    const SourceSpec spec = ParseSourceSpec(c.text);
+    ASSERT_TRUE(std::holds_alternative<VideoFileSource>(spec));
+    EXPECT_EQ(std::get<VideoFileSource>(spec).path, c.path);
+    EXPECT_EQ(std::get<VideoFileSource>(spec).stream, c.stream);
+  }
+  try {
+    ParseSourceSpec("");
+    ADD_FAILURE() << "accepted an empty SOURCE";
+  } catch (const SourceSpecError& error) {
+    EXPECT_STREQ(error.what(), "An empty SOURCE names neither a test pattern nor a video file.");
   }
 }
 
