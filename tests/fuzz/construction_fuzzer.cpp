@@ -36,21 +36,51 @@ constexpr const char* kFirstFile = "first.txt";
 constexpr const char* kSecondFile = "second.txt";
 constexpr const char* kFormatError = "Cutweave requires YV12.";
 
-// Enters a scratch directory once, since the report lands in the current
-// directory, and keeps the module loaded for the whole run: each input gets a
-// fresh environment (so that the texts of its script errors go with it), and
+// The report lands in the current directory, so every input runs in a
+// scratch directory of the run's own, removed when the program ends. The
+// fuzzer's own directory is restored after each input, since the fuzzer
+// reads its corpus files by the names it was given, relative ones too.
+class ScratchDirectory {
+ public:
+  ScratchDirectory()
+      : path(std::filesystem::temp_directory_path() / ("cutweave-construction-fuzz-" + std::to_string(getpid()))) {
+    std::filesystem::create_directories(path);
+  }
+  ~ScratchDirectory() {
+    std::error_code ignored;
+    std::filesystem::remove_all(path, ignored);
+  }
+  ScratchDirectory(const ScratchDirectory&) = delete;
+  ScratchDirectory& operator=(const ScratchDirectory&) = delete;
+
+  const std::filesystem::path& Path() const { return path; }
+
+ private:
+  std::filesystem::path path;
+};
+
+// Works in the scratch directory for its own lifetime.
+class InScratchDirectory {
+ public:
+  InScratchDirectory() : previous(std::filesystem::current_path()) {
+    static const ScratchDirectory scratch;
+    std::filesystem::current_path(scratch.Path());
+  }
+  ~InScratchDirectory() { std::filesystem::current_path(previous); }
+  InScratchDirectory(const InScratchDirectory&) = delete;
+  InScratchDirectory& operator=(const InScratchDirectory&) = delete;
+
+ private:
+  std::filesystem::path previous;
+};
+
+// Keeps the module loaded for the whole run: each input gets a fresh
+// environment (so that the texts of its script errors go with it), and
 // loading the module afresh each time would register its coverage counters
-// again and again.
-void PrepareRun() {
-  static const bool prepared = [] {
-    const auto scratch = std::filesystem::temp_directory_path() /
-                         ("cutweave-construction-fuzz-" + std::to_string(getpid()));
-    std::filesystem::create_directories(scratch);
-    std::filesystem::current_path(scratch);
-    Check(::dlopen(CUTWEAVE_MODULE_PATH, RTLD_NOW) != nullptr, "the plug-in module cannot be loaded");
-    return true;
-  }();
-  (void)prepared;
+// again and again. Loaded before the first input, its counters guide the
+// fuzzer from the start.
+void KeepModuleLoaded() {
+  Check(::dlopen(CUTWEAVE_MODULE_PATH, RTLD_NOW) != nullptr, "the plug-in module cannot be loaded");
 }
 
 PatternFormat DecodeFormat(FuzzInput& input) {
@@ -196,9 +226,14 @@ void RunConstruction(FuzzInput& input, ScriptEnvironment& env) {
 }  // namespace
 }  // namespace cutweave::fuzz
 
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  cutweave::fuzz::KeepModuleLoaded();
+  return 0;
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   using namespace cutweave;
-  fuzz::PrepareRun();
+  const fuzz::InScratchDirectory inScratch;
   const long clipsBefore = LiveClipCount();
   const long framesBefore = LiveFrameCount();
   {

@@ -10,6 +10,9 @@
 // fuzzer keeps the input and a replay fails.
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size);
 
+// Runs once before the first input, where a target defines it.
+extern "C" __attribute__((weak)) int LLVMFuzzerInitialize(int* argc, char*** argv);
+
 namespace cutweave::fuzz {
 
 // Aborts with `what` unless `condition` holds.

@@ -24,10 +24,10 @@ int main(int argc, char** argv) {
     const std::filesystem::path argument(argv[i]);
     if (std::filesystem::is_directory(argument)) {
       for (const auto& entry : std::filesystem::directory_iterator(argument)) {
-        if (entry.is_regular_file()) inputs.push_back(entry.path());
+        if (entry.is_regular_file()) inputs.push_back(std::filesystem::absolute(entry.path()));
       }
     } else if (std::filesystem::is_regular_file(argument)) {
-      inputs.push_back(argument);
+      inputs.push_back(std::filesystem::absolute(argument));
     } else {
       std::fprintf(stderr, "%s is neither a corpus folder nor an input file\n", argv[i]);
       return 1;
@@ -38,6 +38,8 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "no corpus input found\n");
     return 1;
   }
+  // Inputs are named absolutely first: a target may change directory.
+  if (LLVMFuzzerInitialize != nullptr) LLVMFuzzerInitialize(&argc, &argv);
   for (const auto& input : inputs) {
     const std::vector<std::uint8_t> bytes = ReadBytes(input);
     std::printf("%s (%zu bytes)\n", input.filename().c_str(), bytes.size());
