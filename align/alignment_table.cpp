@@ -141,8 +141,10 @@ void AlignmentTable::WalkChain(std::int32_t c, std::int32_t r, Visit visit) cons
   }
 }
 
-// Along a stored chain no partial sum leaves +-2^62 (see cost.h), so adding
-// the steps latest first gives exactly the cost the fill computed.
+// Every stored cost lies within +-2^61 (see cost.h). The latest steps of a
+// stored chain add up to the difference of two stored costs, within +-2^62,
+// so no partial sum saturates and adding the steps latest first gives
+// exactly the cost the fill computed.
 Cost AlignmentTable::ChainCost(std::int32_t c, std::int32_t r) const {
   Cost total = 0;
   WalkChain(c, r, [&](Move move, std::int32_t column, std::int32_t row) {

@@ -41,9 +41,11 @@ class SwappedGrid final : public SceneGrid {
 // list (the columns) with scenes 1 to r of the second (the rows), built of
 // matches, skips and merges; ties go to the move offered first (match, skip
 // of a first scene, skip of a second, merge of two first scenes, merge of
-// two second). The whole table is filled on construction. A cell keeps only
-// its 4-bit move code; costs are kept for the last three rows, and an older
-// cell's cost is summed again along its chain when asked for.
+// two second). The whole table is filled on construction. Element 0 of each
+// list is the placeholder that stands for "no scene used yet": no move reads
+// it. A cell keeps only its 4-bit move code; costs are kept for the last
+// three rows, and an older cell's cost is summed again along its chain when
+// asked for.
 class AlignmentTable final : public SceneGrid {
  public:
   // Fills the table over copies of both lists, each beginning with its

@@ -10,9 +10,12 @@ namespace cutweave {
 
 // The total cost of an alignment or of one of its steps. Scene bounds are
 // 32-bit, so lengths and their differences are always exact in 64 bits;
-// squares and sums saturate at the 64-bit limits instead of overflowing. A
-// cheapest alignment never saturates (its cost lies within +-2^61), so the
-// saturated values only ever belong to candidates that lose.
+// squares and sums saturate at the 64-bit limits instead of overflowing.
+// A table has fewer than 2^30 cells, so a path has fewer than 2^30 steps,
+// each adding at least -2^31; and skipping every scene costs at most
+// 2^30 x 2^31. So the cheapest alignment of any two prefixes lies within
+// +-2^61 and never saturates: saturated values only ever belong to
+// candidates that lose, and the alignment found is truly the cheapest.
 using Cost = std::int64_t;
 
 inline constexpr Cost kCostMax = std::numeric_limits<Cost>::max();
