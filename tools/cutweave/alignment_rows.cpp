@@ -1,59 +1,51 @@
-// Reads an aligned-pair path back into rows by walking both scene lists alongside it.
+// The rows of the alignment table's best path, each with the kind of its move and its own cost.
 #include "tools/cutweave/alignment_rows.h"
 
 #include <algorithm>
 #include <cstddef>
 #include <limits>
-#include <map>
 #include <stdexcept>
-#include <utility>
 
 #include "align/cost.h"
 
 namespace cutweave {
 namespace {
 
-// A place in the walk: the next unused scene of each list.
-using Position = std::pair<std::size_t, std::size_t>;
-
-// One reading of a row, linked to the reading of the rows before it.
-struct Reading {
-  RowKind kind = RowKind::Match;
-  RowCost total = 0;
-  std::ptrdiff_t previous = -1;
-};
-
-bool IsNextScene(const SceneList& list, std::size_t index, const Scene& scene) {
-  return index < list.size() && list[index] == scene;
-}
-
-// Whether `scene` is the merged span of list elements index and index + 1.
-bool IsNextSpan(const SceneList& list, std::size_t index, const Scene& scene) {
-  return index + 1 < list.size() && list[index].start == scene.start && list[index + 1].end == scene.end;
-}
-
-// The readings of `pair` from `at`, in the alignment's order of preference
-// (match, skips, merges), each with the position it leads to.
-std::vector<std::pair<RowKind, Position>> ReadingsOf(const SceneList& first, const SceneList& second,
-                                                     const AlignedPair& pair, Position at) {
-  std::vector<std::pair<RowKind, Position>> readings;
-  const auto [i, j] = at;
-  if (pair.hasFirst && pair.hasSecond) {
-    if (IsNextScene(first, i, pair.first) && IsNextScene(second, j, pair.second)) {
-      readings.push_back({RowKind::Match, {i + 1, j + 1}});
-    }
-    if (IsNextSpan(first, i, pair.first) && IsNextScene(second, j, pair.second)) {
-      readings.push_back({RowKind::MergeFirst, {i + 2, j + 1}});
-    }
-    if (IsNextScene(first, i, pair.first) && IsNextSpan(second, j, pair.second)) {
-      readings.push_back({RowKind::MergeSecond, {i + 1, j + 2}});
-    }
-  } else if (pair.hasFirst) {
-    if (IsNextScene(first, i, pair.first)) readings.push_back({RowKind::FirstOnly, {i + 1, j}});
-  } else if (pair.hasSecond) {
-    if (IsNextScene(second, j, pair.second)) readings.push_back({RowKind::SecondOnly, {i, j + 1}});
+// The kind of row a move code of the table stands for.
+RowKind KindOf(Move move) {
+  switch (move) {
+    case Move::kSkipFirst: return RowKind::FirstOnly;
+    case Move::kSkipSecond: return RowKind::SecondOnly;
+    case Move::kMergeFirst: return RowKind::MergeFirst;
+    case Move::kMergeSecond: return RowKind::MergeSecond;
+    default: return RowKind::Match;
   }
-  return readings;
+}
+
+// The cell a move was made from: the moves' predecessor cells.
+void StepBack(Move move, std::int32_t& c, std::int32_t& r) {
+  switch (move) {
+    case Move::kMatch: --c, --r; break;
+    case Move::kSkipFirst: --c; break;
+    case Move::kSkipSecond: --r; break;
+    case Move::kMergeFirst: c -= 2, --r; break;
+    case Move::kMergeSecond: --c, r -= 2; break;
+    default: break;
+  }
+}
+
+// The move codes along the best path, from its start to its end.
+std::vector<Move> PathMoves(const AlignmentTable& table) {
+  std::vector<Move> moves;
+  std::int32_t c = table.Cols() - 1;
+  std::int32_t r = table.Rows() - 1;
+  for (;;) {
+    const Move move = table.Moves().Get(c, r);
+    if (move == Move::kStart || move == Move::kEmpty) break;
+    moves.push_back(move);
+    StepBack(move, c, r);
+  }
+  return {moves.rbegin(), moves.rend()};
 }
 
 // The same cost arithmetic as the alignment's, so that the rows add up to its total.
@@ -82,43 +74,30 @@ std::string_view RowKindName(RowKind kind) {
   return "unknown";
 }
 
-// Only lists with empty scenes make more than one reading fit, so the set of
-// live positions normally holds a single entry and the walk is linear.
-std::vector<AlignmentRow> ClassifyRows(const SceneList& first, const SceneList& second,
-                                       std::span<const AlignedPair> path, std::int32_t skipcost,
-                                       std::int32_t mergecost) {
-  std::vector<Reading> readings;
-  std::map<Position, std::ptrdiff_t> live{{{1, 1}, -1}};
-  for (const AlignedPair& pair : path) {
-    std::map<Position, std::ptrdiff_t> next;
-    for (const auto& [at, previous] : live) {
-      const RowCost before = previous < 0 ? 0 : readings[static_cast<std::size_t>(previous)].total;
-      for (const auto& [kind, to] : ReadingsOf(first, second, pair, at)) {
-        const RowCost total = SaturatingAdd(before, CostOf(kind, pair, skipcost, mergecost));
-        auto found = next.find(to);
-        if (found != next.end() && readings[static_cast<std::size_t>(found->second)].total <= total) continue;
-        readings.push_back({kind, total, previous});
-        next[to] = static_cast<std::ptrdiff_t>(readings.size()) - 1;
-      }
-    }
-    if (next.empty()) throw std::invalid_argument("The aligned pairs do not follow the two scene lists.");
-    live = std::move(next);
-  }
-  const auto end = live.find({first.size(), second.size()});
-  if (end == live.end()) throw std::invalid_argument("The aligned pairs do not use every scene of both lists.");
-
+// A pair's values alone cannot always tell a match from a merge with an
+// empty scene, so the kinds come from the table's own move codes, walked
+// along the same chain that BestPath collects.
+std::vector<AlignmentRow> RowsOf(const AlignmentTable& table, std::int32_t skipcost, std::int32_t mergecost) {
+  const AlignedPairList path = table.BestPath();
+  const std::vector<Move> moves = PathMoves(table);
+  if (moves.size() != path.size()) throw std::logic_error("The path's moves and pairs differ in number.");
   std::vector<AlignmentRow> rows(path.size());
-  std::ptrdiff_t reading = end->second;
-  for (std::size_t k = path.size(); k-- > 0;) {
-    const Reading& chosen = readings[static_cast<std::size_t>(reading)];
+  for (std::size_t k = 0; k < path.size(); ++k) {
     AlignmentRow& row = rows[k];
-    row.kind = chosen.kind;
+    row.kind = KindOf(moves[k]);
     row.pair = path[k];
-    row.cost = CostOf(chosen.kind, path[k], skipcost, mergecost);
-    if (path[k].hasFirst && path[k].hasSecond) row.d = LengthDifference(SceneLength(path[k].first), SceneLength(path[k].second));
-    reading = chosen.previous;
+    row.cost = CostOf(row.kind, row.pair, skipcost, mergecost);
+    if (row.pair.hasFirst && row.pair.hasSecond) {
+      row.d = LengthDifference(SceneLength(row.pair.first), SceneLength(row.pair.second));
+    }
   }
   return rows;
+}
+
+AlignmentSummary AlignScenes(const SceneList& first, const SceneList& second, std::int32_t skipcost,
+                             std::int32_t mergecost) {
+  const AlignmentTable table(first, second, skipcost, mergecost);
+  return {RowsOf(table, skipcost, mergecost), table.BestCost(), skipcost, mergecost};
 }
 
 bool NeedsReview(const AlignmentRow& row) {

@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "align/alignment_table.h"
 #include "align/cost.h"
 #include "align/scene.h"
 
@@ -39,14 +40,15 @@ struct AlignmentSummary {
   std::int32_t mergecost = 0;
 };
 
-// The rows of `path` over the two lists it was computed from (each with its
-// placeholder at element 0). A pair's values alone can leave a match and a
-// merge with an empty scene indistinguishable, so every reading of the path
-// that uses each scene once in order is followed, and the cheapest wins: its
-// total is the alignment's. Throws std::invalid_argument when no reading fits.
-std::vector<AlignmentRow> ClassifyRows(const SceneList& first, const SceneList& second,
-                                       std::span<const AlignedPair> path, std::int32_t skipcost,
-                                       std::int32_t mergecost);
+// Aligns the two lists (each with its placeholder at element 0) with the
+// alignment table, as the plug-in does: the rows of its best path, in path
+// order, each of the kind of the move the table stored for it, and the
+// table's own total. The table's errors pass through unchanged.
+AlignmentSummary AlignScenes(const SceneList& first, const SceneList& second, std::int32_t skipcost,
+                             std::int32_t mergecost);
+
+// The rows of the best path of a filled table made with these costs.
+std::vector<AlignmentRow> RowsOf(const AlignmentTable& table, std::int32_t skipcost, std::int32_t mergecost);
 
 // Rows costing more than this per frame of their longer side are marked for
 // review: a match is marked when |d| exceeds the square root of its length.

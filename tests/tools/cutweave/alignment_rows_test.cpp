@@ -1,13 +1,18 @@
-// Reading aligned-pair paths back into rows: kinds, row costs, ambiguous empty scenes, paths that do not fit.
+// Rows of the alignment: kinds from the table's moves, row costs, agreement with the report of the examples.
 #include "tools/cutweave/alignment_rows.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <limits>
+#include <map>
 #include <ostream>
 #include <stdexcept>
+#include <string>
 #include <vector>
+
+#include "align/scene_list_reader.h"
 
 namespace cutweave {
 namespace {
@@ -26,125 +31,118 @@ struct RowsCase {
   const char* name;
   SceneList first;
   SceneList second;
-  AlignedPairList path;
   std::int32_t skipcost;
+  AlignedPairList pairs;
   std::vector<RowKind> kinds;
   std::vector<RowCost> costs;
 };
 
 void PrintTo(const RowsCase& c, std::ostream* out) { *out << c.name; }
 
-class ClassifyRowsTest : public ::testing::TestWithParam<RowsCase> {};
+class AlignScenesTest : public ::testing::TestWithParam<RowsCase> {};
 
-TEST_P(ClassifyRowsTest, GivesEachRowItsKindAndOwnCost) {
+TEST_P(AlignScenesTest, GivesEachRowItsKindAndOwnCostAddingUpToTheTotal) {
   const RowsCase& c = GetParam();
-  const std::vector<AlignmentRow> rows = ClassifyRows(c.first, c.second, c.path, c.skipcost, 25);
-  ASSERT_EQ(rows.size(), c.path.size());
+  const AlignmentSummary summary = AlignScenes(c.first, c.second, c.skipcost, 25);
+  AlignedPairList pairs;
   std::vector<RowKind> kinds;
   std::vector<RowCost> costs;
-  for (std::size_t k = 0; k < rows.size(); ++k) {
-    EXPECT_EQ(rows[k].pair, c.path[k]) << "row " << k;
-    kinds.push_back(rows[k].kind);
-    costs.push_back(rows[k].cost);
+  for (const AlignmentRow& row : summary.rows) {
+    pairs.push_back(row.pair);
+    kinds.push_back(row.kind);
+    costs.push_back(row.cost);
   }
+  EXPECT_EQ(pairs, c.pairs);
   EXPECT_EQ(kinds, c.kinds);
   EXPECT_EQ(costs, c.costs);
+  EXPECT_EQ(TotalCost(summary.rows), summary.totalCost);
+  EXPECT_EQ(summary.skipcost, c.skipcost);
+  EXPECT_EQ(summary.mergecost, 25);
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Paths, ClassifyRowsTest,
+    Lists, AlignScenesTest,
     ::testing::Values(
-        RowsCase{"Empty", List({}), List({}), {}, 20, {}, {}},
-        RowsCase{"MatchesWithD",
-                 List({{0, 100}, {100, 250}}),
-                 List({{0, 90}, {90, 250}}),
-                 {Both({0, 100}, {0, 90}), Both({100, 250}, {90, 250})},
-                 20,
-                 {RowKind::Match, RowKind::Match},
-                 {100, 100}},
-        RowsCase{"MergeInTheFirstList",
-                 List({{0, 100}, {100, 140}, {140, 200}, {200, 350}}),
-                 List({{0, 100}, {100, 203}, {203, 350}}),
+        RowsCase{"BothEmpty", List({}), List({}), 20, {}, {}, {}},
+        RowsCase{"MatchesWithD", List({{0, 100}, {100, 250}}), List({{0, 98}, {98, 250}}), 20,
+                 {Both({0, 100}, {0, 98}), Both({100, 250}, {98, 250})}, {RowKind::Match, RowKind::Match}, {4, 4}},
+        RowsCase{"MergeInTheFirstList", List({{0, 100}, {100, 140}, {140, 200}, {200, 350}}),
+                 List({{0, 100}, {100, 203}, {203, 350}}), 20,
                  {Both({0, 100}, {0, 100}), Both({100, 200}, {100, 203}), Both({200, 350}, {203, 350})},
-                 20,
-                 {RowKind::Match, RowKind::MergeFirst, RowKind::Match},
-                 {0, 25 + 9, 9}},
-        RowsCase{"MergeInTheSecondList",
-                 List({{0, 100}, {100, 200}, {200, 350}}),
-                 List({{0, 100}, {100, 140}, {140, 200}, {200, 350}}),
+                 {RowKind::Match, RowKind::MergeFirst, RowKind::Match}, {0, 25 + 9, 9}},
+        RowsCase{"MergeInTheSecondList", List({{0, 100}, {100, 200}, {200, 350}}),
+                 List({{0, 100}, {100, 140}, {140, 200}, {200, 350}}), 20,
                  {Both({0, 100}, {0, 100}), Both({100, 200}, {100, 200}), Both({200, 350}, {200, 350})},
-                 20,
-                 {RowKind::Match, RowKind::MergeSecond, RowKind::Match},
-                 {0, 25, 0}},
-        RowsCase{"MergeAcrossAGap", List({{0, 40}, {50, 100}}), List({{0, 100}}), {Both({0, 100}, {0, 100})}, 20,
+                 {RowKind::Match, RowKind::MergeSecond, RowKind::Match}, {0, 25, 0}},
+        RowsCase{"MergeAcrossAGap", List({{0, 40}, {50, 100}}), List({{0, 100}}), 20, {Both({0, 100}, {0, 100})},
                  {RowKind::MergeFirst}, {25}},
-        RowsCase{"SkipsOnBothSides",
-                 List({{0, 100}, {100, 110}, {110, 130}, {130, 300}}),
-                 List({{0, 100}, {100, 1100}, {1100, 1270}}),
+        RowsCase{"SkipsOnBothSides", List({{0, 100}, {100, 110}, {110, 130}, {130, 300}}),
+                 List({{0, 100}, {100, 1100}, {1100, 1270}}), 20,
                  {Both({0, 100}, {0, 100}), SecondOnly({100, 1100}), FirstOnly({100, 110}), FirstOnly({110, 130}),
                   Both({130, 300}, {1100, 1270})},
-                 20,
                  {RowKind::Match, RowKind::SecondOnly, RowKind::FirstOnly, RowKind::FirstOnly, RowKind::Match},
                  {0, 20, 20, 20, 0}},
-        RowsCase{"NegativeSkipCost",
-                 List({{0, 100}}),
-                 List({{0, 100}}),
-                 {SecondOnly({0, 100}), FirstOnly({0, 100})},
-                 -1,
-                 {RowKind::SecondOnly, RowKind::FirstOnly},
-                 {-1, -1}},
-        // {0, 100} is both the first scene and the merge of it with the empty
-        // scene after it; only reading it as a match leaves the empty scene
-        // for the skip that follows.
-        RowsCase{"EmptySceneLeftForAFollowingSkip",
-                 List({{0, 100}, {100, 100}, {100, 200}}),
-                 List({{0, 100}, {100, 200}}),
+        RowsCase{"NegativeSkipCost", List({{0, 100}, {100, 250}}), List({{0, 100}, {100, 250}}), -1,
+                 {SecondOnly({0, 100}), SecondOnly({100, 250}), FirstOnly({0, 100}), FirstOnly({100, 250})},
+                 {RowKind::SecondOnly, RowKind::SecondOnly, RowKind::FirstOnly, RowKind::FirstOnly}, {-1, -1, -1, -1}},
+        // {0, 100} / {0, 100} could be a match or the merge of {0, 100} with
+        // the empty scene after it; the table's move says which.
+        RowsCase{"EmptySceneBesideAMatch", List({{0, 100}, {100, 100}, {100, 200}}), List({{0, 100}, {100, 200}}), 20,
                  {Both({0, 100}, {0, 100}), FirstOnly({100, 100}), Both({100, 200}, {100, 200})},
-                 20,
-                 {RowKind::Match, RowKind::FirstOnly, RowKind::Match},
-                 {0, 20, 0}},
-        // Here match-then-merge and merge-then-match both use every scene at
-        // the same total; the reading that used fewer scenes first is kept.
-        RowsCase{"EmptySceneInEitherOfTwoEqualReadings",
-                 List({{0, 100}, {100, 100}, {100, 200}}),
-                 List({{0, 100}, {100, 200}}),
+                 {RowKind::Match, RowKind::FirstOnly, RowKind::Match}, {0, 20, 0}},
+        RowsCase{"EmptySceneMergedRatherThanSkipped", List({{0, 100}, {100, 100}, {100, 200}}),
+                 List({{0, 100}, {100, 200}}), 30,
                  {Both({0, 100}, {0, 100}), Both({100, 200}, {100, 200})},
-                 20,
-                 {RowKind::Match, RowKind::MergeFirst},
-                 {0, 25}},
-        // A huge length difference saturates instead of overflowing.
-        RowsCase{"SquareBeyond64Bits",
-                 List({{-2147483647 - 1, 2147483647}}),
-                 List({{2147483647, -2147483647 - 1}}),
-                 {Both({-2147483647 - 1, 2147483647}, {2147483647, -2147483647 - 1})},
-                 20,
-                 {RowKind::Match},
-                 {std::numeric_limits<RowCost>::max()}}),
+                 {RowKind::MergeFirst, RowKind::Match}, {25, 0}}),
     [](const auto& testCase) { return testCase.param.name; });
 
-TEST(ClassifyRows, GivesDAndShiftOnlyForRowsWithBothSides) {
-  const SceneList first = List({{0, 100}, {100, 110}, {110, 300}});
-  const SceneList second = List({{0, 107}, {107, 290}});
-  const std::vector<AlignmentRow> rows = ClassifyRows(
-      first, second, AlignedPairList{Both({0, 100}, {0, 107}), FirstOnly({100, 110}), Both({110, 300}, {107, 290})},
-      20, 25);
-  ASSERT_EQ(rows.size(), 3u);
-  EXPECT_EQ(rows[0].d, -7);
-  EXPECT_EQ(Shift(rows[0].pair), 0);
-  EXPECT_EQ(rows[1].d, std::nullopt);
-  EXPECT_EQ(Shift(rows[1].pair), std::nullopt);
-  EXPECT_EQ(rows[2].d, 7);
-  EXPECT_EQ(Shift(rows[2].pair), -3);
-  EXPECT_EQ(TotalCost(rows), 49 + 20 + 49);
+// The example lists of a broadcast and a disc version: every row's ranges
+// are those of the report's line, and the kinds are what the path's shape says.
+TEST(AlignScenes, AgreesWithTheReportOfTheExampleLists) {
+  const std::string examples = CUTWEAVE_SOURCE_DIR "/examples/";
+  const SceneList first = ReadSceneList(examples + "broadcast.txt");
+  const SceneList second = ReadSceneList(examples + "disc.txt");
+  const AlignmentSummary summary = AlignScenes(first, second, 20, 25);
+
+  std::ifstream report(examples + "expected-cutweave.txt");
+  std::vector<std::string> lines;
+  for (std::string line; std::getline(report, line);) lines.push_back(line);
+  ASSERT_EQ(summary.rows.size(), lines.size());
+  std::map<RowKind, int> kinds;
+  std::size_t firstScenes = 0, secondScenes = 0;
+  for (std::size_t k = 0; k < lines.size(); ++k) {
+    const AlignmentRow& row = summary.rows[k];
+    const AlignedPair& pair = row.pair;
+    std::string expected = (pair.hasFirst ? InclusiveRange(pair.first) : "") + "\t" +
+                           (pair.hasSecond ? InclusiveRange(pair.second) : "") + "\t";
+    if (pair.hasFirst && pair.hasSecond) expected += std::to_string(std::int64_t{pair.second.end} - pair.first.end);
+    EXPECT_EQ(expected, lines[k]) << "row " << k;
+    ++kinds[row.kind];
+    firstScenes += row.kind == RowKind::MergeFirst ? 2 : pair.hasFirst ? 1 : 0;
+    secondScenes += row.kind == RowKind::MergeSecond ? 2 : pair.hasSecond ? 1 : 0;
+    EXPECT_EQ(row.kind == RowKind::FirstOnly, pair.hasFirst && !pair.hasSecond) << "row " << k;
+    EXPECT_EQ(row.kind == RowKind::SecondOnly, !pair.hasFirst && pair.hasSecond) << "row " << k;
+  }
+  // Every scene of both lists stands in exactly one row.
+  EXPECT_EQ(firstScenes, first.size() - 1);
+  EXPECT_EQ(secondScenes, second.size() - 1);
+  EXPECT_GE(kinds[RowKind::FirstOnly], 1);
+  EXPECT_GE(kinds[RowKind::SecondOnly], 1);
+  EXPECT_EQ(TotalCost(summary.rows), summary.totalCost);
 }
 
-TEST(ClassifyRows, RefusesAPathThatDoesNotFollowTheLists) {
-  const SceneList first = List({{0, 100}, {100, 200}});
-  const SceneList second = List({{0, 100}, {100, 200}});
-  // A scene out of order, a pair with no side, and a path that stops early.
-  EXPECT_THROW(ClassifyRows(first, second, AlignedPairList{Both({100, 200}, {0, 100})}, 20, 25), std::invalid_argument);
-  EXPECT_THROW(ClassifyRows(first, second, AlignedPairList{AlignedPair{}}, 20, 25), std::invalid_argument);
-  EXPECT_THROW(ClassifyRows(first, second, AlignedPairList{Both({0, 100}, {0, 100})}, 20, 25), std::invalid_argument);
+TEST(AlignScenes, GivesDAndShiftOnlyForRowsWithBothSides) {
+  const AlignmentSummary summary =
+      AlignScenes(List({{0, 100}, {100, 110}, {110, 300}}), List({{0, 102}, {102, 290}}), 20, 25);
+  ASSERT_EQ(summary.rows.size(), 3u);
+  EXPECT_EQ(summary.rows[0].d, -2);
+  EXPECT_EQ(Shift(summary.rows[0].pair), 0);
+  EXPECT_EQ(summary.rows[1].kind, RowKind::FirstOnly);
+  EXPECT_EQ(summary.rows[1].d, std::nullopt);
+  EXPECT_EQ(Shift(summary.rows[1].pair), std::nullopt);
+  EXPECT_EQ(summary.rows[2].d, 2);
+  EXPECT_EQ(Shift(summary.rows[2].pair), -8);
+  EXPECT_EQ(summary.totalCost, 4 + 20 + 4);
 }
 
 TEST(NeedsReview, MarksRowsCostingMoreThanOnePerFrame) {
