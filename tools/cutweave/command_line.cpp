@@ -13,7 +13,7 @@ constexpr int kUsageError = 2;
 constexpr const char* kSynopsis =
     "usage: cutweave FIRST_SCENES SECOND_SCENES [--skipcost N] [--mergecost N]\n"
     "                [--first-clip SOURCE] [--second-clip SOURCE] [--second-clip-size fit|native]\n"
-    "                [--y4m FILE|-] [--plugin MODULE] [--quiet]\n"
+    "                [--y4m FILE|-] [--map FILE] [--html DIR] [--plugin MODULE] [--quiet]\n"
     "Run \"cutweave --help\" for more.\n";
 
 // CLI11's own messages end without a full stop.
@@ -79,6 +79,12 @@ ParsedCommandLine ParseCommandLine(int argc, const char* const* argv, std::FILE*
       ->capture_default_str();
   app.add_option("--y4m", options.y4mPath, "Write the comparison clip as YUV4MPEG2 to FILE, or to standard output")
       ->type_name("FILE|-");
+  app.add_option("--map", options.mapPath,
+                 "Write the alignment as a remap file for other tools: JSON when FILE ends in .json, CSV otherwise")
+      ->type_name("FILE");
+  app.add_option("--html", options.htmlFolder,
+                 "Write an HTML report (index.html, a path plot and thumbnails of the comparison frames) into DIR")
+      ->type_name("DIR");
   app.add_option("--plugin", options.pluginPath, "The plug-in module to load (default: cutweave.so beside the program)")
       ->type_name("MODULE");
   app.add_flag("--quiet", options.quiet, "Print nothing on success");

@@ -20,6 +20,8 @@ struct CutweaveOptions {
   bool secondClipNative = false;  // a video file as second clip keeps its own size rather than the first's
   std::string y4mPath;     // empty: no frame is rendered; "-": standard output
   std::string pluginPath;  // empty: the module beside the program
+  std::string mapPath;     // empty: no map; JSON for a name ending in .json, CSV otherwise
+  std::string htmlFolder;  // empty: no HTML report
   bool quiet = false;
 };
 

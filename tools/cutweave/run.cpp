@@ -13,11 +13,14 @@
 #include <system_error>
 #include <vector>
 
+#include "align/scene_list_reader.h"
 #include "host/script_environment.h"
 #include "output/frame_plan.h"
 #include "output/report.h"
 #include "tools/cutweave/clip_writing.h"
 #include "tools/cutweave/command_error.h"
+#include "tools/cutweave/html_report.h"
+#include "tools/cutweave/map_writer.h"
 #include "tools/cutweave/progress_line.h"
 #include "tools/cutweave/y4m_writer.h"
 
@@ -90,11 +93,33 @@ std::function<void(const std::string&)> SourceWarnings(const CutweaveOptions& op
   };
 }
 
+// The costs the plug-in takes when the call leaves them out.
+constexpr int kPluginSkipcost = 20;
+constexpr int kPluginMergecost = 25;
+
+// The map and the HTML report align the same files with the same costs
+// through the same alignment code as the plug-in, so they describe the rows
+// of its report; a different row count would mean they do not.
+void WriteAlignmentViews(ScriptEnvironment& env, const CutweaveOptions& options, const PClip& comparison) {
+  const std::int32_t skipcost = options.skipcost.value_or(kPluginSkipcost);
+  const std::int32_t mergecost = options.mergecost.value_or(kPluginMergecost);
+  const AlignmentSummary summary =
+      AlignScenes(ReadSceneList(options.firstScenes), ReadSceneList(options.secondScenes), skipcost, mergecost);
+  if (static_cast<std::int64_t>(summary.rows.size()) * FramesPerPair != comparison->GetVideoInfo().num_frames)
+    throw CommandError("The alignment of the map and the HTML report differs from the plug-in's.");
+  if (!options.mapPath.empty()) WriteMapFile(summary, options.mapPath);
+  if (!options.htmlFolder.empty()) {
+    WriteHtmlReport(options.htmlFolder, summary, comparison, env,
+                    {.firstName = options.firstScenes, .secondName = options.secondScenes});
+  }
+}
+
 // Everything the run does while the environment lives. Clips hold code of the
 // module, so they go before the environment unloads it; script errors are
 // turned into CommandError here because their texts live in the environment.
 void Run(ScriptEnvironment& env, const CutweaveOptions& options) {
   try {
+    if (!options.htmlFolder.empty() && !HtmlReportAvailable()) throw CommandError(std::string(kHtmlNeedsFfmpegMessage));
     env.LoadPlugin(options.pluginPath.empty() ? DefaultPluginPath().c_str() : options.pluginPath.c_str());
     CheckReadable(options.firstScenes);
     CheckReadable(options.secondScenes);
@@ -110,6 +135,8 @@ void Run(ScriptEnvironment& env, const CutweaveOptions& options) {
     const PClip comparison = EvaluateCutweave(env, options, first, second);
     const auto after = ReportTime(report);
     if (!after || after == before) throw CommandError("The report \"" + report.string() + "\" could not be written.");
+
+    if (!options.mapPath.empty() || !options.htmlFolder.empty()) WriteAlignmentViews(env, options, comparison);
 
     if (!options.y4mPath.empty()) {
       const bool showProgress = !options.quiet && options.y4mPath != kStandardOutput && isatty(STDERR_FILENO);

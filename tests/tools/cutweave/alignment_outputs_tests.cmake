@@ -15,7 +15,21 @@ if(FFMPEG_FOUND)
   target_include_directories(cutweave_headless_chromium PUBLIC ${PROJECT_SOURCE_DIR})
   target_link_libraries(cutweave_headless_chromium PUBLIC nlohmann_json::nlohmann_json)
 
+  add_library(cutweave_jpeg_decoding STATIC
+    ${CMAKE_CURRENT_LIST_DIR}/jpeg_decoding.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/jpeg_decoding.h)
+  target_include_directories(cutweave_jpeg_decoding PUBLIC ${PROJECT_SOURCE_DIR})
+  target_link_libraries(cutweave_jpeg_decoding PRIVATE cutweave_ffmpeg_handles)
+
   cutweave_add_test(cutweave_html_report_tests
     SOURCES ${CMAKE_CURRENT_LIST_DIR}/html_report_test.cpp
-    LIBS cutweave_alignment_outputs cutweave_headless_chromium cutweave_host_runtime cutweave_ffmpeg_handles)
+    LIBS cutweave_alignment_outputs cutweave_headless_chromium cutweave_jpeg_decoding cutweave_host_runtime)
+endif()
+
+# The --map and --html options run end to end through the program and the plug-in module.
+if(TARGET cutweave AND FFMPEG_FOUND)
+  cutweave_add_test(cutweave_alignment_views_end_to_end_tests
+    SOURCES ${CMAKE_CURRENT_LIST_DIR}/alignment_views_end_to_end_test.cpp
+    LIBS cutweave_headless_chromium cutweave_jpeg_decoding nlohmann_json::nlohmann_json)
+  add_dependencies(cutweave_alignment_views_end_to_end_tests cutweave_command cutweave)
 endif()

@@ -13,7 +13,7 @@
 #include "output/frame_plan.h"
 #include "tests/output/scratch_directory.h"
 #include "tests/tools/cutweave/headless_chromium.h"
-#include "tools/video/ffmpeg_handles.h"
+#include "tests/tools/cutweave/jpeg_decoding.h"
 
 namespace cutweave {
 namespace {
@@ -69,33 +69,8 @@ AlignmentSummary SampleSummary() {
   return summary;
 }
 
-struct DecodedPicture {
-  int width = 0;
-  int height = 0;
-  double meanLuma = 0;
-};
-
-// Decodes one JPEG file with libavcodec; fails the test when it does not decode.
-DecodedPicture DecodeJpeg(const fs::path& file) {
-  const std::string bytes = testing::ReadWholeFile(file);
-  const AVCodec* codec = avcodec_find_decoder(AV_CODEC_ID_MJPEG);
-  video::CodecContextHandle decoder(avcodec_alloc_context3(codec));
-  EXPECT_EQ(avcodec_open2(decoder.get(), codec, nullptr), 0);
-  video::PacketHandle packet(av_packet_alloc());
-  EXPECT_EQ(av_new_packet(packet.get(), static_cast<int>(bytes.size())), 0);
-  std::copy(bytes.begin(), bytes.end(), packet->data);
-  video::FrameHandle frame(av_frame_alloc());
-  EXPECT_EQ(avcodec_send_packet(decoder.get(), packet.get()), 0) << file;
-  if (avcodec_receive_frame(decoder.get(), frame.get()) != 0) {
-    ADD_FAILURE() << file << " does not decode";
-    return {};
-  }
-  double sum = 0;
-  for (int y = 0; y < frame->height; ++y) {
-    for (int x = 0; x < frame->width; ++x) sum += frame->data[0][y * frame->linesize[0] + x];
-  }
-  return {frame->width, frame->height, sum / (frame->width * frame->height)};
-}
+using testing::DecodeJpeg;
+using testing::DecodedPicture;
 
 class HtmlReportTest : public ::testing::Test {
  protected:

@@ -1,0 +1,160 @@
+// The cutweave program's --map and --html outputs against the report the plug-in wrote in the same run.
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "tests/output/scratch_directory.h"
+#include "tests/tools/cutweave/headless_chromium.h"
+#include "tests/tools/cutweave/jpeg_decoding.h"
+
+namespace cutweave {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::ReadWholeFile;
+using testing::WriteWholeFile;
+
+const std::string kProgram = CUTWEAVE_BINARY_DIR "/bin/cutweave";
+const std::string kExamples = CUTWEAVE_SOURCE_DIR "/examples/";
+
+// Runs the program with `arguments` in the current directory; gives its exit
+// status and standard error.
+std::pair<int, std::string> Run(const std::string& arguments) {
+  const int raw = std::system((kProgram + " " + arguments + " >stdout.txt 2>stderr.txt").c_str());
+  return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, ReadWholeFile("stderr.txt")};
+}
+
+std::vector<std::string> Split(const std::string& text, char separator) {
+  std::vector<std::string> fields;
+  std::string field;
+  std::istringstream in(text);
+  while (std::getline(in, field, separator)) fields.push_back(field);
+  if (!text.empty() && text.back() == separator) fields.emplace_back();
+  return fields;
+}
+
+std::vector<std::string> Lines(const std::string& text) { return Split(text, '\n'); }
+
+// A report line rebuilt from a side's first and last frames and the two ends.
+std::string ReportLine(const std::string& firstStart, const std::string& firstLast, const std::string& secondStart,
+                       const std::string& secondLast) {
+  std::string line = firstStart.empty() ? "\t" : firstStart + "..." + firstLast + "\t";
+  line += secondStart.empty() ? "\t" : secondStart + "..." + secondLast + "\t";
+  if (!firstStart.empty() && !secondStart.empty()) line += std::to_string(std::stoll(secondLast) - std::stoll(firstLast));
+  return line;
+}
+
+// A merge in each list, then a scene of each list alone between two matches.
+class AlignmentViews : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    WriteWholeFile("first.txt", "500 0 100 140 200 350 360\n");
+    WriteWholeFile("second.txt", "1490 0 100 200 260 350 1350\n");
+  }
+  testing::ScratchDirectory scratch;
+};
+
+TEST_F(AlignmentViews, CsvMapHasTheReportsRangesAndEveryKind) {
+  const auto [status, err] = Run("first.txt second.txt --quiet --map map.csv");
+  ASSERT_EQ(status, 0) << err;
+  const std::vector<std::string> report = Lines(ReadWholeFile("cutweave.txt"));
+  std::vector<std::string> map = Lines(ReadWholeFile("map.csv"));
+  ASSERT_GE(map.size(), 2u);
+  EXPECT_EQ(map[0], "# total_cost=" + std::to_string(25 + 25 + 20 + 20) + " skipcost=20 mergecost=25");
+  EXPECT_EQ(map[1], "row,kind,first_start,first_end,first_last,second_start,second_end,second_last,shift,cost,d");
+  map.erase(map.begin(), map.begin() + 2);
+  ASSERT_EQ(map.size(), report.size());
+  std::vector<std::string> kinds;
+  for (std::size_t k = 0; k < map.size(); ++k) {
+    const std::vector<std::string> field = Split(map[k], ',');
+    ASSERT_EQ(field.size(), 11u) << map[k];
+    EXPECT_EQ(field[0], std::to_string(k));
+    kinds.push_back(field[1]);
+    EXPECT_EQ(ReportLine(field[2], field[4], field[5], field[7]), report[k]) << "row " << k;
+  }
+  EXPECT_EQ(kinds, (std::vector<std::string>{"match", "merge-first", "merge-second", "second-only", "first-only",
+                                             "match"}));
+  EXPECT_EQ(map[1], "1,merge-first,100,200,199,100,200,199,0,25,0");
+  EXPECT_EQ(map[3], "3,second-only,,,,350,1350,1349,,20,");
+}
+
+TEST_F(AlignmentViews, JsonMapOfTheExamplesFollowsTheReportRowByRow) {
+  const auto [status, err] =
+      Run(kExamples + "broadcast.txt " + kExamples + "disc.txt --quiet --skipcost 20 --map map.json");
+  ASSERT_EQ(status, 0) << err;
+  const std::vector<std::string> report = Lines(ReadWholeFile("cutweave.txt"));
+  const nlohmann::json map = nlohmann::json::parse(ReadWholeFile("map.json"));
+  EXPECT_EQ(map["skipcost"], 20);
+  EXPECT_EQ(map["mergecost"], 25);
+  ASSERT_EQ(map["rows"].size(), report.size());
+  std::int64_t total = 0;
+  for (std::size_t k = 0; k < report.size(); ++k) {
+    const nlohmann::json& row = map["rows"][k];
+    const auto side = [](const nlohmann::json& s, const char* key) {
+      return s.is_null() ? std::string() : std::to_string(s[key].get<std::int64_t>());
+    };
+    EXPECT_EQ(ReportLine(side(row["first"], "start"), side(row["first"], "last"), side(row["second"], "start"),
+                         side(row["second"], "last")),
+              report[k])
+        << "row " << k;
+    total += row["cost"].get<std::int64_t>();
+  }
+  EXPECT_EQ(map["total_cost"], total);
+}
+
+TEST_F(AlignmentViews, MapThatCannotBeWrittenEndsTheRunWithItsName) {
+  const auto [status, err] = Run("first.txt second.txt --quiet --map missing-folder/map.csv");
+  EXPECT_EQ(status, 1);
+  EXPECT_EQ(err, "cutweave: Cannot write the map file \"missing-folder/map.csv\".\n");
+}
+
+constexpr const char* kInspectPage = R"((async () => {
+  const images = [...document.images];
+  for (const image of images) image.loading = 'eager';
+  await Promise.all(images.map(image => image.decode().catch(() => null)));
+  return {
+    plotRows: document.querySelectorAll('svg a.plot-row').length,
+    tableRows: document.querySelectorAll('table.rows tr.row').length,
+    images: images.length,
+    decoded: images.filter(image => image.complete && image.naturalWidth > 0).length,
+  };
+})())";
+
+TEST_F(AlignmentViews, HtmlReportOfTestPatternsLoadsCleanlyInChromium) {
+  const auto [status, err] = Run("first.txt second.txt --quiet --first-clip pattern:320x180 "
+                                 "--second-clip pattern:640x360:i420 --html report");
+  ASSERT_EQ(status, 0) << err;
+  const std::size_t rows = Lines(ReadWholeFile("cutweave.txt")).size();
+  std::size_t thumbnails = 0;
+  for (const auto& entry : fs::directory_iterator("report/thumbs")) {
+    const testing::DecodedPicture picture = testing::DecodeJpeg(entry.path());
+    EXPECT_EQ(picture.width, 160) << entry.path();
+    EXPECT_EQ(picture.height, 90) << entry.path();
+    ++thumbnails;
+  }
+  EXPECT_GT(thumbnails, rows);
+
+  const auto chromium = testing::FindChromium();
+  if (!chromium) GTEST_SKIP() << "Chromium is not installed";
+  const testing::PageVisit visit =
+      testing::VisitPage(*chromium, "report/index.html", kInspectPage, scratch.Path() / "profile");
+  EXPECT_TRUE(visit.errors.empty()) << ::testing::PrintToString(visit.errors);
+  const std::string inside = "file://" + fs::absolute("report").string() + "/";
+  for (const std::string& url : visit.requests) EXPECT_EQ(url.rfind(inside, 0), 0u) << url;
+  EXPECT_EQ(visit.result["plotRows"], rows);
+  EXPECT_EQ(visit.result["tableRows"], rows);
+  EXPECT_EQ(visit.result["images"], 8 * rows);
+  EXPECT_EQ(visit.result["decoded"], 8 * rows);
+}
+
+}  // namespace
+}  // namespace cutweave
