@@ -28,7 +28,7 @@ const std::string kExamples = CUTWEAVE_SOURCE_DIR "/examples/";
 
 // Runs the program with `arguments` in the current directory; gives its exit
 // status and standard error.
-std::pair<int, std::string> Run(const std::string& arguments) {
+std::pair<int, std::string> RunProgram(const std::string& arguments) {
   const int raw = std::system((kProgram + " " + arguments + " >stdout.txt 2>stderr.txt").c_str());
   return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, ReadWholeFile("stderr.txt")};
 }
@@ -42,7 +42,12 @@ std::vector<std::string> Split(const std::string& text, char separator) {
   return fields;
 }
 
-std::vector<std::string> Lines(const std::string& text) { return Split(text, '\n'); }
+// The lines of a text whose every line ends with a line feed.
+std::vector<std::string> Lines(const std::string& text) {
+  std::vector<std::string> lines = Split(text, '\n');
+  if (!lines.empty() && lines.back().empty()) lines.pop_back();
+  return lines;
+}
 
 // A report line rebuilt from a side's first and last frames and the two ends.
 std::string ReportLine(const std::string& firstStart, const std::string& firstLast, const std::string& secondStart,
@@ -64,7 +69,7 @@ class AlignmentViews : public ::testing::Test {
 };
 
 TEST_F(AlignmentViews, CsvMapHasTheReportsRangesAndEveryKind) {
-  const auto [status, err] = Run("first.txt second.txt --quiet --map map.csv");
+  const auto [status, err] = RunProgram("first.txt second.txt --quiet --map map.csv");
   ASSERT_EQ(status, 0) << err;
   const std::vector<std::string> report = Lines(ReadWholeFile("cutweave.txt"));
   std::vector<std::string> map = Lines(ReadWholeFile("map.csv"));
@@ -89,7 +94,7 @@ TEST_F(AlignmentViews, CsvMapHasTheReportsRangesAndEveryKind) {
 
 TEST_F(AlignmentViews, JsonMapOfTheExamplesFollowsTheReportRowByRow) {
   const auto [status, err] =
-      Run(kExamples + "broadcast.txt " + kExamples + "disc.txt --quiet --skipcost 20 --map map.json");
+      RunProgram(kExamples + "broadcast.txt " + kExamples + "disc.txt --quiet --skipcost 20 --map map.json");
   ASSERT_EQ(status, 0) << err;
   const std::vector<std::string> report = Lines(ReadWholeFile("cutweave.txt"));
   const nlohmann::json map = nlohmann::json::parse(ReadWholeFile("map.json"));
@@ -112,7 +117,7 @@ TEST_F(AlignmentViews, JsonMapOfTheExamplesFollowsTheReportRowByRow) {
 }
 
 TEST_F(AlignmentViews, MapThatCannotBeWrittenEndsTheRunWithItsName) {
-  const auto [status, err] = Run("first.txt second.txt --quiet --map missing-folder/map.csv");
+  const auto [status, err] = RunProgram("first.txt second.txt --quiet --map missing-folder/map.csv");
   EXPECT_EQ(status, 1);
   EXPECT_EQ(err, "cutweave: Cannot write the map file \"missing-folder/map.csv\".\n");
 }
@@ -130,7 +135,7 @@ constexpr const char* kInspectPage = R"((async () => {
 })())";
 
 TEST_F(AlignmentViews, HtmlReportOfTestPatternsLoadsCleanlyInChromium) {
-  const auto [status, err] = Run("first.txt second.txt --quiet --first-clip pattern:320x180 "
+  const auto [status, err] = RunProgram("first.txt second.txt --quiet --first-clip pattern:320x180 "
                                  "--second-clip pattern:640x360:i420 --html report");
   ASSERT_EQ(status, 0) << err;
   const std::size_t rows = Lines(ReadWholeFile("cutweave.txt")).size();
