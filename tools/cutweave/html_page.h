@@ -18,8 +18,8 @@ using RowThumbnails = std::array<std::string, 8>;
 struct HtmlPageContext {
   std::string firstName;    // how the first clip and its scene list were given
   std::string secondName;
-  int thumbnailWidth = 160;  // the size every thumbnail is shown at
-  int thumbnailHeight = 90;
+  int thumbnailWidth = 128;  // the size every thumbnail is shown at
+  int thumbnailHeight = 72;
 };
 
 // A self-contained page: its style is inline and a Content-Security-Policy

@@ -21,7 +21,7 @@ bool HtmlReportAvailable();
 inline constexpr std::string_view kHtmlPageName = "index.html";
 
 // The width of every thumbnail in pixels; the height follows the first clip's shape.
-inline constexpr int kThumbnailWidth = 160;
+inline constexpr int kThumbnailWidth = 128;
 
 // Creates `folder` if needed and writes the page and, under "thumbs/", one
 // JPEG file per distinct frame that the comparison clip serves for the rows'

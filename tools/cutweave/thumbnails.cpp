@@ -27,15 +27,30 @@ void Check(int code, const char* call) {
   if (code < 0) throw std::runtime_error(std::string("Cannot encode a thumbnail: ") + call + ": " + FfmpegErrorText(code));
 }
 
+// A scaler from studio-range to full-range 4:2:0. The full-range pixel
+// formats are deprecated in libswscale, so the range is set on its own.
+ScalerHandle MakeScaler(int sourceWidth, int sourceHeight, int width, int height) {
+  ScalerHandle scaler(sws_getContext(sourceWidth, sourceHeight, AV_PIX_FMT_YUV420P, width, height, AV_PIX_FMT_YUV420P,
+                                     SWS_AREA, nullptr, nullptr, nullptr));
+  if (!scaler) {
+    throw std::runtime_error("Cannot scale a frame of " + std::to_string(sourceWidth) + "x" +
+                             std::to_string(sourceHeight) + " pixels to a thumbnail.");
+  }
+  const int* coefficients = sws_getCoefficients(SWS_CS_ITU601);
+  Check(sws_setColorspaceDetails(scaler.get(), coefficients, 0, coefficients, 1, 0, 1 << 16, 1 << 16),
+        "sws_setColorspaceDetails");
+  return scaler;
+}
+
 }  // namespace
 
 struct ThumbnailEncoder::Codec {
   CodecContextHandle encoder;
   FrameHandle picture;
   PacketHandle packet;
-  SwsContext* scaler = nullptr;  // cached by sws_getCachedContext across source sizes
-
-  ~Codec() { sws_freeContext(scaler); }
+  ScalerHandle scaler;   // for sources of scalerWidth x scalerHeight
+  int scalerWidth = 0;
+  int scalerHeight = 0;
 };
 
 ThumbnailEncoder::ThumbnailEncoder(int width, int height) : codec(std::make_unique<Codec>()) {
@@ -72,17 +87,16 @@ std::string ThumbnailEncoder::Encode(const VideoFrame& frame) {
   const int height = frame.GetHeight(PLANAR_Y) & ~1;
   if (width < 2 || height < 2) throw std::runtime_error("Cannot make a thumbnail of a frame smaller than 2x2 pixels.");
   AVFrame& picture = *codec->picture;
-  codec->scaler = sws_getCachedContext(codec->scaler, width, height, AV_PIX_FMT_YUV420P, picture.width,
-                                       picture.height, AV_PIX_FMT_YUVJ420P, SWS_AREA, nullptr, nullptr, nullptr);
-  if (codec->scaler == nullptr) {
-    throw std::runtime_error("Cannot scale a frame of " + std::to_string(width) + "x" + std::to_string(height) +
-                             " pixels to a thumbnail.");
+  if (!codec->scaler || codec->scalerWidth != width || codec->scalerHeight != height) {
+    codec->scaler = MakeScaler(width, height, picture.width, picture.height);
+    codec->scalerWidth = width;
+    codec->scalerHeight = height;
   }
   Check(av_frame_make_writable(&picture), "av_frame_make_writable");
   const std::uint8_t* const planes[] = {frame.GetReadPtr(PLANAR_Y), frame.GetReadPtr(PLANAR_U),
                                         frame.GetReadPtr(PLANAR_V)};
   const int pitches[] = {frame.GetPitch(PLANAR_Y), frame.GetPitch(PLANAR_U), frame.GetPitch(PLANAR_V)};
-  Check(sws_scale(codec->scaler, planes, pitches, 0, height, picture.data, picture.linesize), "sws_scale");
+  Check(sws_scale(codec->scaler.get(), planes, pitches, 0, height, picture.data, picture.linesize), "sws_scale");
 
   Check(avcodec_send_frame(codec->encoder.get(), &picture), "avcodec_send_frame");
   Check(avcodec_receive_packet(codec->encoder.get(), codec->packet.get()), "avcodec_receive_packet");

@@ -142,8 +142,8 @@ TEST_F(AlignmentViews, HtmlReportOfTestPatternsLoadsCleanlyInChromium) {
   std::size_t thumbnails = 0;
   for (const auto& entry : fs::directory_iterator("report/thumbs")) {
     const testing::DecodedPicture picture = testing::DecodeJpeg(entry.path());
-    EXPECT_EQ(picture.width, 160) << entry.path();
-    EXPECT_EQ(picture.height, 90) << entry.path();
+    EXPECT_EQ(picture.width, 128) << entry.path();
+    EXPECT_EQ(picture.height, 72) << entry.path();
     ++thumbnails;
   }
   EXPECT_GT(thumbnails, rows);

@@ -112,8 +112,8 @@ TEST_F(HtmlReportTest, WritesEveryDistinctServedFrameOnceAsADecodableThumbnail) 
   EXPECT_EQ(requests, static_cast<int>(expected.size()));
   for (const std::string& name : files) {
     const DecodedPicture picture = DecodeJpeg(folder / "thumbs" / name);
-    EXPECT_EQ(picture.width, 160) << name;
-    EXPECT_EQ(picture.height, 90) << name;
+    EXPECT_EQ(picture.width, 128) << name;
+    EXPECT_EQ(picture.height, 72) << name;
     if (name == "blank.jpg") EXPECT_LT(picture.meanLuma, 8) << name;
     else EXPECT_GT(picture.meanLuma, 8) << name;
   }
@@ -126,8 +126,8 @@ TEST_F(HtmlReportTest, ScalesASecondClipOfAnotherSizeToTheSameThumbnail) {
   wide.height = 481;
   WriteReport(wide);
   const DecodedPicture picture = DecodeJpeg(folder / "thumbs" / "second-0.jpg");
-  EXPECT_EQ(picture.width, 160);
-  EXPECT_EQ(picture.height, 90);
+  EXPECT_EQ(picture.width, 128);
+  EXPECT_EQ(picture.height, 72);
 }
 
 TEST_F(HtmlReportTest, NamesAFolderItCannotCreate) {
