@@ -17,8 +17,9 @@ constexpr std::string_view kContentSecurityPolicy =
 constexpr std::string_view kStyle = R"(
 body { font: 14px/1.4 sans-serif; margin: 1.5em; color: #222; background: #fafafa; }
 h1 { font-size: 1.4em; margin: 0 0 .5em; }
+.overview { display: flex; gap: 2em; align-items: flex-start; }
 .summary td, .summary th { padding: 2px 12px 2px 0; text-align: left; }
-.path-plot { background: #fff; border: 1px solid #ccc; margin: 1em 0; }
+.path-plot { background: #fff; border: 1px solid #ccc; margin: 0 0 1em; }
 .path-plot .axes rect { fill: none; stroke: #999; }
 .path-plot .axes text { font-size: 13px; fill: #444; }
 .path-plot line { stroke-width: 3; stroke-linecap: butt; }
@@ -53,8 +54,8 @@ std::string Summary(const AlignmentSummary& summary, const HtmlPageContext& cont
     if (NeedsReview(row)) ++review;
   }
   std::string html = "<table class=\"summary\">";
-  html += "<tr><th>first clip</th><td>" + EscapeHtml(context.firstName) + "</td></tr>";
-  html += "<tr><th>second clip</th><td>" + EscapeHtml(context.secondName) + "</td></tr>";
+  html += "<tr><th>first scene list</th><td>" + EscapeHtml(context.firstName) + "</td></tr>";
+  html += "<tr><th>second scene list</th><td>" + EscapeHtml(context.secondName) + "</td></tr>";
   html += "<tr><th>rows</th><td>" + std::to_string(summary.rows.size()) + "</td></tr>";
   for (RowKind kind : {RowKind::Match, RowKind::MergeFirst, RowKind::MergeSecond, RowKind::FirstOnly,
                        RowKind::SecondOnly}) {
@@ -129,8 +130,7 @@ std::string HtmlReportPage(const AlignmentSummary& summary, std::span<const RowT
   html += "<title>Cutweave alignment</title>\n<style>";
   html += kStyle;
   html += "</style></head>\n<body>\n<h1>Cutweave alignment</h1>\n";
-  html += Summary(summary, context);
-  html += "\n" + PathPlotSvg(summary.rows) + "\n";
+  html += "<div class=\"overview\">" + Summary(summary, context) + "\n" + PathPlotSvg(summary.rows) + "</div>\n";
   html += "<table class=\"rows\"><thead><tr><th>row</th><th>kind</th><th>first frames</th><th>second frames</th>"
           "<th>shift</th><th>cost</th><th>d</th><th>first clip samples</th><th>second clip samples</th></tr></thead>"
           "<tbody>\n";

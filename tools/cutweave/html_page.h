@@ -16,7 +16,7 @@ using RowThumbnails = std::array<std::string, 8>;
 
 // What the page shows besides the rows.
 struct HtmlPageContext {
-  std::string firstName;    // how the first clip and its scene list were given
+  std::string firstName;    // the first clip's scene list as it was named
   std::string secondName;
   int thumbnailWidth = 128;  // the size every thumbnail is shown at
   int thumbnailHeight = 72;

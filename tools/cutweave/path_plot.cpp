@@ -12,6 +12,7 @@ namespace {
 constexpr double kPlotSize = 560;   // pixels of each axis
 constexpr double kMargin = 56;      // room for the axis names and the skip bars
 constexpr double kSkipBarOffset = 10;
+constexpr double kShownSize = 440;  // the plot's size on the page; the drawing scales to it
 
 // The frame range one axis shows.
 struct AxisRange {
@@ -115,7 +116,7 @@ std::string PathPlotSvg(std::span<const AlignmentRow> rows) {
   const Plot plot(rows);
   const std::string size = Number(kPlotSize + 2 * kMargin);
   std::string svg = "<svg class=\"path-plot\" viewBox=\"0 0 " + size + " " +
-                    size + "\" width=\"" + size + "\" height=\"" + size +
+                    size + "\" width=\"" + Number(kShownSize) + "\" height=\"" + Number(kShownSize) +
                     "\" role=\"img\" aria-label=\"Alignment path\">";
   svg += plot.Axes();
   svg += "<g class=\"path\">";

@@ -13,6 +13,7 @@
 #include <nlohmann/json.hpp>
 
 #include "tests/output/scratch_directory.h"
+#include "tests/support/test_video.h"
 #include "tests/tools/cutweave/headless_chromium.h"
 #include "tests/tools/cutweave/jpeg_decoding.h"
 
@@ -134,10 +135,10 @@ constexpr const char* kInspectPage = R"((async () => {
   };
 })())";
 
-TEST_F(AlignmentViews, HtmlReportOfTestPatternsLoadsCleanlyInChromium) {
-  const auto [status, err] = RunProgram("first.txt second.txt --quiet --first-clip pattern:320x180 "
-                                 "--second-clip pattern:640x360:i420 --html report");
-  ASSERT_EQ(status, 0) << err;
+// Checks the report in "report": every thumbnail decodes at the size the
+// first clip's shape gives, and the page loads in Chromium with one plot
+// entry, one table row and eight decoded images per row.
+void ExpectCleanReport(const fs::path& profile) {
   const std::size_t rows = Lines(ReadWholeFile("cutweave.txt")).size();
   std::size_t thumbnails = 0;
   for (const auto& entry : fs::directory_iterator("report/thumbs")) {
@@ -150,8 +151,7 @@ TEST_F(AlignmentViews, HtmlReportOfTestPatternsLoadsCleanlyInChromium) {
 
   const auto chromium = testing::FindChromium();
   if (!chromium) GTEST_SKIP() << "Chromium is not installed";
-  const testing::PageVisit visit =
-      testing::VisitPage(*chromium, "report/index.html", kInspectPage, scratch.Path() / "profile");
+  const testing::PageVisit visit = testing::VisitPage(*chromium, "report/index.html", kInspectPage, profile);
   EXPECT_TRUE(visit.errors.empty()) << ::testing::PrintToString(visit.errors);
   const std::string inside = "file://" + fs::absolute("report").string() + "/";
   for (const std::string& url : visit.requests) EXPECT_EQ(url.rfind(inside, 0), 0u) << url;
@@ -159,6 +159,31 @@ TEST_F(AlignmentViews, HtmlReportOfTestPatternsLoadsCleanlyInChromium) {
   EXPECT_EQ(visit.result["tableRows"], rows);
   EXPECT_EQ(visit.result["images"], 8 * rows);
   EXPECT_EQ(visit.result["decoded"], 8 * rows);
+}
+
+TEST_F(AlignmentViews, HtmlReportOfTestPatternsLoadsCleanlyInChromium) {
+  const auto [status, err] = RunProgram("first.txt second.txt --quiet --first-clip pattern:320x180 "
+                                        "--second-clip pattern:640x360:i420 --html report");
+  ASSERT_EQ(status, 0) << err;
+  ExpectCleanReport(scratch.Path() / "profile");
+}
+
+TEST_F(AlignmentViews, HtmlReportOfVideoFilesLoadsCleanlyInChromium) {
+  WriteWholeFile("first.txt", "120 0 40 50 90\n");
+  WriteWholeFile("second.txt", "110 0 40 80\n");
+  testing::TestVideoOptions options;
+  options.width = 192;
+  options.height = 108;
+  options.frameCount = 120;
+  testing::EncodeTestVideo("first.mp4", options, testing::StampedPainter());
+  options.frameCount = 110;
+  options.codec = "mpeg4";
+  testing::EncodeTestVideo("second.mkv", options, testing::StampedPainter());
+  const auto [status, err] =
+      RunProgram("first.txt second.txt --quiet --first-clip first.mp4 --second-clip second.mkv --html report");
+  ASSERT_EQ(status, 0) << err;
+  EXPECT_EQ(ReadWholeFile("cutweave.txt"), "0...39\t0...39\t0\n40...49\t\t\n50...89\t40...79\t-10\n90...119\t80...109\t-10\n");
+  ExpectCleanReport(scratch.Path() / "profile");
 }
 
 }  // namespace
