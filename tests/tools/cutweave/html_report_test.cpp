@@ -1,5 +1,6 @@
 // The HTML report folder: thumbnails of the served frames that libavcodec decodes, and the page in headless Chromium.
 #include "tools/cutweave/html_report.h"
+#include "tools/cutweave/thumbnails.h"
 
 #include <gtest/gtest.h>
 
@@ -140,6 +141,23 @@ TEST_F(HtmlReportTest, NamesAFolderItCannotCreate) {
     EXPECT_NE(std::string(error.what()).find("Cannot create the report folder \"" + folder.string() + "\""),
               std::string::npos)
         << error.what();
+  }
+}
+
+TEST(ThumbnailSizeFor, KeepsTheSourceShapeInEvenSizes) {
+  struct Case {
+    int width, height, thumbnail;
+    ThumbnailSize expected;
+  };
+  const Case cases[] = {
+      {640, 360, 128, {128, 72}},  {1280, 544, 128, {128, 54}}, {720, 576, 128, {128, 102}},
+      {853, 480, 127, {126, 70}},  {100, 1, 128, {128, 2}},     {1, 100000, 128, {128, 1024}},
+      {0, 0, 128, {128, 128}},     {640, 360, 1, {2, 2}},
+  };
+  for (const Case& c : cases) {
+    const ThumbnailSize size = ThumbnailSizeFor(c.width, c.height, c.thumbnail);
+    EXPECT_EQ(size.width, c.expected.width) << c.width << "x" << c.height;
+    EXPECT_EQ(size.height, c.expected.height) << c.width << "x" << c.height;
   }
 }
 
