@@ -95,7 +95,13 @@ TEST(ConstructionAllocationFailure, EveryFailureReachesTheHostAndReleasesEveryth
 
 // A module that brought its own operator new (a static C++ runtime, say)
 // would allocate past the replacement, and the sweep above would prove
-// nothing for it. The module must take operator new from the program.
+// nothing for it. The module must take operator new from the program. It
+// does: it links the shared C++ runtime and defines no operator new, so its
+// reference binds to the first definition in the process's global scope,
+// and the program exports its replacement there because the shared runtime
+// defines the same symbol. This holds under AddressSanitizer too, whose
+// operator new the replacement displaces; ThreadSanitizer's cannot be
+// displaced, so these tests are not built for it.
 TEST(ModuleAllocator, TheModuleAllocatesThroughTheProgramsOperatorNew) {
   ScriptEnvironment env;
   env.LoadPlugin(CUTWEAVE_MODULE_PATH);
