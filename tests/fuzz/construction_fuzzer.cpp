@@ -147,15 +147,18 @@ PClip Construct(FuzzInput& input, ScriptEnvironment& env, const PClip& first, co
   std::vector<const char*> names(args.size(), nullptr);
   skipcost = 20;
   mergecost = 25;
-  if ((costFlags & 1) != 0) {
+  // A cost goes by name, or by position where every argument before it does.
+  const bool giveSkip = (costFlags & 1) != 0;
+  const bool byPosition = (costFlags & 4) != 0;
+  if (giveSkip) {
     skipcost = input.NumberNear(20);
     args.emplace_back(skipcost);
-    names.push_back("skipcost");
+    names.push_back(byPosition ? nullptr : "skipcost");
   }
   if ((costFlags & 2) != 0) {
     mergecost = input.NumberNear(25);
     args.emplace_back(mergecost);
-    names.push_back("mergecost");
+    names.push_back(byPosition && giveSkip ? nullptr : "mergecost");
   }
   return env.Invoke("Cutweave", AVSValue(std::move(args)), names.data()).AsClip();
 }
