@@ -16,6 +16,8 @@
 #include "tests/align/alignment_cases.h"
 #include "tests/align/scene_printing.h"
 
+#include "tests/support/exception_message.h"
+
 namespace cutweave {
 namespace {
 
@@ -116,15 +118,7 @@ TEST(AlignmentTableTest, FindsTheCheapestAlignmentWithTiesToTheMoveOfferedFirst)
   }
 }
 
-template <class Exception, class Action>
-std::string MessageOf(Action action) {
-  try {
-    action();
-  } catch (const Exception& error) {
-    return error.what();
-  }
-  return "(nothing thrown)";
-}
+using cutweave::testing::MessageOf;
 
 TEST(AlignmentTableTest, AGridOfZeroCellsFailsWithAnInvalidSubscript) {
   const SceneList none;

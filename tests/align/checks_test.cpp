@@ -10,18 +10,12 @@
 #include <utility>
 #include <vector>
 
+#include "tests/support/exception_message.h"
+
 namespace cutweave {
 namespace {
 
-template <class Exception, class Action>
-std::string MessageOf(Action action) {
-  try {
-    action();
-  } catch (const Exception& error) {
-    return error.what();
-  }
-  return "(nothing thrown)";
-}
+using cutweave::testing::MessageOf;
 
 TEST(ChecksTest, EachErrorHasItsTypeAndItsFixedText) {
   EXPECT_EQ(MessageOf<std::out_of_range>(ThrowInvalidSubscript), "invalid vector<T> subscript");
