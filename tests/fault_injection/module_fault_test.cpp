@@ -16,6 +16,7 @@
 #include <stdexcept>
 #include <sstream>
 #include <string>
+#include <utility>
 
 #include "align/alignment_table.h"
 #include "align/checks.h"
