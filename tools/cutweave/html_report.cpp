@@ -35,6 +35,20 @@ std::string ThumbnailName(const ComparisonFrame& source) {
   return "blank.jpg";
 }
 
+// Tells the progress hook that the work has ended, however it ends.
+class ProgressFinisher {
+ public:
+  explicit ProgressFinisher(FrameProgress* progress) : hook(progress) {}
+  ~ProgressFinisher() {
+    if (hook != nullptr) hook->Finished();
+  }
+  ProgressFinisher(const ProgressFinisher&) = delete;
+  ProgressFinisher& operator=(const ProgressFinisher&) = delete;
+
+ private:
+  FrameProgress* hook;
+};
+
 AlignedPairList PairsOf(const AlignmentSummary& summary) {
   AlignedPairList pairs;
   pairs.reserve(summary.rows.size());
@@ -47,7 +61,7 @@ AlignedPairList PairsOf(const AlignmentSummary& summary) {
 bool HtmlReportAvailable() { return true; }
 
 void WriteHtmlReport(const std::filesystem::path& folder, const AlignmentSummary& summary, const PClip& comparison,
-                     IScriptEnvironment& env, HtmlPageContext context) {
+                     IScriptEnvironment& env, HtmlPageContext context, FrameProgress* progress) {
   std::error_code error;
   std::filesystem::create_directories(folder / kThumbnailFolder, error);
   if (error) throw std::runtime_error("Cannot create the report folder \"" + folder.string() + "\": " + error.message());
@@ -62,6 +76,8 @@ void WriteHtmlReport(const std::filesystem::path& folder, const AlignmentSummary
   context.thumbnailHeight = size.height;
   ThumbnailEncoder encoder(size.width, size.height);
 
+  const ProgressFinisher finisher(progress);
+  const int total = ComparisonFrameCount(pairs);
   std::set<std::string> written;
   std::vector<RowThumbnails> thumbnails(pairs.size());
   for (std::size_t k = 0; k < pairs.size(); ++k) {
@@ -70,11 +86,13 @@ void WriteHtmlReport(const std::filesystem::path& folder, const AlignmentSummary
       const std::string name = ThumbnailName(MapComparisonFrame(pairs, n));
       const std::string relative = std::string(kThumbnailFolder) + "/" + name;
       thumbnails[k][static_cast<std::size_t>(e)] = relative;
-      if (written.contains(name)) continue;
-      const PVideoFrame frame = comparison->GetFrame(n, &env);
-      if (!frame) throw std::runtime_error("The comparison clip gave no frame " + std::to_string(n) + ".");
-      WriteFile(folder / kThumbnailFolder / name, encoder.Encode(*frame));
-      written.insert(name);
+      if (!written.contains(name)) {
+        const PVideoFrame frame = comparison->GetFrame(n, &env);
+        if (!frame) throw std::runtime_error("The comparison clip gave no frame " + std::to_string(n) + ".");
+        WriteFile(folder / kThumbnailFolder / name, encoder.Encode(*frame));
+        written.insert(name);
+      }
+      if (progress != nullptr) progress->FramesWritten(n + 1, total);
     }
   }
   WriteFile(folder / kHtmlPageName, HtmlReportPage(summary, thumbnails, context));

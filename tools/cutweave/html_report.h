@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "host/plugin_interface.h"
+#include "tools/cutweave/clip_writing.h"
 #include "tools/cutweave/alignment_rows.h"
 #include "tools/cutweave/html_page.h"
 
@@ -30,8 +31,9 @@ inline constexpr int kThumbnailWidth = 128;
 // frames are fetched through `env`. Throws std::runtime_error naming the
 // folder or file that cannot be written, AvisynthError when the clip refuses
 // a frame, and a std::runtime_error with kHtmlNeedsFfmpegMessage when
-// HtmlReportAvailable() is false.
+// HtmlReportAvailable() is false. `progress`, when given, hears of every
+// output frame dealt with and of the end.
 void WriteHtmlReport(const std::filesystem::path& folder, const AlignmentSummary& summary, const PClip& comparison,
-                     IScriptEnvironment& env, HtmlPageContext context);
+                     IScriptEnvironment& env, HtmlPageContext context, FrameProgress* progress = nullptr);
 
 }  // namespace cutweave

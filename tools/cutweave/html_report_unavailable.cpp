@@ -9,7 +9,7 @@ namespace cutweave {
 bool HtmlReportAvailable() { return false; }
 
 void WriteHtmlReport(const std::filesystem::path&, const AlignmentSummary&, const PClip&, IScriptEnvironment&,
-                     HtmlPageContext) {
+                     HtmlPageContext, FrameProgress*) {
   throw std::runtime_error(std::string(kHtmlNeedsFfmpegMessage));
 }
 

@@ -6,15 +6,15 @@
 
 namespace cutweave {
 
-ProgressLine::ProgressLine(std::FILE* terminal, std::chrono::milliseconds interval, Clock now)
-    : out(terminal), minimumInterval(interval), clock(std::move(now)), started(clock()) {}
+ProgressLine::ProgressLine(std::FILE* terminal, std::chrono::milliseconds interval, Clock now, std::string action)
+    : out(terminal), actionText(std::move(action)), minimumInterval(interval), clock(std::move(now)), started(clock()) {}
 
 void ProgressLine::FramesWritten(int written, int total) {
   const auto now = clock();
   if (shown && now - lastShown < minimumInterval && written != total) return;
   const long long percent = total > 0 ? static_cast<long long>(written) * 100 / total : 100;
   // Erase to the end of the line: a shorter text must not leave the tail of a longer one.
-  std::fprintf(out, "\rcutweave: writing frame %d of %d (%lld%%)%s\x1b[K", written, total, percent,
+  std::fprintf(out, "\rcutweave: %s %d of %d (%lld%%)%s\x1b[K", actionText.c_str(), written, total, percent,
                RateAndTimeLeft(written, total, now).c_str());
   std::fflush(out);
   lastShown = now;

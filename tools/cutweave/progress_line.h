@@ -18,8 +18,9 @@ class ProgressLine final : public FrameProgress {
  public:
   using Clock = std::function<std::chrono::steady_clock::time_point()>;
 
+  // `action` begins the line, before the frame numbers.
   explicit ProgressLine(std::FILE* terminal, std::chrono::milliseconds interval = std::chrono::milliseconds(100),
-                        Clock now = std::chrono::steady_clock::now);
+                        Clock now = std::chrono::steady_clock::now, std::string action = "writing frame");
 
   void FramesWritten(int written, int total) override;
   void Finished() override;
@@ -28,6 +29,7 @@ class ProgressLine final : public FrameProgress {
   std::string RateAndTimeLeft(int written, int total, std::chrono::steady_clock::time_point now) const;
 
   std::FILE* out;
+  std::string actionText;
   std::chrono::milliseconds minimumInterval;
   Clock clock;
   std::chrono::steady_clock::time_point started;

@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -109,8 +110,15 @@ void WriteAlignmentViews(ScriptEnvironment& env, const CutweaveOptions& options,
     throw CommandError("The alignment of the map and the HTML report differs from the plug-in's.");
   if (!options.mapPath.empty()) WriteMapFile(summary, options.mapPath);
   if (!options.htmlFolder.empty()) {
+    // Thumbnails of a long film take a while; a terminal sees how far they are.
+    std::optional<ProgressLine> progress;
+    if (!options.quiet && isatty(STDERR_FILENO)) {
+      progress.emplace(stderr, std::chrono::milliseconds(100), std::chrono::steady_clock::now,
+                       "making the thumbnails of frame");
+    }
     WriteHtmlReport(options.htmlFolder, summary, comparison, env,
-                    {.firstName = options.firstScenes, .secondName = options.secondScenes});
+                    {.firstName = options.firstScenes, .secondName = options.secondScenes},
+                    progress ? &*progress : nullptr);
   }
 }
 

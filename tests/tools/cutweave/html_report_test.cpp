@@ -8,6 +8,8 @@
 #include <filesystem>
 #include <set>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "host/pattern_clip.h"
 #include "host/script_environment.h"
@@ -75,13 +77,13 @@ using testing::DecodedPicture;
 
 class HtmlReportTest : public ::testing::Test {
  protected:
-  void WriteReport(PatternFormat second = {}) {
+  void WriteReport(PatternFormat second = {}, FrameProgress* progress = nullptr) {
     PatternFormat first;
     first.width = 320;
     first.height = 180;
     auto* plan = new PlanClip(MakePatternClip(first, 1), MakePatternClip(second, 2), PairsOf(summary), env);
     comparison = plan;
-    WriteHtmlReport(folder, summary, comparison, env, {"tv.txt", "disc.txt", 0, 0});
+    WriteHtmlReport(folder, summary, comparison, env, {"tv.txt", "disc.txt", 0, 0}, progress);
     requests = plan->requests;
   }
 
@@ -119,6 +121,24 @@ TEST_F(HtmlReportTest, WritesEveryDistinctServedFrameOnceAsADecodableThumbnail) 
     else EXPECT_GT(picture.meanLuma, 8) << name;
   }
   EXPECT_TRUE(fs::is_regular_file(folder / "index.html"));
+}
+
+// Remembers what a progress hook was told.
+struct RecordedProgress final : FrameProgress {
+  void FramesWritten(int written, int total) override { reports.emplace_back(written, total); }
+  void Finished() override { ++finished; }
+  std::vector<std::pair<int, int>> reports;
+  int finished = 0;
+};
+
+TEST_F(HtmlReportTest, ReportsProgressOverEveryOutputFrameThenTheEnd) {
+  RecordedProgress progress;
+  WriteReport({}, &progress);
+  ASSERT_EQ(progress.reports.size(), 32u);
+  for (std::size_t i = 0; i < progress.reports.size(); ++i) {
+    EXPECT_EQ(progress.reports[i], std::make_pair(static_cast<int>(i) + 1, 32));
+  }
+  EXPECT_EQ(progress.finished, 1);
 }
 
 TEST_F(HtmlReportTest, ScalesASecondClipOfAnotherSizeToTheSameThumbnail) {
