@@ -5,7 +5,7 @@
 #include <optional>
 #include <string>
 
-#include "tools/cutweave/source_spec.h"
+#include "tools/cutweave/clip_source.h"
 
 namespace cutweave {
 

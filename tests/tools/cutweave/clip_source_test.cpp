@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "tools/cutweave/source_spec.h"
+#include "tools/cutweave/clip_source.h"
 
 namespace cutweave {
 namespace {

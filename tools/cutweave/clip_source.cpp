@@ -1,5 +1,5 @@
 // Parsing of SOURCE texts and the opening of each kind of source.
-#include "tools/cutweave/source_spec.h"
+#include "tools/cutweave/clip_source.h"
 
 #include <algorithm>
 #include <cctype>
