@@ -57,15 +57,42 @@ template <int W, int... I>
   return LaneVector<W>{I...};
 }
 
+// Lane i takes lane i - K of its own group of four, the first K lanes of
+// each group those of `fill`: a shift within each 128-bit half, one cheap
+// instruction, where a shift across halves costs two.
+template <int W, int K, int... I>
+[[gnu::always_inline]] inline LaneVector<W> ShiftUpInFours(LaneVector<W> lanes, LaneVector<W> fill,
+                                                           std::integer_sequence<int, I...>) noexcept {
+  return __builtin_shufflevector(fill, lanes, (I % 4 < K ? I : W + I - K)...);
+}
+
+// Lane i takes the last lane of the group of four before its own; the
+// first group keeps its first lane, which lies at or above every lane of
+// its group once each group is scanned.
+template <int W, int... I>
+[[gnu::always_inline]] inline LaneVector<W> LastOfGroupBefore(LaneVector<W> lanes,
+                                                              std::integer_sequence<int, I...>) noexcept {
+  return __builtin_shufflevector(lanes, lanes, (I < 4 ? 0 : I - I % 4 - 1)...);
+}
+
 // Lane i = min over j <= i of lane j.
 template <int W>
 [[gnu::always_inline]] inline LaneVector<W> PrefixMin(LaneVector<W> lanes) noexcept {
   const LaneVector<W> none = LaneVector<W>{} + INT_MAX;
-  lanes = Min<W>(lanes, ShiftUp<W, 1>(lanes, none));
-  lanes = Min<W>(lanes, ShiftUp<W, 2>(lanes, none));
-  lanes = Min<W>(lanes, ShiftUp<W, 4>(lanes, none));
-  if constexpr (W > 8) lanes = Min<W>(lanes, ShiftUp<W, 8>(lanes, none));
-  return lanes;
+  if constexpr (W == 8) {
+    // Both halves scanned on their own, then the low half's minimum carried
+    // into the high one: three shuffles instead of five.
+    const auto indices = std::make_integer_sequence<int, W>{};
+    lanes = Min<W>(lanes, ShiftUpInFours<W, 1>(lanes, none, indices));
+    lanes = Min<W>(lanes, ShiftUpInFours<W, 2>(lanes, none, indices));
+    return Min<W>(lanes, LastOfGroupBefore<W>(lanes, indices));
+  } else {
+    lanes = Min<W>(lanes, ShiftUp<W, 1>(lanes, none));
+    lanes = Min<W>(lanes, ShiftUp<W, 2>(lanes, none));
+    lanes = Min<W>(lanes, ShiftUp<W, 4>(lanes, none));
+    if constexpr (W > 8) lanes = Min<W>(lanes, ShiftUp<W, 8>(lanes, none));
+    return lanes;
+  }
 }
 
 // d * d with |d| clamped to `cap`: a candidate whose |d| reaches the cap
@@ -96,6 +123,19 @@ template <int W, int... I>
   if constexpr (W >= 16) {
     // One narrowing instruction where AVX-512 has it.
     packed = __builtin_convertvector(pairs, NibbleBytes<W>);
+  } else if constexpr (W == 8) {
+    // The four bytes sit at the starts of 32-bit lanes 0, 2, 4 and 6: one
+    // shuffle brings those lanes into the low half and one more picks their
+    // bytes, where gathering the bytes from both halves at once takes four.
+    using Words = LaneVector<W>;
+    using HalfWords [[gnu::vector_size(16)]] = std::int32_t;
+    using HalfBytes [[gnu::vector_size(16)]] = std::uint8_t;
+    Words words;
+    std::memcpy(&words, &pairs, sizeof words);
+    const HalfWords evenWords = __builtin_shufflevector(words, words, 0, 2, 4, 6);
+    HalfBytes bytes;
+    std::memcpy(&bytes, &evenWords, sizeof bytes);
+    packed = __builtin_shufflevector(bytes, bytes, 0, 4, 8, 12);
   } else {
     LaneBytes<W> bytes;
     std::memcpy(&bytes, &pairs, sizeof bytes);

@@ -229,16 +229,19 @@ TEST_P(FastFillKernelTest, CostsAtTheLaneLimitMatchTheGenericFill) {
   }
 }
 
-// Lengths just inside and just outside what a lane holds, with short
-// scenes beside them so that the huge differences compete with small ones.
+// Lengths just inside and just outside what a lane holds, and around 2^28,
+// where the scalar kernel stops squaring without a clamp, with short scenes
+// beside them so that the huge differences compete with small ones.
 TEST_P(FastFillKernelTest, LengthsAtTheLaneLimitMatchTheGenericFill) {
   constexpr std::int32_t kLimit = (1 << 30) - 1;
-  for (const std::int32_t huge : {kLimit, kLimit + 1, -kLimit, -kLimit - 1}) {
+  constexpr std::int32_t kUnclamped = 1 << 28;
+  for (const std::int32_t huge : {kLimit, kLimit + 1, -kLimit, -kLimit - 1, kUnclamped - 1, kUnclamped,
+                                  -kUnclamped + 1, -kUnclamped}) {
     // Each huge scene's neighbours start where it starts, so that the spans
     // of two neighbours are no longer than the huge length itself.
     const SceneList first = {{0, 0}, {10, 20}, {10, 10 + huge}, {10, 12}, {12, 20}, {20, 30}};
     const SceneList second = {{0, 0}, {5, 15}, {5, 5 + huge}, {5, 12}, {0, 21}, {0, huge}, {0, 30}};
-    EXPECT_EQ(LaneDifferenceCap(first, second, 20, 25).has_value(), huge == kLimit || huge == -kLimit);
+    EXPECT_EQ(LaneDifferenceCap(first, second, 20, 25).has_value(), huge >= -kLimit && huge <= kLimit);
     ExpectSameAsGeneric(first, second, 20, 25, "huge length " + std::to_string(huge));
   }
 }
