@@ -1,6 +1,7 @@
 // The row-by-row fill in W lanes of 32 bits, written once for every width.
 #pragma once
 
+#include <bit>
 #include <climits>
 #include <cstddef>
 #include <cstdint>
@@ -11,6 +12,10 @@
 #include "align/fast_fill_cell.h"
 #include "align/fast_fill_lanes.h"
 #include "align/move.h"
+
+#if defined(__AVX2__)
+#include <immintrin.h>
+#endif
 
 // Each kernel file includes this with its own instruction set; internal
 // linkage keeps every copy to its own file (see fast_fill_cell.h).
@@ -57,6 +62,40 @@ template <int W, int... I>
   return LaneVector<W>{I...};
 }
 
+// Where the kernel file is built for AVX2, the eight-lane fill spells out
+// its moves across the two 128-bit halves: the compiler's choice for them,
+// a full lane permutation, costs several times more on some AVX2 CPUs
+// (those that split 256-bit work in halves) than the in-half shuffles and
+// half inserts used here.
+
+// Lane i takes lane i - 1 of `lanes`; lane 0 takes `carry`, which is the
+// same in every lane.
+template <int W>
+[[gnu::always_inline]] inline LaneVector<W> ShiftInCarry(LaneVector<W> lanes, LaneVector<W> carry) noexcept {
+#if defined(__AVX2__)
+  if constexpr (W == 8) {
+    const auto value = std::bit_cast<__m256i>(lanes);
+    // Each half with the half below it (the carry below the low half),
+    // shifted up by one lane.
+    const __m256i below = _mm256_inserti128_si256(std::bit_cast<__m256i>(carry), _mm256_castsi256_si128(value), 1);
+    return std::bit_cast<LaneVector<W>>(_mm256_alignr_epi8(value, below, 12));
+  }
+#endif
+  return ShiftUp<W, 1>(lanes, carry);
+}
+
+// Every lane takes the last lane of `lanes`.
+template <int W>
+[[gnu::always_inline]] inline LaneVector<W> SpreadLast(LaneVector<W> lanes) noexcept {
+#if defined(__AVX2__)
+  if constexpr (W == 8) {
+    const __m256i lastOfHalves = _mm256_shuffle_epi32(std::bit_cast<__m256i>(lanes), 0xFF);
+    return std::bit_cast<LaneVector<W>>(_mm256_permute4x64_epi64(lastOfHalves, 0xFF));
+  }
+#endif
+  return BroadcastLast<W>(lanes, std::make_integer_sequence<int, W>{});
+}
+
 // Lane i takes lane i - K of its own group of four, the first K lanes of
 // each group those of `fill`: a shift within each 128-bit half, one cheap
 // instruction, where a shift across halves costs two.
@@ -85,7 +124,14 @@ template <int W>
     const auto indices = std::make_integer_sequence<int, W>{};
     lanes = Min<W>(lanes, ShiftUpInFours<W, 1>(lanes, none, indices));
     lanes = Min<W>(lanes, ShiftUpInFours<W, 2>(lanes, none, indices));
+#if defined(__AVX2__)
+    // The low half's last lane, spread over the high half above `none`.
+    const __m128i lowLast = _mm256_castsi256_si128(_mm256_shuffle_epi32(std::bit_cast<__m256i>(lanes), 0xFF));
+    const __m256i carried = _mm256_inserti128_si256(std::bit_cast<__m256i>(none), lowLast, 1);
+    return Min<W>(lanes, std::bit_cast<LaneVector<W>>(carried));
+#else
     return Min<W>(lanes, LastOfGroupBefore<W>(lanes, indices));
+#endif
   } else {
     lanes = Min<W>(lanes, ShiftUp<W, 1>(lanes, none));
     lanes = Min<W>(lanes, ShiftUp<W, 2>(lanes, none));
@@ -123,6 +169,18 @@ template <int W, int... I>
   if constexpr (W >= 16) {
     // One narrowing instruction where AVX-512 has it.
     packed = __builtin_convertvector(pairs, NibbleBytes<W>);
+#if defined(__AVX2__)
+  } else if constexpr (W == 8) {
+    // The four bytes sit at the starts of 32-bit lanes 0 and 2 of each
+    // half: each half gathers its two into its own byte pair, and the high
+    // half's pair is laid beside the low one's.
+    const __m256i gather = _mm256_setr_epi8(0, 8, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1,  //
+                                            -1, -1, 0, 8, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1);
+    const __m256i gathered = _mm256_shuffle_epi8(std::bit_cast<__m256i>(pairs), gather);
+    const __m128i both = _mm_or_si128(_mm256_castsi256_si128(gathered), _mm256_extracti128_si256(gathered, 1));
+    const auto word = static_cast<std::uint32_t>(_mm_cvtsi128_si32(both));
+    std::memcpy(&packed, &word, sizeof packed);
+#else
   } else if constexpr (W == 8) {
     // The four bytes sit at the starts of 32-bit lanes 0, 2, 4 and 6: one
     // shuffle brings those lanes into the low half and one more picks their
@@ -136,6 +194,7 @@ template <int W, int... I>
     HalfBytes bytes;
     std::memcpy(&bytes, &evenWords, sizeof bytes);
     packed = __builtin_shufflevector(bytes, bytes, 0, 4, 8, 12);
+#endif
   } else {
     LaneBytes<W> bytes;
     std::memcpy(&bytes, &pairs, sizeof bytes);
@@ -223,13 +282,13 @@ void FillRowInLanes(const LaneTable& table, std::int32_t r) noexcept {
 
     const Lanes rowIndependent = Min<W>(match, rest);
     const Lanes cell = Min<W>(PrefixMin<W>(rowIndependent - laneSkip), carry + skipcost) + laneSkip;
-    const Lanes before = ShiftUp<W, 1>(cell, carry);
+    const Lanes before = ShiftInCarry<W>(cell, carry);
     Lanes code = before + skipcost == cell ? skipFirstCode : restCode;
     code = match == cell ? matchCode : code;
 
     std::memcpy(here + c, &cell, sizeof cell);
     StoreNibbles<W>(moves + c / 2, code, std::make_integer_sequence<int, W / 2>{});
-    carry = BroadcastLast<W>(cell, lanes);
+    carry = SpreadLast<W>(cell);
   }
   // The last block also coded columns past the end: keep the row's unused
   // half byte clear, as the readable fill leaves it.
