@@ -5,6 +5,9 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <string>
+
+#include <unistd.h>
 
 #include "tests/support/frame_stamp.h"
 
@@ -12,7 +15,9 @@ namespace cutweave::testing {
 
 std::string ScratchFile(const std::string& name) {
   const auto* test = ::testing::UnitTest::GetInstance()->current_test_info();
-  std::string folder = std::string("cutweave-video-") + test->test_suite_name() + "-" + test->name();
+  // The process id keeps builds that run the same test at the same time apart.
+  std::string folder = std::string("cutweave-video-") + test->test_suite_name() + "-" + test->name() + "-" +
+                       std::to_string(::getpid());
   for (char& c : folder) {
     if (c == '/') c = '_';
   }
