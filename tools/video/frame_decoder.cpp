@@ -77,8 +77,10 @@ std::optional<DecodedFrame> FrameDecoder::Decode(int target) {
 
 bool FrameDecoder::CanContinueTo(int target) const {
   if (!positioned || target <= std::max(latestFrame, highestSkipped)) return false;
-  // Once the target's keyframe has been passed, a seek would only go back to it.
-  if (index.StartFor(target).frame <= latestFrame) return true;
+  // Once the target's keyframe has gone to the decoder, a seek would only go
+  // back to it, and the flush would throw away the pictures that the frame
+  // threads are decoding ahead of the latest one.
+  if (index.StartFor(target).packet <= nextPacket) return true;
   return target - latestFrame <= kNearbyFrames;
 }
 
