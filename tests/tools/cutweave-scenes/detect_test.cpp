@@ -37,6 +37,15 @@ FramePainter HardCutPainter(const std::vector<int>& starts) {
   return ProgrammePainter(scenes, lengths);
 }
 
+// A small 160 x 120 test video of `frames` frames: quick to encode and detect.
+TestVideoOptions SmallVideo(int frames) {
+  TestVideoOptions options;
+  options.width = 160;
+  options.height = 120;
+  options.frameCount = frames;
+  return options;
+}
+
 std::vector<std::int64_t> DetectedStarts(const Detection& detection) {
   std::vector<std::int64_t> starts{0};
   for (const DetectedCut& cut : detection.cuts) starts.push_back(cut.frame);
@@ -58,10 +67,7 @@ constexpr int kFrames = 120;
 
 TEST_P(GeneratedVideoTest, FindsEveryHardCutExactly) {
   const ScratchDirectory scratch;
-  TestVideoOptions options;
-  options.width = 160;
-  options.height = 120;
-  options.frameCount = kFrames;
+  TestVideoOptions options = SmallVideo(kFrames);
   options.codec = GetParam().codec;
   EncodeTestVideo(GetParam().file, options, HardCutPainter(kTrueStarts));
 
@@ -87,10 +93,7 @@ INSTANTIATE_TEST_SUITE_P(Codecs, GeneratedVideoTest,
 TEST(DetectTest, FindsACutWithABlendedFrameWithinOneFrame) {
   const ScratchDirectory scratch;
   constexpr int kBlend = 40;
-  TestVideoOptions options;
-  options.width = 160;
-  options.height = 120;
-  options.frameCount = 80;
+  TestVideoOptions options = SmallVideo(80);
   EncodeTestVideo("blend.mp4", options, [](int frame, TestPicture& picture) {
     if (frame != kBlend) return PaintScene(frame < kBlend ? 0 : 1, frame, picture);
     TestPicture other = picture;
@@ -122,10 +125,7 @@ TEST(DetectTest, FindsACutWithABlendedFrameWithinOneFrame) {
 // graph, numbering frames on from the first part.
 TEST(DetectTest, GoesOnAcrossAChangeOfFrameSize) {
   const ScratchDirectory scratch;
-  TestVideoOptions small;
-  small.width = 160;
-  small.height = 120;
-  small.frameCount = 40;
+  TestVideoOptions small = SmallVideo(40);
   small.codec = "mpeg2video";
   EncodeTestVideo("small.mpg", small, HardCutPainter({0, 20}));
   TestVideoOptions large = small;
@@ -146,10 +146,7 @@ TEST(DetectTest, GoesOnAcrossAChangeOfFrameSize) {
 
 TEST(DetectTest, AThresholdAboveEveryScoreFindsNoCut) {
   const ScratchDirectory scratch;
-  TestVideoOptions options;
-  options.width = 160;
-  options.height = 120;
-  options.frameCount = 60;
+  TestVideoOptions options = SmallVideo(60);
   EncodeTestVideo("cuts.mp4", options, HardCutPainter({0, 30}));
   DetectOptions detectOptions;
   detectOptions.threshold = 100;
@@ -160,10 +157,7 @@ TEST(DetectTest, AThresholdAboveEveryScoreFindsNoCut) {
 
 TEST(DetectTest, ConvertTakesTheFrameCountFromAVideo) {
   const ScratchDirectory scratch;
-  TestVideoOptions options;
-  options.width = 160;
-  options.height = 120;
-  options.frameCount = 45;
+  TestVideoOptions options = SmallVideo(45);
   EncodeTestVideo("video.mkv", options, cutweave::testing::StampedPainter());
   ConvertOptions convertOptions;
   convertOptions.video = "video.mkv";
@@ -173,10 +167,7 @@ TEST(DetectTest, ConvertTakesTheFrameCountFromAVideo) {
 
 TEST(DetectTest, TheCommandWritesTheDetectedList) {
   const ScratchDirectory scratch;
-  TestVideoOptions options;
-  options.width = 160;
-  options.height = 120;
-  options.frameCount = kFrames;
+  TestVideoOptions options = SmallVideo(kFrames);
   EncodeTestVideo("cuts.mp4", options, HardCutPainter(kTrueStarts));
   const ToolRun run = RunScenes("detect cuts.mp4 -o scenes.txt");
   EXPECT_EQ(run.exitCode, 0) << run.err;
