@@ -63,7 +63,7 @@ void ParseSize(std::string_view source, std::string_view text, PatternFormat& fo
   const auto width = fields.size() == 2 ? ParseDigits<int>(fields[0]) : std::nullopt;
   const auto height = fields.size() == 2 ? ParseDigits<int>(fields[1]) : std::nullopt;
   if (!width || !height || *width < 1 || *height < 1)
-    throw SourceSpecError("The size " + Quoted(text) + " of " + Quoted(source) +
+    throw ClipSourceError("The size " + Quoted(text) + " of " + Quoted(source) +
                           " is not WIDTHxHEIGHT with two whole numbers from 1 up.");
   format.width = *width;
   format.height = *height;
@@ -82,30 +82,30 @@ bool ParseFrameRate(std::string_view text, PatternFormat& format) {
 
 PatternSource ParsePattern(std::string_view text) {
   const auto fields = SplitFields(text, ':');
-  PatternFormat format;  // the values of kDefaultSource
+  PatternFormat format;  // the values of DefaultClipSource
   if (fields.size() >= 2) ParseSize(text, fields[1], format);
   std::size_t next = 2;
   const bool hasPixelType = next < fields.size() && ParsePixelType(fields[next]);
   if (hasPixelType) format.pixel_type = *ParsePixelType(fields[next++]);
   if (next < fields.size() && !ParseFrameRate(fields[next], format)) {
-    throw SourceSpecError(Quoted(fields[next]) + " in " + Quoted(text) + " is " +
+    throw ClipSourceError(Quoted(fields[next]) + " in " + Quoted(text) + " is " +
                           (hasPixelType ? "not" : "neither a pixel type (yv12, i420, yuy2, rgb24, rgb32) nor") +
                           " a frame rate N or N/D of positive whole numbers.");
   }
   if (next + 1 < fields.size())
-    throw SourceSpecError(Quoted(text) + " has more parts than pattern:WIDTHxHEIGHT[:PIXELTYPE][:FPS].");
+    throw ClipSourceError(Quoted(text) + " has more parts than pattern:WIDTHxHEIGHT[:PIXELTYPE][:FPS].");
 
   VideoInfo vi;
   vi.width = format.width;
   vi.height = format.height;
   vi.pixel_type = format.pixel_type;
   if (auto problem = FrameFormatProblem(vi, FRAME_ALIGN); !problem.empty())
-    throw SourceSpecError(Quoted(text) + " cannot be made: " + problem);
+    throw ClipSourceError(Quoted(text) + " cannot be made: " + problem);
   return PatternSource{format};
 }
 
 VideoFileSource ParseVideoFile(std::string_view text) {
-  if (text.empty()) throw SourceSpecError("An empty SOURCE names neither a test pattern nor a video file.");
+  if (text.empty()) throw ClipSourceError("An empty SOURCE names neither a test pattern nor a video file.");
   // A file whose own name ends in "#N" is taken whole.
   const std::size_t hash = text.rfind('#');
   if (hash == std::string_view::npos || std::filesystem::exists(std::string(text))) {
@@ -120,15 +120,15 @@ VideoFileSource ParseVideoFile(std::string_view text) {
 
 }  // namespace
 
-SourceSpec ParseSourceSpec(std::string_view text) {
+ClipSource ParseClipSource(std::string_view text) {
   if (text == kPatternWord || text.starts_with(std::string(kPatternWord) + ":")) return ParsePattern(text);
   if (!video::VideoFilesSupported()) {
-    throw SourceSpecError(Quoted(text) + " is not a test pattern, and this build reads no video files.");
+    throw ClipSourceError(Quoted(text) + " is not a test pattern, and this build reads no video files.");
   }
   return ParseVideoFile(text);
 }
 
-PClip OpenSource(const SourceSpec& spec, const SourceOpening& opening) {
+PClip OpenClipSource(const ClipSource& source, const SourceOpening& opening) {
   struct Opener {
     const SourceOpening& opening;
     PClip operator()(const PatternSource& pattern) const { return MakePatternClip(pattern.format, opening.id); }
@@ -140,13 +140,13 @@ PClip OpenSource(const SourceSpec& spec, const SourceOpening& opening) {
       return video::OpenVideoFileClip(file.path, options);
     }
   };
-  return std::visit(Opener{opening}, spec);
+  return std::visit(Opener{opening}, source);
 }
 
-PClip OpenSource(const SourceSpec& spec, int id) {
+PClip OpenClipSource(const ClipSource& source, int id) {
   SourceOpening opening;
   opening.id = id;
-  return OpenSource(spec, opening);
+  return OpenClipSource(source, opening);
 }
 
 }  // namespace cutweave

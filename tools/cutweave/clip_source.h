@@ -27,13 +27,13 @@ struct VideoFileSource {
 };
 
 // What a SOURCE names. New kinds of source join as further alternatives.
-using SourceSpec = std::variant<PatternSource, VideoFileSource>;
+using ClipSource = std::variant<PatternSource, VideoFileSource>;
 
 // The SOURCE both clips get when none is given.
-inline constexpr const char* kDefaultSource = "pattern:640x360:yv12:25";
+inline constexpr const char* DefaultClipSource = "pattern:640x360:yv12:25";
 
 // A SOURCE that cannot be used; the message is a sentence naming the text at fault.
-class SourceSpecError : public std::runtime_error {
+class ClipSourceError : public std::runtime_error {
  public:
   using std::runtime_error::runtime_error;
 };
@@ -41,10 +41,10 @@ class SourceSpecError : public std::runtime_error {
 // Reads a SOURCE: a text starting "pattern" is a test pattern, anything else
 // a video file (in a build with FFmpeg's libraries). Pixel types are yv12,
 // i420, yuy2, rgb24 and rgb32 in any case, FPS is N or N/D; left-out parts
-// take the default's values. Throws SourceSpecError for a pattern it cannot
+// take the default's values. Throws ClipSourceError for a pattern it cannot
 // read, including sizes frames cannot have, and for any video file in a
-// build without FFmpeg. Whether a file opens is told by OpenSource.
-SourceSpec ParseSourceSpec(std::string_view text);
+// build without FFmpeg. Whether a file opens is told by OpenClipSource.
+ClipSource ParseClipSource(std::string_view text);
 
 // How a source is opened.
 struct SourceOpening {
@@ -55,9 +55,9 @@ struct SourceOpening {
 
 // The clip a SOURCE names. Throws video::VideoFileError for a video file that
 // cannot be used.
-PClip OpenSource(const SourceSpec& spec, const SourceOpening& opening);
+PClip OpenClipSource(const ClipSource& source, const SourceOpening& opening);
 
 // As above, with `id` as the pattern's stamp.
-PClip OpenSource(const SourceSpec& spec, int id);
+PClip OpenClipSource(const ClipSource& source, int id);
 
 }  // namespace cutweave

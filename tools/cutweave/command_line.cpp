@@ -35,10 +35,10 @@ int ParseCost(const std::string& option, const std::string& text) {
   return value;
 }
 
-SourceSpec ParseSource(const std::string& option, const std::string& text) {
+ClipSource ParseSource(const std::string& option, const std::string& text) {
   try {
-    return ParseSourceSpec(text);
-  } catch (const SourceSpecError& error) {
+    return ParseClipSource(text);
+  } catch (const ClipSourceError& error) {
     throw CLI::ValidationError(option, error.what());
   }
 }
@@ -52,7 +52,7 @@ ParsedCommandLine ParseCommandLine(int argc, const char* const* argv, std::FILE*
                "cutweave");
   CutweaveOptions options;
   std::optional<std::string> skipcost, mergecost;
-  std::string firstClip = kDefaultSource, secondClip = kDefaultSource;
+  std::string firstClip = DefaultClipSource, secondClip = DefaultClipSource;
   app.add_option("FIRST_SCENES", options.firstScenes, "Scene list of the first clip")->required();
   app.add_option("SECOND_SCENES", options.secondScenes, "Scene list of the second clip")->required();
   app.add_option("--skipcost", skipcost, "Cost of a scene without counterpart (the plug-in's default: 20)")

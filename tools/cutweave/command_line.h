@@ -15,8 +15,8 @@ struct CutweaveOptions {
   std::string secondScenes;
   std::optional<int> skipcost;   // passed by name only when given
   std::optional<int> mergecost;  // passed by name only when given
-  SourceSpec firstClip;
-  SourceSpec secondClip;
+  ClipSource firstClip;
+  ClipSource secondClip;
   bool secondClipNative = false;  // a video file as second clip keeps its own size rather than the first's
   std::string y4mPath;     // empty: no frame is rendered; "-": standard output
   std::string pluginPath;  // empty: the module beside the program

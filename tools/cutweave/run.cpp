@@ -131,12 +131,12 @@ void Run(ScriptEnvironment& env, const CutweaveOptions& options) {
     env.LoadPlugin(options.pluginPath.empty() ? DefaultPluginPath().c_str() : options.pluginPath.c_str());
     CheckReadable(options.firstScenes);
     CheckReadable(options.secondScenes);
-    const PClip first = OpenSource(options.firstClip, SourceOpening{1, std::nullopt, SourceWarnings(options)});
+    const PClip first = OpenClipSource(options.firstClip, SourceOpening{1, std::nullopt, SourceWarnings(options)});
     SourceOpening secondOpening{2, std::nullopt, SourceWarnings(options)};
     if (!options.secondClipNative) {
       secondOpening.fitTo = video::FrameSize{first->GetVideoInfo().width, first->GetVideoInfo().height};
     }
-    const PClip second = OpenSource(options.secondClip, secondOpening);
+    const PClip second = OpenClipSource(options.secondClip, secondOpening);
 
     const fs::path report = fs::absolute(ReportFileName);
     const auto before = ReportTime(report);

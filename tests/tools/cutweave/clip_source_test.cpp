@@ -13,7 +13,7 @@ struct Accepted {
   PatternFormat format;
 };
 
-TEST(SourceSpec, ReadsPatternsWithTheirOptionalParts) {
+TEST(ClipSourceTest, ReadsPatternsWithTheirOptionalParts) {
   const Accepted cases[] = {
       {"pattern", {640, 360, VideoInfo::CS_YV12, 25, 1}},
       {"pattern:640x360:yv12:25", {640, 360, VideoInfo::CS_YV12, 25, 1}},
@@ -27,9 +27,9 @@ TEST(SourceSpec, ReadsPatternsWithTheirOptionalParts) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.text);
-    const auto spec = ParseSourceSpec(c.text);
-    ASSERT_TRUE(std::holds_alternative<PatternSource>(spec));
-    const PatternFormat& format = std::get<PatternSource>(spec).format;
+    const auto source = ParseClipSource(c.text);
+    ASSERT_TRUE(std::holds_alternative<PatternSource>(source));
+    const PatternFormat& format = std::get<PatternSource>(source).format;
     EXPECT_EQ(format.width, c.format.width);
     EXPECT_EQ(format.height, c.format.height);
     EXPECT_EQ(format.pixel_type, c.format.pixel_type);
@@ -38,7 +38,7 @@ TEST(SourceSpec, ReadsPatternsWithTheirOptionalParts) {
   }
 }
 
-TEST(SourceSpec, RefusesOtherTextsNamingThePartAtFault) {
+TEST(ClipSourceTest, RefusesOtherTextsNamingThePartAtFault) {
   struct Refused {
     const char* text;
     const char* message;
@@ -64,20 +64,20 @@ TEST(SourceSpec, RefusesOtherTextsNamingThePartAtFault) {
   };
   for (const auto& c : cases) {
     try {
-      ParseSourceSpec(c.text);
+      ParseClipSource(c.text);
       ADD_FAILURE() << "accepted " << c.text;
-    } catch (const SourceSpecError& error) {
+    } catch (const ClipSourceError& error) {
       EXPECT_STREQ(error.what(), c.message);
     }
   }
 }
 
-TEST(SourceSpec, ReadsAnyOtherTextAsAVideoFileWithAnOptionalStream) {
+TEST(ClipSourceTest, ReadsAnyOtherTextAsAVideoFileWithAnOptionalStream) {
   if (!video::VideoFilesSupported()) {
     try {
-      ParseSourceSpec("clip.mkv");
+      ParseClipSource("clip.mkv");
       ADD_FAILURE() << "accepted a video file without FFmpeg";
-    } catch (const SourceSpecError& error) {
+    } catch (const ClipSourceError& error) {
       EXPECT_STREQ(error.what(), "\"clip.mkv\" is not a test pattern, and this build reads no video files.");
     }
     GTEST_SKIP() << "this build reads no video files";
@@ -99,21 +99,21 @@ TEST(SourceSpec, ReadsAnyOtherTextAsAVideoFileWithAnOptionalStream) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
-    const SourceSpec spec = ParseSourceSpec(c.text);
-    ASSERT_TRUE(std::holds_alternative<VideoFileSource>(spec));
-    EXPECT_EQ(std::get<VideoFileSource>(spec).path, c.path);
-    EXPECT_EQ(std::get<VideoFileSource>(spec).stream, c.stream);
+    const ClipSource source = ParseClipSource(c.text);
+    ASSERT_TRUE(std::holds_alternative<VideoFileSource>(source));
+    EXPECT_EQ(std::get<VideoFileSource>(source).path, c.path);
+    EXPECT_EQ(std::get<VideoFileSource>(source).stream, c.stream);
   }
   try {
-    ParseSourceSpec("");
+    ParseClipSource("");
     ADD_FAILURE() << "accepted an empty SOURCE";
-  } catch (const SourceSpecError& error) {
+  } catch (const ClipSourceError& error) {
     EXPECT_STREQ(error.what(), "An empty SOURCE names neither a test pattern nor a video file.");
   }
 }
 
-TEST(SourceSpec, OpensAPatternWithTheGivenId) {
-  const PClip clip = OpenSource(ParseSourceSpec("pattern:32x18:i420:30"), 2);
+TEST(ClipSourceTest, OpensAPatternWithTheGivenId) {
+  const PClip clip = OpenClipSource(ParseClipSource("pattern:32x18:i420:30"), 2);
   const VideoInfo& vi = clip->GetVideoInfo();
   EXPECT_EQ(vi.width, 32);
   EXPECT_EQ(vi.pixel_type, VideoInfo::CS_I420);
