@@ -7,6 +7,8 @@ add_library(cutweave_alignment_outputs STATIC
   ${CMAKE_CURRENT_LIST_DIR}/html_page.cpp
   ${CMAKE_CURRENT_LIST_DIR}/html_page.h
   ${CMAKE_CURRENT_LIST_DIR}/html_report.h
+  ${CMAKE_CURRENT_LIST_DIR}/map_timing.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/map_timing.h
   ${CMAKE_CURRENT_LIST_DIR}/map_writer.cpp
   ${CMAKE_CURRENT_LIST_DIR}/map_writer.h
   ${CMAKE_CURRENT_LIST_DIR}/path_plot.cpp

@@ -3,7 +3,9 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <fstream>
 #include <ostream>
 #include <stdexcept>
@@ -17,6 +19,15 @@ namespace {
 // The last frame is end - 1 in 64 bits, as the report prints it.
 std::int64_t LastFrame(const Scene& scene) { return std::int64_t{scene.end} - 1; }
 
+// Seconds to the microsecond, far finer than a frame and free of binary noise.
+double RoundedSeconds(double seconds) { return std::round(seconds * 1e6) / 1e6; }
+
+std::string CsvSeconds(double seconds) {
+  char text[40];
+  std::snprintf(text, sizeof text, "%.6f", RoundedSeconds(seconds));
+  return text;
+}
+
 void WriteCsvSide(bool present, const Scene& scene, std::ostream& out) {
   if (present) {
     out << scene.start << ',' << scene.end << ',' << LastFrame(scene) << ',';
@@ -25,9 +36,45 @@ void WriteCsvSide(bool present, const Scene& scene, std::ostream& out) {
   }
 }
 
-nlohmann::json JsonSide(bool present, const Scene& scene) {
+void WriteCsvSideSeconds(bool present, const Scene& scene, const MapClip& clip, std::ostream& out) {
+  if (present) {
+    out << CsvSeconds(clip.Seconds(scene.start)) << ',' << CsvSeconds(clip.Seconds(scene.end)) << ',';
+  } else {
+    out << ",,";
+  }
+}
+
+// A clip's name stands in one comment line, so a line break in it becomes a space.
+std::string OneLine(std::string text) {
+  std::replace(text.begin(), text.end(), '\n', ' ');
+  std::replace(text.begin(), text.end(), '\r', ' ');
+  return text;
+}
+
+void WriteCsvClip(const char* side, const MapClip& clip, std::ostream& out) {
+  out << "# " << side << " name=" << OneLine(clip.name) << " scene_list=" << OneLine(clip.sceneList)
+      << " fps=" << clip.fpsNumerator << '/' << clip.fpsDenominator << " frames=" << clip.frames
+      << " seconds=" << CsvSeconds(clip.Seconds(clip.frames)) << '\n';
+}
+
+nlohmann::json JsonSide(bool present, const Scene& scene, const MapClip& clip) {
   if (!present) return nullptr;
-  return {{"start", scene.start}, {"end", scene.end}, {"last", LastFrame(scene)}};
+  return {{"start", scene.start},
+          {"end", scene.end},
+          {"last", LastFrame(scene)},
+          {"start_seconds", RoundedSeconds(clip.Seconds(scene.start))},
+          {"end_seconds", RoundedSeconds(clip.Seconds(scene.end))}};
+}
+
+nlohmann::json JsonClip(const MapClip& clip) {
+  const double fps = clip.fpsDenominator == 0 ? 0.0 : static_cast<double>(clip.fpsNumerator) / clip.fpsDenominator;
+  return {{"name", clip.name},
+          {"scene_list", clip.sceneList},
+          {"fps_numerator", clip.fpsNumerator},
+          {"fps_denominator", clip.fpsDenominator},
+          {"fps", RoundedSeconds(fps)},
+          {"frames", clip.frames},
+          {"seconds", RoundedSeconds(clip.Seconds(clip.frames))}};
 }
 
 bool EndsInJson(const std::filesystem::path& file) {
@@ -39,23 +86,35 @@ bool EndsInJson(const std::filesystem::path& file) {
 
 }  // namespace
 
-void WriteMapCsv(const AlignmentSummary& summary, std::ostream& out) {
+void WriteMapCsv(const AlignmentSummary& summary, const MapClips& clips, std::ostream& out) {
   out << "# total_cost=" << summary.totalCost << " skipcost=" << summary.skipcost
       << " mergecost=" << summary.mergecost << '\n';
-  out << "row,kind,first_start,first_end,first_last,second_start,second_end,second_last,shift,cost,d\n";
+  WriteCsvClip("first", clips.first, out);
+  WriteCsvClip("second", clips.second, out);
+  for (const ShiftRun& run : ShiftRuns(summary.rows, clips)) {
+    out << "# offset first_row=" << run.firstRow << " last_row=" << run.lastRow << " shift=" << run.shift
+        << " shift_seconds=" << CsvSeconds(run.shiftSeconds) << '\n';
+  }
+  out << "row,kind,first_start,first_end,first_last,second_start,second_end,second_last,shift,cost,d,"
+         "first_start_seconds,first_end_seconds,second_start_seconds,second_end_seconds,shift_seconds\n";
   std::size_t index = 0;
   for (const AlignmentRow& row : summary.rows) {
     out << index++ << ',' << RowKindName(row.kind) << ',';
     WriteCsvSide(row.pair.hasFirst, row.pair.first, out);
     WriteCsvSide(row.pair.hasSecond, row.pair.second, out);
-    if (const auto shift = Shift(row.pair)) out << *shift;
+    const auto shift = Shift(row.pair);
+    if (shift) out << *shift;
     out << ',' << row.cost << ',';
     if (row.d) out << *row.d;
+    out << ',';
+    WriteCsvSideSeconds(row.pair.hasFirst, row.pair.first, clips.first, out);
+    WriteCsvSideSeconds(row.pair.hasSecond, row.pair.second, clips.second, out);
+    if (shift) out << CsvSeconds(ShiftSeconds(row.pair, clips));
     out << '\n';
   }
 }
 
-void WriteMapJson(const AlignmentSummary& summary, std::ostream& out) {
+void WriteMapJson(const AlignmentSummary& summary, const MapClips& clips, std::ostream& out) {
   nlohmann::json rows = nlohmann::json::array();
   std::size_t index = 0;
   for (const AlignmentRow& row : summary.rows) {
@@ -63,29 +122,41 @@ void WriteMapJson(const AlignmentSummary& summary, std::ostream& out) {
     rows.push_back({
         {"row", index++},
         {"kind", RowKindName(row.kind)},
-        {"first", JsonSide(row.pair.hasFirst, row.pair.first)},
-        {"second", JsonSide(row.pair.hasSecond, row.pair.second)},
+        {"first", JsonSide(row.pair.hasFirst, row.pair.first, clips.first)},
+        {"second", JsonSide(row.pair.hasSecond, row.pair.second, clips.second)},
         {"shift", shift ? nlohmann::json(*shift) : nlohmann::json(nullptr)},
+        {"shift_seconds",
+         shift ? nlohmann::json(RoundedSeconds(ShiftSeconds(row.pair, clips))) : nlohmann::json(nullptr)},
         {"cost", row.cost},
         {"d", row.d ? nlohmann::json(*row.d) : nlohmann::json(nullptr)},
     });
+  }
+  nlohmann::json offsets = nlohmann::json::array();
+  for (const ShiftRun& run : ShiftRuns(summary.rows, clips)) {
+    offsets.push_back({{"first_row", run.firstRow},
+                       {"last_row", run.lastRow},
+                       {"shift", run.shift},
+                       {"shift_seconds", RoundedSeconds(run.shiftSeconds)}});
   }
   const nlohmann::json map = {
       {"total_cost", summary.totalCost},
       {"skipcost", summary.skipcost},
       {"mergecost", summary.mergecost},
+      {"first_clip", JsonClip(clips.first)},
+      {"second_clip", JsonClip(clips.second)},
+      {"offsets", std::move(offsets)},
       {"rows", std::move(rows)},
   };
   out << map.dump(1) << '\n';
 }
 
-void WriteMapFile(const AlignmentSummary& summary, const std::filesystem::path& file) {
+void WriteMapFile(const AlignmentSummary& summary, const MapClips& clips, const std::filesystem::path& file) {
   std::ofstream out(file, std::ios::binary | std::ios::trunc);
   if (!out) throw std::runtime_error("Cannot write the map file \"" + file.string() + "\".");
   if (EndsInJson(file)) {
-    WriteMapJson(summary, out);
+    WriteMapJson(summary, clips, out);
   } else {
-    WriteMapCsv(summary, out);
+    WriteMapCsv(summary, clips, out);
   }
   out.close();
   if (!out) throw std::runtime_error("Cannot write the map file \"" + file.string() + "\".");

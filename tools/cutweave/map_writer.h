@@ -5,22 +5,29 @@
 #include <iosfwd>
 
 #include "tools/cutweave/alignment_rows.h"
+#include "tools/cutweave/map_timing.h"
 
 namespace cutweave {
 
-// One line "# total_cost=T skipcost=S mergecost=M", the column names, then one
+// One line "# total_cost=T skipcost=S mergecost=M", a line "# first ..." and
+// "# second ..." naming each clip with its rate and frame count, a line
+// "# offset ..." per run of matches with one shift, the column names, then one
 // line per row: row, kind, the first side's start, end and last frame, the
-// same for the second side, shift, cost and d. Fields of an absent side and
-// the shift and d of a one-sided row are empty.
-void WriteMapCsv(const AlignmentSummary& summary, std::ostream& out);
+// same for the second side, shift, cost, d, then both sides' start and end in
+// seconds and the shift in seconds. Fields of an absent side and the shifts
+// and d of a one-sided row are empty.
+void WriteMapCsv(const AlignmentSummary& summary, const MapClips& clips, std::ostream& out);
 
-// An object with total_cost, skipcost, mergecost and rows: one object per row
-// with row, kind, first and second ({start, end, last} or null), shift, cost
-// and d (null for a one-sided row).
-void WriteMapJson(const AlignmentSummary& summary, std::ostream& out);
+// An object with total_cost, skipcost, mergecost, first_clip and second_clip
+// (name, scene_list, fps_numerator, fps_denominator, fps, frames, seconds),
+// offsets (first_row, last_row, shift, shift_seconds) and rows: one object per
+// row with row, kind, first and second ({start, end, last, start_seconds,
+// end_seconds} or null), shift, shift_seconds, cost and d (null for a
+// one-sided row).
+void WriteMapJson(const AlignmentSummary& summary, const MapClips& clips, std::ostream& out);
 
 // Writes JSON when `file` ends in ".json" (in any case), CSV otherwise.
 // Throws std::runtime_error naming the file when it cannot be written.
-void WriteMapFile(const AlignmentSummary& summary, const std::filesystem::path& file);
+void WriteMapFile(const AlignmentSummary& summary, const MapClips& clips, const std::filesystem::path& file);
 
 }  // namespace cutweave

@@ -12,6 +12,7 @@
 #include <optional>
 #include <string>
 #include <system_error>
+#include <variant>
 #include <vector>
 
 #include "align/scene_list_reader.h"
@@ -101,14 +102,32 @@ constexpr int kPluginMergecost = 25;
 // The map and the HTML report align the same files with the same costs
 // through the same alignment code as the plug-in, so they describe the rows
 // of its report; a different row count would mean they do not.
-void WriteAlignmentViews(ScriptEnvironment& env, const CutweaveOptions& options, const PClip& comparison) {
+// How the map names a source: a video file by its path (and stream), a test pattern as such.
+std::string SourceName(const ClipSource& spec) {
+  if (const auto* file = std::get_if<VideoFileSource>(&spec)) {
+    return file->stream < 0 ? file->path : file->path + "#" + std::to_string(file->stream);
+  }
+  return "pattern";
+}
+
+MapClip MapClipOf(const ClipSource& spec, const std::string& sceneList, const PClip& clip) {
+  const VideoInfo& vi = clip->GetVideoInfo();
+  return {SourceName(spec), sceneList, vi.fps_numerator, vi.fps_denominator, vi.num_frames};
+}
+
+void WriteAlignmentViews(ScriptEnvironment& env, const CutweaveOptions& options, const PClip& first,
+                         const PClip& second, const PClip& comparison) {
   const std::int32_t skipcost = options.skipcost.value_or(kPluginSkipcost);
   const std::int32_t mergecost = options.mergecost.value_or(kPluginMergecost);
   const AlignmentSummary summary =
       AlignScenes(ReadSceneList(options.firstScenes), ReadSceneList(options.secondScenes), skipcost, mergecost);
   if (static_cast<std::int64_t>(summary.rows.size()) * FramesPerPair != comparison->GetVideoInfo().num_frames)
     throw CommandError("The alignment of the map and the HTML report differs from the plug-in's.");
-  if (!options.mapPath.empty()) WriteMapFile(summary, options.mapPath);
+  if (!options.mapPath.empty()) {
+    const MapClips clips{MapClipOf(options.firstClip, options.firstScenes, first),
+                         MapClipOf(options.secondClip, options.secondScenes, second)};
+    WriteMapFile(summary, clips, options.mapPath);
+  }
   if (!options.htmlFolder.empty()) {
     // Thumbnails of a long film take a while; a terminal sees how far they are.
     std::optional<ProgressLine> progress;
@@ -144,7 +163,7 @@ void Run(ScriptEnvironment& env, const CutweaveOptions& options) {
     const auto after = ReportTime(report);
     if (!after || after == before) throw CommandError("The report \"" + report.string() + "\" could not be written.");
 
-    if (!options.mapPath.empty() || !options.htmlFolder.empty()) WriteAlignmentViews(env, options, comparison);
+    if (!options.mapPath.empty() || !options.htmlFolder.empty()) WriteAlignmentViews(env, options, first, second, comparison);
 
     if (!options.y4mPath.empty()) {
       const bool showProgress = !options.quiet && options.y4mPath != kStandardOutput && isatty(STDERR_FILENO);

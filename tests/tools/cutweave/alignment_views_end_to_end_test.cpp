@@ -76,21 +76,27 @@ TEST_F(AlignmentViews, CsvMapHasTheReportsRangesAndEveryKind) {
   std::vector<std::string> map = Lines(ReadWholeFile("map.csv"));
   ASSERT_GE(map.size(), 2u);
   EXPECT_EQ(map[0], "# total_cost=" + std::to_string(25 + 25 + 20 + 20) + " skipcost=20 mergecost=25");
-  EXPECT_EQ(map[1], "row,kind,first_start,first_end,first_last,second_start,second_end,second_last,shift,cost,d");
-  map.erase(map.begin(), map.begin() + 2);
+  EXPECT_EQ(map[1].rfind("# first name=pattern scene_list=first.txt fps=25/1 ", 0), 0u) << map[1];
+  EXPECT_EQ(map[2].rfind("# second name=pattern scene_list=second.txt fps=25/1 ", 0), 0u) << map[2];
+  // Rows 0 to 2 share shift 0; row 5 alone has 990 (39.6 s at 25 fps).
+  EXPECT_EQ(map[3], "# offset first_row=0 last_row=2 shift=0 shift_seconds=0.000000");
+  EXPECT_EQ(map[4], "# offset first_row=5 last_row=5 shift=990 shift_seconds=39.600000");
+  EXPECT_EQ(map[5], "row,kind,first_start,first_end,first_last,second_start,second_end,second_last,shift,cost,d,"
+                    "first_start_seconds,first_end_seconds,second_start_seconds,second_end_seconds,shift_seconds");
+  map.erase(map.begin(), map.begin() + 6);
   ASSERT_EQ(map.size(), report.size());
   std::vector<std::string> kinds;
   for (std::size_t k = 0; k < map.size(); ++k) {
     const std::vector<std::string> field = Split(map[k], ',');
-    ASSERT_EQ(field.size(), 11u) << map[k];
+    ASSERT_EQ(field.size(), 16u) << map[k];
     EXPECT_EQ(field[0], std::to_string(k));
     kinds.push_back(field[1]);
     EXPECT_EQ(ReportLine(field[2], field[4], field[5], field[7]), report[k]) << "row " << k;
   }
   EXPECT_EQ(kinds, (std::vector<std::string>{"match", "merge-first", "merge-second", "second-only", "first-only",
                                              "match"}));
-  EXPECT_EQ(map[1], "1,merge-first,100,200,199,100,200,199,0,25,0");
-  EXPECT_EQ(map[3], "3,second-only,,,,350,1350,1349,,20,");
+  EXPECT_EQ(map[1], "1,merge-first,100,200,199,100,200,199,0,25,0,4.000000,8.000000,4.000000,8.000000,0.000000");
+  EXPECT_EQ(map[3], "3,second-only,,,,350,1350,1349,,20,,,,14.000000,54.000000,");
 }
 
 TEST_F(AlignmentViews, JsonMapOfTheExamplesFollowsTheReportRowByRow) {

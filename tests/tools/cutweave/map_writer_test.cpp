@@ -6,6 +6,8 @@
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
+#include <tuple>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -29,29 +31,40 @@ AlignmentSummary SampleSummary() {
   return summary;
 }
 
+// A film at 24000/1001 against a broadcast at 25 fps.
+MapClips SampleClips() {
+  return {{"disc.mkv", "disc.txt", 24000, 1001, 300},
+          {"tv, late.ts", "tv.txt", 25, 1, 1262}};
+}
+
 TEST(WriteMapCsv, WritesTheTotalsTheColumnNamesAndOneLinePerRow) {
   std::ostringstream out;
-  WriteMapCsv(SampleSummary(), out);
+  WriteMapCsv(SampleSummary(), SampleClips(), out);
   EXPECT_EQ(out.str(),
             "# total_cost=169 skipcost=20 mergecost=25\n"
-            "row,kind,first_start,first_end,first_last,second_start,second_end,second_last,shift,cost,d\n"
-            "0,match,0,100,99,0,90,89,0,100,10\n"
-            "1,second-only,,,,90,1090,1089,,20,\n"
-            "2,first-only,100,130,129,,,,,20,\n"
-            "3,merge-first,130,300,299,1090,1262,1261,960,29,-2\n");
+            "# first name=disc.mkv scene_list=disc.txt fps=24000/1001 frames=300 seconds=12.512500\n"
+            "# second name=tv, late.ts scene_list=tv.txt fps=25/1 frames=1262 seconds=50.480000\n"
+            "# offset first_row=0 last_row=0 shift=0 shift_seconds=0.000000\n"
+            "# offset first_row=3 last_row=3 shift=960 shift_seconds=38.177917\n"
+            "row,kind,first_start,first_end,first_last,second_start,second_end,second_last,shift,cost,d,"
+            "first_start_seconds,first_end_seconds,second_start_seconds,second_end_seconds,shift_seconds\n"
+            "0,match,0,100,99,0,90,89,0,100,10,0.000000,4.170833,0.000000,3.600000,0.000000\n"
+            "1,second-only,,,,90,1090,1089,,20,,,,3.600000,43.600000,\n"
+            "2,first-only,100,130,129,,,,,20,,4.170833,5.422083,,,\n"
+            "3,merge-first,130,300,299,1090,1262,1261,960,29,-2,5.422083,12.512500,43.600000,50.480000,38.177917\n");
 }
 
 TEST(WriteMapCsv, PrintsTheLastFrameOfTheSmallestEndExactly) {
   AlignmentSummary summary;
   summary.rows = {{RowKind::FirstOnly, {true, false, {-2147483647 - 1, -2147483647 - 1}, {}}, 0, std::nullopt}};
   std::ostringstream out;
-  WriteMapCsv(summary, out);
-  EXPECT_NE(out.str().find("\n0,first-only,-2147483648,-2147483648,-2147483649,,,,,0,\n"), std::string::npos);
+  WriteMapCsv(summary, SampleClips(), out);
+  EXPECT_NE(out.str().find("\n0,first-only,-2147483648,-2147483648,-2147483649,,,,,0,,"), std::string::npos);
 }
 
 TEST(WriteMapJson, IsReadBackWithEveryField) {
   std::ostringstream out;
-  WriteMapJson(SampleSummary(), out);
+  WriteMapJson(SampleSummary(), SampleClips(), out);
   const nlohmann::json map = nlohmann::json::parse(out.str());
   EXPECT_EQ(map["total_cost"], 169);
   EXPECT_EQ(map["skipcost"], 20);
@@ -61,9 +74,12 @@ TEST(WriteMapJson, IsReadBackWithEveryField) {
   const nlohmann::json& match = map["rows"][0];
   EXPECT_EQ(match["row"], 0);
   EXPECT_EQ(match["kind"], "match");
-  EXPECT_EQ(match["first"], (nlohmann::json{{"start", 0}, {"end", 100}, {"last", 99}}));
-  EXPECT_EQ(match["second"], (nlohmann::json{{"start", 0}, {"end", 90}, {"last", 89}}));
+  EXPECT_EQ(match["first"], (nlohmann::json{
+                                {"start", 0}, {"end", 100}, {"last", 99}, {"start_seconds", 0.0}, {"end_seconds", 4.170833}}));
+  EXPECT_EQ(match["second"], (nlohmann::json{
+                                 {"start", 0}, {"end", 90}, {"last", 89}, {"start_seconds", 0.0}, {"end_seconds", 3.6}}));
   EXPECT_EQ(match["shift"], 0);
+  EXPECT_EQ(match["shift_seconds"], 0.0);
   EXPECT_EQ(match["cost"], 100);
   EXPECT_EQ(match["d"], 10);
 
@@ -72,21 +88,62 @@ TEST(WriteMapJson, IsReadBackWithEveryField) {
   EXPECT_TRUE(skip["first"].is_null());
   EXPECT_EQ(skip["second"]["last"], 1089);
   EXPECT_TRUE(skip["shift"].is_null());
+  EXPECT_TRUE(skip["shift_seconds"].is_null());
   EXPECT_TRUE(skip["d"].is_null());
 
   EXPECT_EQ(map["rows"][3]["kind"], "merge-first");
   EXPECT_EQ(map["rows"][3]["shift"], 960);
   EXPECT_EQ(map["rows"][3]["d"], -2);
+  EXPECT_EQ(map["rows"][3]["shift_seconds"], 38.177917);
+}
+
+TEST(WriteMapJson, NamesBothClipsWithTheirRatesAndSummarisesTheOffsets) {
+  std::ostringstream out;
+  WriteMapJson(SampleSummary(), SampleClips(), out);
+  const nlohmann::json map = nlohmann::json::parse(out.str());
+  EXPECT_EQ(map["first_clip"], (nlohmann::json{{"name", "disc.mkv"},
+                                               {"scene_list", "disc.txt"},
+                                               {"fps_numerator", 24000},
+                                               {"fps_denominator", 1001},
+                                               {"fps", 23.976024},
+                                               {"frames", 300},
+                                               {"seconds", 12.5125}}));
+  EXPECT_EQ(map["second_clip"]["name"], "tv, late.ts");
+  EXPECT_EQ(map["second_clip"]["fps"], 25.0);
+  EXPECT_EQ(map["offsets"], (nlohmann::json{
+                                {{"first_row", 0}, {"last_row", 0}, {"shift", 0}, {"shift_seconds", 0.0}},
+                                {{"first_row", 3}, {"last_row", 3}, {"shift", 960}, {"shift_seconds", 38.177917}}}));
+}
+
+TEST(ShiftRuns, JoinsConsecutiveTwoSidedRowsOfOneShiftAndBreaksAtOneSidedRows) {
+  const MapClips clips{{"a", "a.txt", 25, 1, 0}, {"b", "b.txt", 25, 1, 0}};
+  const auto match = [](Scene first, Scene second) {
+    return AlignmentRow{RowKind::Match, {true, true, first, second}, 0, 0};
+  };
+  const std::vector<AlignmentRow> rows = {
+      match({0, 10}, {5, 15}),
+      {RowKind::MergeFirst, {true, true, {10, 30}, {15, 35}}, 25, 0},
+      match({30, 40}, {35, 45}),
+      match({40, 50}, {47, 57}),
+      {RowKind::FirstOnly, {true, false, {50, 60}, {}}, 20, std::nullopt},
+      match({60, 70}, {67, 77}),
+  };
+  const std::vector<ShiftRun> runs = ShiftRuns(rows, clips);
+  ASSERT_EQ(runs.size(), 3u);
+  EXPECT_EQ(std::tuple(runs[0].firstRow, runs[0].lastRow, runs[0].shift), std::tuple(0u, 2u, 5));
+  EXPECT_DOUBLE_EQ(runs[0].shiftSeconds, 0.2);
+  EXPECT_EQ(std::tuple(runs[1].firstRow, runs[1].lastRow, runs[1].shift), std::tuple(3u, 3u, 7));
+  EXPECT_EQ(std::tuple(runs[2].firstRow, runs[2].lastRow, runs[2].shift), std::tuple(5u, 5u, 7));
 }
 
 TEST(WriteMapFile, ChoosesJsonByTheFileNameAndCsvOtherwise) {
   testing::ScratchDirectory scratch;
   for (const char* name : {"map.json", "MAP.JSON"}) {
-    WriteMapFile(SampleSummary(), name);
+    WriteMapFile(SampleSummary(), SampleClips(), name);
     EXPECT_EQ(nlohmann::json::parse(testing::ReadWholeFile(name))["total_cost"], 169) << name;
   }
   for (const char* name : {"map.csv", "map", "map.json.txt"}) {
-    WriteMapFile(SampleSummary(), name);
+    WriteMapFile(SampleSummary(), SampleClips(), name);
     EXPECT_EQ(testing::ReadWholeFile(name).rfind("# total_cost=169", 0), 0u) << name;
   }
 }
@@ -94,14 +151,14 @@ TEST(WriteMapFile, ChoosesJsonByTheFileNameAndCsvOtherwise) {
 TEST(WriteMapFile, ReplacesALongerOldFile) {
   testing::ScratchDirectory scratch;
   testing::WriteWholeFile("map.csv", std::string(10000, 'x'));
-  WriteMapFile(SampleSummary(), "map.csv");
-  EXPECT_EQ(testing::ReadWholeFile("map.csv").find('x'), std::string::npos);
+  WriteMapFile(SampleSummary(), SampleClips(), "map.csv");
+  EXPECT_EQ(testing::ReadWholeFile("map.csv").find("xxxx"), std::string::npos);
 }
 
 TEST(WriteMapFile, NamesTheFileItCannotWrite) {
   testing::ScratchDirectory scratch;
   try {
-    WriteMapFile(SampleSummary(), "no-such-folder/map.csv");
+    WriteMapFile(SampleSummary(), SampleClips(), "no-such-folder/map.csv");
     FAIL() << "no error";
   } catch (const std::runtime_error& error) {
     EXPECT_STREQ(error.what(), "Cannot write the map file \"no-such-folder/map.csv\".");
