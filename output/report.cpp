@@ -1,11 +1,14 @@
-// Writes the alignment report line by line through one buffered stream.
+// Writes the alignment report line by line, and the report file whole or not at all.
 #include "output/report.h"
 
 #include <array>
 #include <charconv>
 #include <cstdint>
-#include <fstream>
+#include <new>
 #include <ostream>
+#include <string>
+
+#include "output/output_file.h"
 
 namespace cutweave {
 namespace {
@@ -37,32 +40,57 @@ class LineBuilder {
   }
 
   void WriteTo(std::ostream& out) const { out.write(line.data(), static_cast<std::streamsize>(length)); }
+  void AppendTo(std::string& text) const { text.append(line.data(), length); }
 
  private:
   std::array<char, MaxLineLength> line{};
   std::size_t length = 0;
 };
 
+LineBuilder LineOf(const AlignedPair& pair) {
+  LineBuilder line;
+  if (pair.hasFirst) line.AppendScene(pair.first);
+  line.Append('\t');
+  if (pair.hasSecond) line.AppendScene(pair.second);
+  line.Append('\t');
+  if (pair.hasFirst && pair.hasSecond) line.Append(std::int64_t{pair.second.end} - pair.first.end);
+  line.Append('\n');
+  return line;
+}
+
+// The report's bytes. A string rather than a string stream, which would
+// swallow a failed allocation and leave the text cut short.
+std::string ReportText(std::span<const AlignedPair> pairs) {
+  std::string text;
+  for (const AlignedPair& pair : pairs) {
+    LineOf(pair).AppendTo(text);
+#ifdef _WIN32
+    // A text file's lines end with CR LF on Windows.
+    text.insert(text.size() - 1, 1, '\r');
+#endif
+  }
+  return text;
+}
+
 }  // namespace
 
 void WriteAlignmentReport(std::span<const AlignedPair> pairs, std::ostream& out) {
-  for (const AlignedPair& pair : pairs) {
-    LineBuilder line;
-    if (pair.hasFirst) line.AppendScene(pair.first);
-    line.Append('\t');
-    if (pair.hasSecond) line.AppendScene(pair.second);
-    line.Append('\t');
-    if (pair.hasFirst && pair.hasSecond) line.Append(std::int64_t{pair.second.end} - pair.first.end);
-    line.Append('\n');
-    line.WriteTo(out);
-  }
+  for (const AlignedPair& pair : pairs) LineOf(pair).WriteTo(out);
 }
 
 void WriteAlignmentReport(std::span<const AlignedPair> pairs) {
-  // Text mode, so that a Windows build ends its lines with CR LF.
-  std::ofstream file(ReportFileName, std::ios::out | std::ios::trunc);
-  if (!file.is_open()) return;
-  WriteAlignmentReport(pairs, file);
+  // The whole text first: running out of memory here leaves every file as it was.
+  const std::string bytes = ReportText(pairs);
+  // A report that could not be written whole must not pass for this run's:
+  // the old one goes too, and nothing is said.
+  try {
+    WriteWholeFile(ReportFileName, bytes);
+  } catch (const OutputFileError&) {
+    DiscardOldContent(ReportFileName);
+  } catch (const std::bad_alloc&) {
+    DiscardOldContent(ReportFileName);
+    throw;
+  }
 }
 
 }  // namespace cutweave

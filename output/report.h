@@ -17,9 +17,11 @@ inline constexpr const char* ReportFileName = "cutweave.txt";
 // exact even where end - 1 or the difference leaves the 32-bit range.
 void WriteAlignmentReport(std::span<const AlignedPair> pairs, std::ostream& out);
 
-// Creates or empties ReportFileName in the current directory and writes the
-// report into it. A file that cannot be opened or written is skipped silently:
-// nothing is reported and nothing is thrown for it.
+// Writes the report as ReportFileName in the current directory, whole or not
+// at all: readers see the earlier file or the complete new one. When the file
+// cannot be written, the earlier report is emptied (or removed), so that it
+// never passes for this one; nothing is reported and nothing is thrown for
+// it. Running out of memory throws std::bad_alloc.
 void WriteAlignmentReport(std::span<const AlignedPair> pairs);
 
 }  // namespace cutweave

@@ -1,8 +1,13 @@
-// Tests of the alignment report: byte-exact lines, rewriting and unopenable files.
+// Tests of the alignment report: byte-exact lines, rewriting whole, and files that cannot be written.
 #include "output/report.h"
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <limits>
 #include <sstream>
@@ -10,6 +15,7 @@
 #include <vector>
 
 #include "tests/output/scratch_directory.h"
+#include "tests/support/failing_file_calls.h"
 
 namespace cutweave {
 namespace {
@@ -87,6 +93,34 @@ TEST(AlignmentReport, SkipsAFileThatCannotBeOpenedSilently) {
   EXPECT_NO_THROW(WriteAlignmentReport(std::vector<AlignedPair>{FirstOnly({0, 5})}));
   EXPECT_TRUE(std::filesystem::is_directory(blocked));
   EXPECT_TRUE(std::filesystem::is_empty(blocked));
+}
+
+// A report that cannot be written whole leaves none of the earlier one
+// either, so that no stale report passes for this run's; still nothing is
+// thrown, as inside the host.
+TEST(AlignmentReport, AFailedWriteLeavesAnEmptyReportAndSaysNothing) {
+  const testing::FileCall calls[] = {testing::FileCall::Write, testing::FileCall::Sync, testing::FileCall::Close,
+                                     testing::FileCall::Rename};
+  for (const testing::FileCall call : calls) {
+    SCOPED_TRACE(static_cast<int>(call));
+    testing::ScratchDirectory scratch;
+    testing::WriteWholeFile("cutweave.txt", "0...9\t0...9\t0\n");
+    testing::FailNextFileCall(call, ENOSPC, "cutweave.txt");
+    EXPECT_NO_THROW(WriteAlignmentReport(std::vector<AlignedPair>{FirstOnly({0, 5}), SecondOnly({0, 7})}));
+    EXPECT_TRUE(testing::FileCallFailed());
+    EXPECT_EQ(testing::ReadWholeFile("cutweave.txt"), "");
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator("."), std::filesystem::directory_iterator()), 1)
+        << "a temporary file was left behind";
+  }
+}
+
+// A /dev/full twin in the report's place: written to, never replaced.
+TEST(AlignmentReport, WritesIntoADeviceWithoutReplacingIt) {
+  testing::ScratchDirectory scratch;
+  if (::mknod("cutweave.txt", S_IFCHR | 0666, makedev(1, 7)) != 0)
+    GTEST_SKIP() << "cannot make device nodes here: " << std::strerror(errno);
+  EXPECT_NO_THROW(WriteAlignmentReport(std::vector<AlignedPair>{FirstOnly({0, 5})}));
+  EXPECT_TRUE(std::filesystem::is_character_file("cutweave.txt"));
 }
 
 }  // namespace

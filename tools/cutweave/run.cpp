@@ -3,14 +3,13 @@
 
 #include <unistd.h>
 
-#include <cerrno>
 #include <chrono>
 #include <cstdio>
-#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <system_error>
 #include <variant>
 #include <vector>
@@ -24,6 +23,7 @@
 #include "tools/cutweave/html_report.h"
 #include "tools/cutweave/map_writer.h"
 #include "tools/cutweave/progress_line.h"
+#include "tools/cutweave/report_check.h"
 #include "tools/cutweave/y4m_writer.h"
 
 namespace cutweave {
@@ -44,25 +44,14 @@ std::string DefaultPluginPath() {
   return (program.parent_path() / kModuleFileName).string();
 }
 
-// The plug-in reads a missing scene list as a list of one scene and says
-// nothing, which would hide a mistyped name behind a strange alignment.
-void CheckReadable(const std::string& path) {
-  std::FILE* file = std::fopen(path.c_str(), "r");
-  int problem = file == nullptr ? errno : 0;
-  if (file != nullptr) {
-    std::fgetc(file);
-    if (std::ferror(file)) problem = errno;
-    std::fclose(file);
-  }
-  if (problem != 0)
-    throw CommandError("Cannot read the scene list \"" + path + "\": " + std::strerror(problem) + ".");
-}
-
-// When the report was last written, to tell a fresh report from an old one.
-std::optional<fs::file_time_type> ReportTime(const fs::path& report) {
-  std::error_code error;
-  const auto time = fs::last_write_time(report, error);
-  return error ? std::nullopt : std::optional(time);
+// The plug-in begins its own messages with "Cutweave: " for scripts; the
+// command puts its own name in front, once.
+std::string WithoutPluginPrefix(std::string message) {
+  constexpr std::string_view prefix = "Cutweave: ";
+  if (!message.starts_with(prefix)) return message;
+  message.erase(0, prefix.size());
+  if (!message.empty() && message[0] >= 'a' && message[0] <= 'z') message[0] = static_cast<char>(message[0] - 'a' + 'A');
+  return message;
 }
 
 PClip EvaluateCutweave(ScriptEnvironment& env, const CutweaveOptions& options, const PClip& first,
@@ -148,8 +137,6 @@ void Run(ScriptEnvironment& env, const CutweaveOptions& options) {
   try {
     if (!options.htmlFolder.empty() && !HtmlReportAvailable()) throw CommandError(std::string(kHtmlNeedsFfmpegMessage));
     env.LoadPlugin(options.pluginPath.empty() ? DefaultPluginPath().c_str() : options.pluginPath.c_str());
-    CheckReadable(options.firstScenes);
-    CheckReadable(options.secondScenes);
     const PClip first = OpenClipSource(options.firstClip, SourceOpening{1, std::nullopt, SourceWarnings(options)});
     SourceOpening secondOpening{2, std::nullopt, SourceWarnings(options)};
     if (!options.secondClipNative) {
@@ -158,10 +145,9 @@ void Run(ScriptEnvironment& env, const CutweaveOptions& options) {
     const PClip second = OpenClipSource(options.secondClip, secondOpening);
 
     const fs::path report = fs::absolute(ReportFileName);
-    const auto before = ReportTime(report);
+    const ReportCheck reportCheck(report);
     const PClip comparison = EvaluateCutweave(env, options, first, second);
-    const auto after = ReportTime(report);
-    if (!after || after == before) throw CommandError("The report \"" + report.string() + "\" could not be written.");
+    reportCheck.ExpectWritten(comparison->GetVideoInfo().num_frames / FramesPerPair);
 
     if (!options.mapPath.empty() || !options.htmlFolder.empty()) WriteAlignmentViews(env, options, first, second, comparison);
 
@@ -173,7 +159,7 @@ void Run(ScriptEnvironment& env, const CutweaveOptions& options) {
     }
     if (!options.quiet) std::fprintf(stderr, "%s\n", Summary(options, comparison->GetVideoInfo(), report).c_str());
   } catch (const AvisynthError& error) {
-    throw CommandError(error.msg);
+    throw CommandError(WithoutPluginPrefix(error.msg));
   }
 }
 

@@ -10,7 +10,6 @@
 #include <string>
 #include <vector>
 
-#include "align/scene_list_reader.h"
 #include "host/pattern_clip.h"
 #include "tests/output/scratch_directory.h"
 
@@ -256,16 +255,17 @@ TEST_F(CutweaveCommand, BadOptionsGiveTheUsageAndStatus2) {
 TEST_F(CutweaveCommand, FailuresToReadOrWriteGiveOneLineAndStatus1) {
   const Outcome missing = RunCutweave("first.txt missing.txt");
   EXPECT_EQ(missing.status, 1);
-  EXPECT_EQ(missing.err, "cutweave: Cannot read the scene list \"missing.txt\": No such file or directory.\n");
+  EXPECT_EQ(missing.err, "cutweave: Cannot open scene list \"missing.txt\".\n");
   EXPECT_FALSE(fs::exists("cutweave.txt"));
 
   fs::create_directory("folder");
-  EXPECT_EQ(RunCutweave("folder second.txt").err, "cutweave: Cannot read the scene list \"folder\": Is a directory.\n");
+  EXPECT_EQ(RunCutweave("folder second.txt").err,
+            "cutweave: Scene list \"folder\" does not begin with a frame count and a first scene start.\n");
 
   WriteWholeFile("empty.txt", "");
   const Outcome empty = RunCutweave("first.txt empty.txt");
   EXPECT_EQ(empty.status, 1);
-  EXPECT_EQ(empty.err, "cutweave: " + MissingSceneListHeaderMessage("empty.txt") + "\n");
+  EXPECT_EQ(empty.err, "cutweave: Scene list \"empty.txt\" does not begin with a frame count and a first scene start.\n");
 
   const Outcome noModule = RunCutweave("first.txt second.txt --plugin ./nowhere.so");
   EXPECT_EQ(noModule.status, 1);
@@ -282,7 +282,7 @@ TEST_F(CutweaveCommand, FailuresToReadOrWriteGiveOneLineAndStatus1) {
   const Outcome noReport = RunCutweave("first.txt second.txt");
   EXPECT_EQ(noReport.status, 1);
   EXPECT_EQ(noReport.err,
-            "cutweave: The report \"" + (scratch.Path() / "cutweave.txt").string() + "\" could not be written.\n");
+            "cutweave: The report \"" + (scratch.Path() / "cutweave.txt").string() + "\" could not be written whole.\n");
 }
 
 TEST_F(CutweaveCommand, RunsFromAnyDirectoryWithTheModuleBesideIt) {

@@ -1,0 +1,43 @@
+// Telling whether the plug-in's report was written whole by the call that was to write it.
+#pragma once
+
+#include <sys/types.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+
+namespace cutweave {
+
+// Notes, before the call, which file stands under the report's name, and
+// checks afterwards that a new one took its place and holds the whole report.
+// The plug-in says nothing when it cannot write its report, and it writes the
+// report whole or leaves none, so the file's identity and its content tell.
+class ReportCheck {
+ public:
+  explicit ReportCheck(std::filesystem::path report);
+
+  // Throws CommandError naming the report unless a new regular file holding
+  // exactly `rows` complete lines of three tab-separated fields stands under
+  // the report's name. A device or FIFO in that place takes the report
+  // directly and cannot be read back; it passes.
+  void ExpectWritten(std::int64_t rows) const;
+
+ private:
+  struct Identity {
+    dev_t device;
+    ino_t inode;
+    bool operator==(const Identity&) const = default;
+  };
+  enum class Kind { Missing, Regular, Other };
+  struct Standing {
+    Kind kind = Kind::Missing;
+    Identity identity{};
+  };
+  static Standing StandingAt(const std::filesystem::path& file);
+
+  std::filesystem::path report_;
+  Standing before_;
+};
+
+}  // namespace cutweave
