@@ -65,7 +65,7 @@ TestPicture PlanesOf(AVFrame& frame) {
           {frame.data[2], frame.linesize[2], chromaWidth, chromaHeight}};
 }
 
-void SetEncoderQuality(AVCodecContext& encoder, const AVCodec& codec, int keyframeInterval) {
+void SetEncoderQuality(AVCodecContext& encoder, const AVCodec& codec, int keyframeInterval, bool openGop) {
   // Keyframes are forced frame by frame; the encoder's own GOP is one longer
   // so that it never adds one of its own.
   encoder.gop_size = keyframeInterval + 1;
@@ -75,8 +75,9 @@ void SetEncoderQuality(AVCodecContext& encoder, const AVCodec& codec, int keyfra
     // every keyframeInterval frames; B-frames stay on to exercise reordering.
     av_opt_set(encoder.priv_data, "preset", "veryfast", 0);
     av_opt_set(encoder.priv_data, "crf", "20", 0);
+    const char* x264Params = openGop ? "scenecut=0:open-gop=1" : "scenecut=0";
     av_opt_set(encoder.priv_data, codec.id == AV_CODEC_ID_H264 ? "x264-params" : "x265-params",
-               codec.id == AV_CODEC_ID_H264 ? "scenecut=0" : "scenecut=0:log-level=error", 0);
+               codec.id == AV_CODEC_ID_H264 ? x264Params : "scenecut=0:log-level=error", 0);
   } else {
     encoder.flags |= AV_CODEC_FLAG_QSCALE;
     encoder.global_quality = FF_QP2LAMBDA * 3;
@@ -125,7 +126,7 @@ void EncodeTestVideo(const std::string& path, const TestVideoOptions& options,
   encoder->pix_fmt = fileFormat;
   encoder->time_base = AVRational{options.fpsDenominator, options.fpsNumerator};
   encoder->framerate = AVRational{options.fpsNumerator, options.fpsDenominator};
-  SetEncoderQuality(*encoder, *codec, options.keyframeInterval);
+  SetEncoderQuality(*encoder, *codec, options.keyframeInterval, options.openGop);
   if ((output->oformat->flags & AVFMT_GLOBALHEADER) != 0) {
     encoder->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
   }

@@ -27,6 +27,7 @@ struct TestVideoOptions {
   int keyframeInterval = 25;             // a keyframe at every multiple of this (see below)
   std::string codec = "libx264";         // an encoder name: libx264, mpeg4, mpeg2video, ffv1, ...
   std::string pixelFormat = "yuv420p";   // the file's pixel format, e.g. yuv422p, yuv444p, yuyv422
+  bool openGop = false;                  // H.264: keyframes after the first are open (B-frames before them refer back)
 };
 
 // Writes a video file of `options.frameCount` frames painted by `paint`. The

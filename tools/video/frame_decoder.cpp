@@ -61,16 +61,22 @@ FrameDecoder::FrameDecoder(VideoInput& in, const PacketIndex& packets, const Fil
 std::optional<DecodedFrame> FrameDecoder::Decode(int target) {
   if (positioned && latestFrame == target) return DecodedFrame{latest.get(), latestFrame};
   if (CanContinueTo(target)) {
-    if (auto decoded = DecodeForward(target)) return decoded;
+    if (auto decoded = DecodeForward(target); decoded && decoded->frame >= target) return decoded;
   }
   // When nothing decodes from the keyframe of the target (damage up to the
   // end of the stream), an earlier keyframe at least gives the nearest frame
-  // before the damage.
+  // before the damage. When the end of the stream comes short of the target,
+  // one earlier keyframe is tried too: started at an open-GOP keyframe close
+  // to the end, libavcodec's H.264 decoder drops the pictures it still holds
+  // when drained, taking them for pictures before the recovery point.
   DecodeStart start = index.StartFor(target);
+  bool triedEarlier = false;
   for (;;) {
     start = Restart(start);
-    if (auto decoded = DecodeForward(target)) return decoded;
-    if (start.packet == 0) return std::nullopt;
+    std::optional<DecodedFrame> decoded = DecodeForward(target);
+    if (decoded && (decoded->frame >= target || triedEarlier || start.packet == 0)) return decoded;
+    if (!decoded && start.packet == 0) return std::nullopt;
+    triedEarlier = triedEarlier || decoded.has_value();
     start = index.StartBefore(start);
   }
 }

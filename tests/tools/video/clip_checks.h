@@ -1,9 +1,10 @@
-// What the video clip tests read from frames: stamps, picture hashes, differences, and scratch files.
+// What the video clip tests read from frames: stamps, picture hashes, differences, a plain decode, and scratch files.
 #pragma once
 
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "host/plugin_interface.h"
 
@@ -20,6 +21,11 @@ std::uint64_t PictureHash(const VideoFrame& frame);
 
 // The mean absolute difference of two frames' luma planes of equal size.
 double MeanLumaDifference(const VideoFrame& a, const VideoFrame& b);
+
+// The PictureHash of every picture of a file's first video stream, in the
+// order one plain decode from start to end gives them, without seeking: the
+// reference for random access. Empty when the file cannot be opened.
+std::vector<std::uint64_t> SequentialHashes(const std::string& path);
 
 // The mean value of one plane.
 double MeanOfPlane(const VideoFrame& frame, int plane);

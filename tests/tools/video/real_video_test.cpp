@@ -10,60 +10,16 @@
 #include <vector>
 
 #include "tests/tools/video/clip_checks.h"
-#include "tools/video/ffmpeg_handles.h"
 
 namespace cutweave::video {
 namespace {
 
 using cutweave::testing::PictureHash;
+using cutweave::testing::SequentialHashes;
 
 const std::filesystem::path kClips = std::filesystem::path(CUTWEAVE_SOURCE_DIR) / "../shared/testdata/real/pyscenedetect";
 
 std::string ClipPath(const char* name) { return (kClips / name).string(); }
-
-// The hash of every picture of a file's first video stream, as one plain
-// decode from start to end gives them: the reference for random access.
-std::vector<std::uint64_t> SequentialHashes(const std::string& path) {
-  AVFormatContext* raw = nullptr;
-  if (avformat_open_input(&raw, path.c_str(), nullptr, nullptr) < 0) return {};
-  const InputFormatHandle input(raw);
-  avformat_find_stream_info(input.get(), nullptr);
-  const int stream = av_find_best_stream(input.get(), AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
-  const AVCodec* decoder = avcodec_find_decoder(input->streams[stream]->codecpar->codec_id);
-  const CodecContextHandle codec(avcodec_alloc_context3(decoder));
-  avcodec_parameters_to_context(codec.get(), input->streams[stream]->codecpar);
-  codec->thread_count = 0;
-  avcodec_open2(codec.get(), decoder, nullptr);
-  const PacketHandle packet(av_packet_alloc());
-  const FrameHandle frame(av_frame_alloc());
-  std::vector<std::uint64_t> hashes;
-  const auto receive = [&] {
-    while (avcodec_receive_frame(codec.get(), frame.get()) == 0) {
-      // The same hash as PictureHash over a YV12 frame: planes Y, U, V, rows without padding.
-      std::uint64_t hash = 14695981039346656037u;
-      for (int plane = 0; plane < 3; ++plane) {
-        const int width = plane == 0 ? frame->width : frame->width / 2;
-        const int height = plane == 0 ? frame->height : frame->height / 2;
-        for (int y = 0; y < height; ++y) {
-          const std::uint8_t* row = frame->data[plane] + static_cast<std::ptrdiff_t>(y) * frame->linesize[plane];
-          for (int x = 0; x < width; ++x) hash = (hash ^ row[x]) * 1099511628211u;
-        }
-      }
-      hashes.push_back(hash);
-      av_frame_unref(frame.get());
-    }
-  };
-  while (av_read_frame(input.get(), packet.get()) >= 0) {
-    if (packet->stream_index == stream) {
-      avcodec_send_packet(codec.get(), packet.get());
-      receive();
-    }
-    av_packet_unref(packet.get());
-  }
-  avcodec_send_packet(codec.get(), nullptr);
-  receive();
-  return hashes;
-}
 
 struct RealClip {
   const char* name;

@@ -20,6 +20,7 @@ namespace cutweave::video {
 namespace {
 
 using cutweave::testing::EncodeTestVideo;
+using cutweave::testing::PictureHash;
 using cutweave::testing::ScratchFile;
 using cutweave::testing::StampedPainter;
 using cutweave::testing::StampOf;
@@ -386,5 +387,41 @@ TEST(VideoFileClipTest, ADamagedPacketIsSkippedWithAWarning) {
   EXPECT_THAT(collected.warnings, ::testing::Contains(HasSubstr("damaged")));
 }
 
+// Open GOPs: B-frames shown before a keyframe refer to the GOP before it, so
+// a decode started at that keyframe must not give them; and a last GOP of a
+// few frames once lost its last frame. Every frame must be the picture a
+// plain decode gives at its place, asked for in order after the last one,
+// and in reverse.
+TEST(VideoFileClipTest, OpenGopFilesServeEveryFrameOfAPlainDecode) {
+  struct Case {
+    const char* file;
+    int frames;
+    int keyframeInterval;
+  };
+  for (const Case& c : {Case{"open.mp4", 101, 25}, Case{"open.mkv", 101, 24}, Case{"open.ts", 63, 6}}) {
+    SCOPED_TRACE(c.file);
+    TestVideoOptions options = Small("libx264", c.frames, c.keyframeInterval);
+    options.openGop = true;
+    const std::string path = Encoded(c.file, options);
+    const std::vector<std::uint64_t> reference = cutweave::testing::SequentialHashes(path);
+    ASSERT_EQ(reference.size(), static_cast<std::size_t>(c.frames));
+    std::vector<int> lastFirst{c.frames - 1};
+    for (int n = 0; n < c.frames; ++n) lastFirst.push_back(n);
+    const std::vector<int> reverse(lastFirst.rbegin(), lastFirst.rend() - 1);
+    for (const auto& [order, requests] : {std::pair{"last first, then in order", lastFirst}, {"in reverse", reverse}}) {
+      Collected collected;
+      const PClip clip = OpenVideoFileClip(path, collected.Options());
+      ASSERT_EQ(clip->GetVideoInfo().num_frames, c.frames);
+      int wrong = 0;
+      for (const int n : requests) {
+        if (PictureHash(*clip->GetFrame(n, nullptr)) != reference[static_cast<std::size_t>(n)] && ++wrong <= 3) {
+          ADD_FAILURE() << order << ": frame " << n << " is not the plain decode's";
+        }
+      }
+      EXPECT_EQ(wrong, 0) << order;
+      EXPECT_THAT(collected.warnings, ::testing::IsEmpty()) << order;
+    }
+  }
+}
 }  // namespace
 }  // namespace cutweave::video
