@@ -1,0 +1,145 @@
+// Where an event's start falls among the scenes, how far it moves, and what a map must hold.
+#include "tools/cutweave-retime/retime_map.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <stdexcept>
+#include <string>
+
+#include "tests/output/scratch_directory.h"
+#include "tools/cutweave-retime/event_mover.h"
+
+namespace cutweave::retime {
+namespace {
+
+constexpr FrameRate kFilm{24000, 1001};
+
+// A disc's scenes seen against a broadcast that opens with a 72-frame ident
+// and lacks the disc's scene 540-610: the first two scenes move by 72 frames,
+// the last one by 2, the missing one has no counterpart.
+RetimeMap DiscOntoBroadcast(FrameRate broadcastRate = kFilm) {
+  return RetimeMap({{0, 240, 72}, {240, 540, 312}, {540, 610, std::nullopt}, {610, 1020, 612}}, kFilm,
+                   broadcastRate);
+}
+
+TEST(RetimeMap, PlacesAnEventInTheSceneShowingAtItsStart) {
+  const RetimeMap map = DiscOntoBroadcast();
+  struct Case {
+    std::int64_t milliseconds;
+    std::int64_t shift;
+    bool matched;
+  };
+  // Frame 240 starts at 10.01 s, frame 540 at 22.5225 s, frame 610 at 25.442083 s.
+  for (const Case& c : {Case{0, 72, true}, Case{10'009, 72, true}, Case{10'010, 72, true},
+                        Case{22'521, 72, true}, Case{22'522, 72, false}, Case{25'441, 72, false},
+                        Case{25'442, 2, true}, Case{-500, 72, true}, Case{3'600'000, 2, true}}) {
+    const Placement placement = map.Place(c.milliseconds, 1000);
+    EXPECT_EQ(placement.frameShift, c.shift) << c.milliseconds << " ms";
+    EXPECT_EQ(placement.matched, c.matched) << c.milliseconds << " ms";
+  }
+}
+
+TEST(RetimeMap, AStartRoundedDownToItsUnitJustBeforeACutBelongsAfterIt) {
+  const RetimeMap map = DiscOntoBroadcast();
+  // Frame 240 starts at 10.01 s exactly; frame 610 at 25.4420833 s, which
+  // centiseconds write as 25.44 and milliseconds as 25.442.
+  EXPECT_TRUE(map.Place(2544, 100).matched);
+  EXPECT_FALSE(map.Place(2543, 100).matched);
+  EXPECT_TRUE(map.Place(25'442, 1000).matched);
+}
+
+TEST(RetimeMap, MovesByTheFramesOfTheShiftAtEachClipsOwnRate) {
+  EXPECT_EQ(DiscOntoBroadcast().Move(2000, 1000, {72, true}), 5003);
+  EXPECT_EQ(DiscOntoBroadcast().Move(200, 100, {2, true}), 208);
+  // Onto a 25 fps broadcast frame n of the film becomes frame n + 72, so a
+  // time t becomes (t * 24000/1001 + 72) / 25 seconds.
+  const RetimeMap faster = DiscOntoBroadcast({25, 1});
+  EXPECT_EQ(faster.Move(10'010, 1000, {72, true}), 12'480);  // frame 240 -> frame 312
+  EXPECT_EQ(faster.Move(0, 1000, {72, true}), 2880);
+}
+
+TEST(RetimeMap, AnUnmatchedSceneTakesTheNearestMatchedShiftBeforeElseAfter) {
+  const RetimeMap map({{0, 10, std::nullopt}, {10, 20, 15}, {20, 30, std::nullopt}, {30, 40, 40}}, {25, 1},
+                      {25, 1});
+  EXPECT_EQ(map.Place(0, 1000).frameShift, 5);          // none before: the one after
+  EXPECT_EQ(map.Place(20 * 40, 1000).frameShift, 5);    // the one before
+  EXPECT_EQ(map.Place(30 * 40, 1000).frameShift, 10);
+}
+
+TEST(RetimeMap, HostileNumbersStayWithinRange) {
+  const RetimeMap map({{INT32_MIN, INT32_MAX, INT32_MAX}}, {1, 1 << 30}, {1 << 30, 1});
+  const Placement placement = map.Place(INT64_MAX, 1'000'000);
+  for (const std::int64_t ticks : {INT64_MAX, INT64_MIN, std::int64_t{0}}) {
+    const std::int64_t moved = map.Move(ticks, 1'000'000, placement);
+    EXPECT_LE(moved, std::int64_t{1} << 40);
+    EXPECT_GE(moved, -(std::int64_t{1} << 40));
+  }
+  EXPECT_THROW(RetimeMap({{0, 1, 0}}, {0, 1}, {25, 1}), std::invalid_argument);
+  EXPECT_THROW(map.Place(0, 0), std::invalid_argument);
+}
+
+TEST(RetimeMapRead, TakesTheSidesTheSubtitlesComeFrom) {
+  testing::ScratchDirectory scratch;
+  testing::WriteWholeFile("map.json", R"({
+    "first_clip": {"fps_numerator": 25, "fps_denominator": 1},
+    "second_clip": {"fps_numerator": 24000, "fps_denominator": 1001},
+    "rows": [
+      {"first": {"start": 0, "end": 75}, "second": null},
+      {"first": {"start": 75, "end": 400}, "second": {"start": 0, "end": 325}},
+      {"first": null, "second": {"start": 325, "end": 425}}
+    ]})");
+  const RetimeMap fromSecond = RetimeMap::Read("map.json", FromSide::Second);
+  EXPECT_EQ(fromSecond.Source().numerator, 24000);
+  EXPECT_EQ(fromSecond.Place(0, 1000).frameShift, 75);
+  EXPECT_FALSE(fromSecond.Place(14'000, 1000).matched);
+  const RetimeMap fromFirst = RetimeMap::Read("map.json", FromSide::First);
+  EXPECT_EQ(fromFirst.Source().numerator, 25);
+  EXPECT_FALSE(fromFirst.Place(0, 1000).matched);
+  EXPECT_EQ(fromFirst.Place(4000, 1000).frameShift, -75);
+}
+
+TEST(RetimeMapRead, NamesTheMapAndWhatIsWrongWithIt) {
+  testing::ScratchDirectory scratch;
+  struct Case {
+    std::string content;
+    std::string message;
+  };
+  const std::string rates = R"({"first_clip": {"fps_numerator": 25, "fps_denominator": 1}, )"
+                            R"("second_clip": {"fps_numerator": 25, "fps_denominator": )";
+  const std::string oneRow = R"(, "rows": [{"first": {"start": 0, "end": 1}, "second": {"start": 0, "end": 1}}]})";
+  for (const Case& c : {
+           Case{"", "The map \"map.json\" is not a map of cutweave --map: "},
+           Case{R"({"rows": []})",
+                "The map \"map.json\" has no first_clip with its rate; write it again with cutweave --map."},
+           Case{rates + R"(1}, "rows": [{"first": {"start": 0, "end": 1}, "second": null}]})",
+                "The map \"map.json\" has no scene of the second version."},
+           Case{rates + "0}" + oneRow,
+                "The map \"map.json\" cannot be used: the frame rate 25/0 is not a fraction of two numbers from 1 "
+                "to 2^32."},
+           Case{rates + R"(1}, "rows": [{"first": null, "second": {"start": 4294967296, "end": 1}}]})",
+                "The map \"map.json\" cannot be used: the frame number 4294967296 is outside the 32-bit range."},
+       }) {
+    testing::WriteWholeFile("map.json", c.content);
+    try {
+      RetimeMap::Read("map.json", FromSide::Second);
+      ADD_FAILURE() << "no error for " << c.content;
+    } catch (const std::runtime_error& error) {
+      EXPECT_EQ(std::string(error.what()).rfind(c.message, 0), 0u) << error.what();
+    }
+  }
+  EXPECT_THROW(RetimeMap::Read("missing.json", FromSide::First), std::runtime_error);
+}
+
+TEST(CountsSummary, TellsTheEventsMovedByEachShiftAndTheDropped) {
+  RetimeCounts counts;
+  counts.moved = 3;
+  counts.dropped = 1;
+  counts.shifts = {{3'003'000, 2}, {-83'417, 1}};
+  EXPECT_EQ(CountsSummary(counts, FromSide::Second),
+            "moved 3 events onto the first version's timing (1 by -0.083417 s, 2 by +3.003 s); dropped 1 in "
+            "scenes the first version lacks");
+}
+
+}  // namespace
+}  // namespace cutweave::retime

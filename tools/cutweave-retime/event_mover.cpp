@@ -1,0 +1,69 @@
+// Each event moved by the shift of the scene it starts in, and the counts told in one line.
+#include "tools/cutweave-retime/event_mover.h"
+
+#include <cstdio>
+#include <cstdlib>
+
+namespace cutweave::retime {
+
+std::optional<EventTimes> EventMover::Move(const EventTimes& times, std::int64_t ticksPerSecond) {
+  const Placement placement = map_.Place(times.start, ticksPerSecond);
+  if (!placement.matched && !keepUnmatched_) {
+    ++counts_.dropped;
+    return std::nullopt;
+  }
+  ++(placement.matched ? counts_.moved : counts_.keptUnmatched);
+  const EventTimes moved{map_.Move(times.start, ticksPerSecond, placement),
+                         map_.Move(times.end, ticksPerSecond, placement)};
+  // Ticks are at most 2^41 apart, so the product stays within 64 bits.
+  ++counts_.shifts[(moved.start - times.start) * 1'000'000 / ticksPerSecond];
+  return moved;
+}
+
+namespace {
+
+std::string Seconds(std::int64_t microseconds) {
+  char text[48];
+  const std::int64_t magnitude = std::llabs(microseconds);
+  // Milliseconds are what subtitle formats keep; finer shifts show six digits.
+  if (magnitude % 1000 == 0) {
+    std::snprintf(text, sizeof text, "%c%lld.%03lld s", microseconds < 0 ? '-' : '+',
+                  static_cast<long long>(magnitude / 1'000'000), static_cast<long long>(magnitude / 1000 % 1000));
+  } else {
+    std::snprintf(text, sizeof text, "%c%lld.%06lld s", microseconds < 0 ? '-' : '+',
+                  static_cast<long long>(magnitude / 1'000'000), static_cast<long long>(magnitude % 1'000'000));
+  }
+  return text;
+}
+
+std::string Events(int count) { return std::to_string(count) + (count == 1 ? " event" : " events"); }
+
+}  // namespace
+
+std::string CountsSummary(const RetimeCounts& counts, FromSide from) {
+  const char* target = from == FromSide::First ? "second" : "first";
+  std::string text = "moved " + Events(counts.moved + counts.keptUnmatched) + " onto the " + target +
+                     " version's timing";
+  if (!counts.shifts.empty()) {
+    text += " (";
+    // Clips of different rates give nearly every event a shift of its own.
+    constexpr std::size_t kShiftsShown = 6;
+    std::size_t shown = 0;
+    int others = 0;
+    for (const auto& [shift, count] : counts.shifts) {
+      if (shown == kShiftsShown) {
+        others += count;
+        continue;
+      }
+      text += (shown++ == 0 ? "" : ", ") + std::to_string(count) + " by " + Seconds(shift);
+    }
+    if (others > 0) text += ", " + std::to_string(others) + " by other shifts";
+    text += ")";
+  }
+  if (counts.keptUnmatched > 0)
+    text += "; kept " + Events(counts.keptUnmatched) + " in scenes the " + target + " version lacks";
+  text += "; dropped " + std::to_string(counts.dropped) + " in scenes the " + target + " version lacks";
+  return text;
+}
+
+}  // namespace cutweave::retime

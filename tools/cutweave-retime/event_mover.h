@@ -1,0 +1,49 @@
+// Moving subtitle events one by one through the map, and counting what moved, by how much, and what was dropped.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <string>
+
+#include "tools/cutweave-retime/retime_map.h"
+
+namespace cutweave::retime {
+
+// An event's start and end, in units of 1 / ticksPerSecond seconds.
+struct EventTimes {
+  std::int64_t start = 0;
+  std::int64_t end = 0;
+};
+
+// What happened to the events of one file.
+struct RetimeCounts {
+  int moved = 0;           // events placed in a scene both versions have
+  int dropped = 0;         // events in a scene the other version lacks
+  int keptUnmatched = 0;   // such events kept with the nearest scene's shift
+  std::map<std::int64_t, int> shifts;  // events by the shift of their start, in microseconds
+};
+
+class EventMover {
+ public:
+  EventMover(const RetimeMap& map, bool keepUnmatched) : map_(map), keepUnmatched_(keepUnmatched) {}
+
+  // The event's times in the other version, or nothing when it is dropped.
+  // Both ends move by the shift of the scene the event starts in, so an event
+  // that spans a cut stays whole.
+  std::optional<EventTimes> Move(const EventTimes& times, std::int64_t ticksPerSecond);
+
+  const RetimeCounts& Counts() const { return counts_; }
+
+ private:
+  const RetimeMap& map_;
+  bool keepUnmatched_;
+  RetimeCounts counts_;
+};
+
+// One line for standard error, for example "moved 57 events onto the first
+// version's timing (52 by +3.003 s, 5 by +0.083 s); dropped 1 in a scene the
+// first version lacks".
+std::string CountsSummary(const RetimeCounts& counts, FromSide from);
+
+}  // namespace cutweave::retime

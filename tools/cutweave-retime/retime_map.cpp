@@ -1,0 +1,145 @@
+// Reading the alignment map and moving times from one version's frames onto the other's.
+#include "tools/cutweave-retime/retime_map.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <fstream>
+#include <stdexcept>
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+namespace cutweave::retime {
+namespace {
+
+// Products of ticks, rates and shifts need more than 64 bits; the operands
+// are bounded (below) so that they fit in 128.
+__extension__ using Wide = __int128;
+
+// Times beyond about 35 years of milliseconds are taken as that far.
+constexpr std::int64_t kTickLimit = std::int64_t{1} << 40;
+constexpr std::int64_t kRateLimit = std::int64_t{1} << 32;
+constexpr std::int64_t kTicksPerSecondLimit = 1'000'000;
+
+Wide FloorDivide(Wide numerator, Wide denominator) {
+  Wide quotient = numerator / denominator;
+  if ((numerator % denominator != 0) && ((numerator < 0) != (denominator < 0))) --quotient;
+  return quotient;
+}
+
+std::int64_t ClampTicks(std::int64_t ticks) { return std::clamp(ticks, -kTickLimit, kTickLimit); }
+
+void CheckRate(const FrameRate& rate) {
+  if (rate.numerator < 1 || rate.numerator > kRateLimit || rate.denominator < 1 || rate.denominator > kRateLimit)
+    throw std::invalid_argument("the frame rate " + std::to_string(rate.numerator) + "/" +
+                                std::to_string(rate.denominator) + " is not a fraction of two numbers from 1 to 2^32");
+}
+
+void CheckTicksPerSecond(std::int64_t ticksPerSecond) {
+  if (ticksPerSecond < 1 || ticksPerSecond > kTicksPerSecondLimit)
+    throw std::invalid_argument("a time unit of 1/" + std::to_string(ticksPerSecond) +
+                                " second is outside 1 to 1/1000000 second");
+}
+
+// Every row's placement: its own shift when it has a counterpart, else the
+// shift of the nearest such row before it, else after it, else none.
+std::vector<Placement> Placements(const std::vector<RetimeRow>& rows) {
+  std::vector<std::optional<std::int64_t>> before(rows.size()), after(rows.size());
+  std::optional<std::int64_t> last;
+  for (std::size_t k = 0; k < rows.size(); ++k) {
+    if (rows[k].targetStart) last = *rows[k].targetStart - rows[k].sourceStart;
+    before[k] = last;
+  }
+  last.reset();
+  for (std::size_t k = rows.size(); k-- > 0;) {
+    if (rows[k].targetStart) last = *rows[k].targetStart - rows[k].sourceStart;
+    after[k] = last;
+  }
+  std::vector<Placement> placements(rows.size());
+  for (std::size_t k = 0; k < rows.size(); ++k) {
+    placements[k] = {before[k].value_or(after[k].value_or(0)), rows[k].targetStart.has_value()};
+  }
+  return placements;
+}
+
+// A frame number of the map: a signed 32-bit number, as the alignment has them.
+std::int64_t FrameOf(const nlohmann::json& side, const char* key) {
+  const std::int64_t frame = side.at(key).get<std::int64_t>();
+  if (frame < INT32_MIN || frame > INT32_MAX)
+    throw std::invalid_argument("the frame number " + std::to_string(frame) + " is outside the 32-bit range");
+  return frame;
+}
+
+[[noreturn]] void Fail(const std::filesystem::path& file, const std::string& reason) {
+  throw std::runtime_error("The map \"" + file.string() + "\" " + reason);
+}
+
+FrameRate RateOf(const nlohmann::json& map, const char* clip, const std::filesystem::path& file) {
+  if (!map.contains(clip) || !map[clip].is_object() || !map[clip].contains("fps_numerator") ||
+      !map[clip].contains("fps_denominator"))
+    Fail(file, std::string("has no ") + clip + " with its rate; write it again with cutweave --map.");
+  return {map[clip]["fps_numerator"].get<std::int64_t>(), map[clip]["fps_denominator"].get<std::int64_t>()};
+}
+
+}  // namespace
+
+RetimeMap::RetimeMap(std::vector<RetimeRow> rows, FrameRate source, FrameRate target)
+    : rows_(std::move(rows)), source_(source), target_(target) {
+  CheckRate(source_);
+  CheckRate(target_);
+  placements_ = Placements(rows_);
+}
+
+RetimeMap RetimeMap::Read(const std::filesystem::path& file, FromSide from) {
+  std::ifstream in(file, std::ios::binary);
+  if (!in) Fail(file, "cannot be read.");
+  try {
+    const nlohmann::json map = nlohmann::json::parse(in);
+    const char* sourceKey = from == FromSide::First ? "first" : "second";
+    const char* targetKey = from == FromSide::First ? "second" : "first";
+    const FrameRate first = RateOf(map, "first_clip", file);
+    const FrameRate second = RateOf(map, "second_clip", file);
+    if (!map.contains("rows") || !map["rows"].is_array()) Fail(file, "has no rows.");
+    std::vector<RetimeRow> rows;
+    for (const nlohmann::json& row : map["rows"]) {
+      const nlohmann::json& source = row.at(sourceKey);
+      const nlohmann::json& target = row.at(targetKey);
+      if (source.is_null()) continue;
+      RetimeRow entry{FrameOf(source, "start"), FrameOf(source, "end"), std::nullopt};
+      if (!target.is_null()) entry.targetStart = FrameOf(target, "start");
+      rows.push_back(entry);
+    }
+    if (rows.empty()) Fail(file, std::string("has no scene of the ") + sourceKey + " version.");
+    return from == FromSide::First ? RetimeMap(std::move(rows), first, second)
+                                   : RetimeMap(std::move(rows), second, first);
+  } catch (const nlohmann::json::exception& error) {
+    Fail(file, std::string("is not a map of cutweave --map: ") + error.what() + ".");
+  } catch (const std::invalid_argument& error) {
+    Fail(file, std::string("cannot be used: ") + error.what() + ".");
+  }
+}
+
+Placement RetimeMap::Place(std::int64_t ticks, std::int64_t ticksPerSecond) const {
+  CheckTicksPerSecond(ticksPerSecond);
+  // The frame showing one unit after the rounded-down time, less one when that
+  // frame starts exactly then: ceil((t + 1) * rate / units) - 1.
+  const Wide scaled = (Wide{ClampTicks(ticks)} + 1) * source_.numerator - 1;
+  const Wide frame = FloorDivide(scaled, Wide{ticksPerSecond} * source_.denominator);
+  const auto after = std::upper_bound(rows_.begin(), rows_.end(), frame,
+                                      [](Wide f, const RetimeRow& row) { return f < row.sourceStart; });
+  const std::size_t index = after == rows_.begin() ? 0 : static_cast<std::size_t>(after - rows_.begin() - 1);
+  return placements_[index];
+}
+
+std::int64_t RetimeMap::Move(std::int64_t ticks, std::int64_t ticksPerSecond, const Placement& placement) const {
+  CheckTicksPerSecond(ticksPerSecond);
+  // target ticks = (t * srcNum + shift * units * srcDen) * tgtDen / (srcDen * tgtNum), rounded.
+  const Wide numerator =
+      (Wide{ClampTicks(ticks)} * source_.numerator + Wide{placement.frameShift} * ticksPerSecond * source_.denominator) *
+      target_.denominator;
+  const Wide denominator = Wide{source_.denominator} * target_.numerator;
+  const Wide moved = FloorDivide(2 * numerator + denominator, 2 * denominator);
+  return static_cast<std::int64_t>(std::clamp<Wide>(moved, -kTickLimit, kTickLimit));
+}
+
+}  // namespace cutweave::retime

@@ -1,0 +1,66 @@
+// The alignment map as cutweave-retime reads it: which frames of one version are which frames of the other.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <vector>
+
+namespace cutweave::retime {
+
+// The version whose timing the subtitle file has.
+enum class FromSide { First, Second };
+
+// A clip's frame rate as a fraction.
+struct FrameRate {
+  std::int64_t numerator = 25;
+  std::int64_t denominator = 1;
+};
+
+// One row of the map seen from the source side: the source scene and, when
+// the other version has it too, the start of its counterpart.
+struct RetimeRow {
+  std::int64_t sourceStart = 0;
+  std::int64_t sourceEnd = 0;
+  std::optional<std::int64_t> targetStart;  // empty: the other version lacks the scene
+};
+
+// How an event moves: by the frame shift of the row it starts in, and whether
+// that row has a counterpart in the other version.
+struct Placement {
+  std::int64_t frameShift = 0;  // target frame - source frame
+  bool matched = false;
+};
+
+class RetimeMap {
+ public:
+  // Reads a map written by `cutweave --map FILE.json`. Throws std::runtime_error
+  // naming the file when it cannot be read, is not JSON or lacks the clips' rates.
+  static RetimeMap Read(const std::filesystem::path& file, FromSide from);
+
+  // `rows` in source order; rates with a numerator and denominator from 1 to 2^32.
+  RetimeMap(std::vector<RetimeRow> rows, FrameRate source, FrameRate target);
+
+  // The placement of an event starting at `ticks` units of 1 / `ticksPerSecond`
+  // seconds (1 to 10^6 units a second) in the source timing. The event belongs to the frame showing then,
+  // or to the next frame when it starts within one unit before that frame
+  // (times rounded down to the unit); before the first scene or after the
+  // last it belongs to that scene. An unmatched row's placement carries the
+  // shift of the nearest row with a counterpart before it (or after it, if none).
+  Placement Place(std::int64_t ticks, std::int64_t ticksPerSecond) const;
+
+  // `ticks` moved by the placement's frame shift into the target timing, in
+  // the same units, rounded to the nearest unit.
+  std::int64_t Move(std::int64_t ticks, std::int64_t ticksPerSecond, const Placement& placement) const;
+
+  const FrameRate& Source() const { return source_; }
+  const FrameRate& Target() const { return target_; }
+
+ private:
+  std::vector<RetimeRow> rows_;         // rows with a source side, in source order
+  std::vector<Placement> placements_;   // one per row
+  FrameRate source_;
+  FrameRate target_;
+};
+
+}  // namespace cutweave::retime
