@@ -18,7 +18,7 @@ class AlignStep {
   // The move code a cell keeps for this step.
   virtual Move Code() const = 0;
   // Appends the pairs of the whole chain ending with this step, earliest
-  // first. Throws std::length_error past kMaxPairs pairs.
+  // first. Throws std::length_error past MaxPairs pairs.
   virtual void Collect(AlignedPairList& pairs) const = 0;
 
  protected:
@@ -33,7 +33,7 @@ class StartStep final : public AlignStep {
  public:
   bool IsValid() const override { return true; }
   cutweave::Cost Cost() const override { return 0; }
-  Move Code() const override { return Move::kStart; }
+  Move Code() const override { return Move::Start; }
   void Collect(AlignedPairList&) const override {}
 };
 

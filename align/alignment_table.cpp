@@ -6,7 +6,7 @@
 #include <utility>
 
 #include "align/checks.h"
-#include "align/fast_fill.h"
+#include "align/fill/fast_fill.h"
 #include "align/moves.h"
 
 namespace cutweave {
@@ -17,12 +17,12 @@ namespace {
 std::int32_t GridSide(std::size_t count, std::size_t otherCount) {
   std::uint64_t cells = 0;
   if (__builtin_mul_overflow(std::uint64_t{count}, std::uint64_t{otherCount}, &cells) ||
-      cells > static_cast<std::uint64_t>(kMaxCells)) {
+      cells > static_cast<std::uint64_t>(MaxCells)) {
     ThrowVectorTooLong();
   }
   // Beside an empty list there are no cells whatever this count is; the
   // missing placeholder is reported when the start step is stored.
-  return static_cast<std::int32_t>(std::min<std::uint64_t>(count, static_cast<std::uint64_t>(kMaxCells)));
+  return static_cast<std::int32_t>(std::min<std::uint64_t>(count, static_cast<std::uint64_t>(MaxCells)));
 }
 
 }  // namespace
@@ -67,7 +67,7 @@ template <std::derived_from<AlignStep> Step>
   if (!candidate.IsValid()) return;
   // Which candidate wins depends on the data and defeats branch prediction,
   // so the choice is made by selection rather than by a jump.
-  const bool taken = cell.move == Move::kEmpty || candidate.Cost() < cell.cost;
+  const bool taken = cell.move == Move::Empty || candidate.Cost() < cell.cost;
   cell.move = taken ? candidate.Code() : cell.move;
   cell.cost = taken ? candidate.Cost() : cell.cost;
 }
@@ -75,13 +75,13 @@ template <std::derived_from<AlignStep> Step>
 inline void AlignmentTable::Store(std::int32_t c, std::int32_t r, const OfferedCell& cell) {
   // Only a cell that no candidate reached stays empty: cell (0, 0), which
   // holds the start step already.
-  if (cell.move == Move::kEmpty) return;
+  if (cell.move == Move::Empty) return;
   moves_.Set(c, r, cell.move);
   costRows_.Set(c, r, cell.cost);
 }
 
 Cost AlignmentTable::Fill(FillKernel kernel) {
-  if (kernel == FillKernel::kGeneric) return FillGeneric();
+  if (kernel == FillKernel::Generic) return FillGeneric();
   const Cost cost = FastFill(firstScenes_, secondScenes_, skipcost_, mergecost_, kernel, moves_);
   // The fast fill keeps its cost rows to itself: begin a row past the last
   // so that no row counts as held, and every cost comes from its chain.
@@ -105,22 +105,22 @@ AlignedPairList AlignmentTable::BestPath() const {
 
 Cost AlignmentTable::StepAddition(Move move, std::int32_t c, std::int32_t r) const {
   switch (move) {
-    case Move::kMatch: return MatchAddition(*this, c, r);
-    case Move::kSkipFirst:
-    case Move::kSkipSecond: return SkipCost(skipcost_);
-    case Move::kMergeFirst: return MergeAddition(*this, c, r, mergecost_);
-    case Move::kMergeSecond: return MergeAddition(swapped_, r, c, mergecost_);
+    case Move::Match: return MatchAddition(*this, c, r);
+    case Move::SkipFirst:
+    case Move::SkipSecond: return SkipCost(skipcost_);
+    case Move::MergeFirst: return MergeAddition(*this, c, r, mergecost_);
+    case Move::MergeSecond: return MergeAddition(swapped_, r, c, mergecost_);
     default: return 0;
   }
 }
 
 AlignedPair AlignmentTable::StepPair(Move move, std::int32_t c, std::int32_t r) const {
   switch (move) {
-    case Move::kMatch: return MatchPair(*this, c, r);
-    case Move::kSkipFirst: return SkipPair(*this, c);
-    case Move::kSkipSecond: return SkipPair(swapped_, r);
-    case Move::kMergeFirst: return MergePair(*this, c, r);
-    case Move::kMergeSecond: return MergePair(swapped_, r, c);
+    case Move::Match: return MatchPair(*this, c, r);
+    case Move::SkipFirst: return SkipPair(*this, c);
+    case Move::SkipSecond: return SkipPair(swapped_, r);
+    case Move::MergeFirst: return MergePair(*this, c, r);
+    case Move::MergeSecond: return MergePair(swapped_, r, c);
     default: return AlignedPair{};
   }
 }
@@ -134,7 +134,7 @@ void AlignmentTable::WalkChain(std::int32_t c, std::int32_t r, Visit visit) cons
     static_cast<void>(CheckedIndex(c, static_cast<std::size_t>(cols_)));
     static_cast<void>(CheckedIndex(r, static_cast<std::size_t>(rows_)));
     const Move move = moves_.Get(c, r);
-    if (move == Move::kStart || move == Move::kEmpty || !visit(move, c, r)) return;
+    if (move == Move::Start || move == Move::Empty || !visit(move, c, r)) return;
     const CellOffset back = PredecessorOffset(move);
     c -= back.columns;
     r -= back.rows;
@@ -178,7 +178,7 @@ void AlignmentTable::CollectChain(std::int32_t c, std::int32_t r, AlignedPairLis
   });
 }
 
-Move CellStep::Code() const { return table_ != nullptr ? table_->moves_.Get(column_, row_) : Move::kEmpty; }
+Move CellStep::Code() const { return table_ != nullptr ? table_->moves_.Get(column_, row_) : Move::Empty; }
 
 void CellStep::Collect(AlignedPairList& pairs) const {
   if (table_ != nullptr) table_->CollectChain(column_, row_, pairs);

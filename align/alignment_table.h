@@ -9,7 +9,7 @@
 #include "align/checks.h"
 #include "align/cost.h"
 #include "align/cost_rows.h"
-#include "align/fill_kernel.h"
+#include "align/fill/fill_kernel.h"
 #include "align/move_grid.h"
 #include "align/scene.h"
 #include "align/scene_grid.h"
@@ -50,9 +50,9 @@ class AlignmentTable final : public SceneGrid {
  public:
   // Fills the table over copies of both lists, each beginning with its
   // placeholder. Throws std::length_error "vector<T> too long" for more than
-  // kMaxCells cells and std::out_of_range for a list without its placeholder.
+  // MaxCells cells and std::out_of_range for a list without its placeholder.
   AlignmentTable(SceneList first, SceneList second, std::int32_t skipcost, std::int32_t mergecost,
-                 FillKernel kernel = FillKernel::kAuto);
+                 FillKernel kernel = FillKernel::Auto);
 
   // The table's swapped view refers to the table itself.
   AlignmentTable(const AlignmentTable&) = delete;
@@ -67,7 +67,7 @@ class AlignmentTable final : public SceneGrid {
   Move TableMove(Move move) const override { return move; }
 
   // The pairs of the cheapest complete alignment, from the start of both
-  // clips to their end. Throws std::length_error past kMaxPairs pairs.
+  // clips to their end. Throws std::length_error past MaxPairs pairs.
   AlignedPairList BestPath() const;
 
   // The total cost of the path BestPath gives.
@@ -94,7 +94,7 @@ class AlignmentTable final : public SceneGrid {
   // A cell while its candidates are offered: the move and cost it holds so
   // far, kept apart from the grid until the last candidate is in.
   struct OfferedCell {
-    Move move = Move::kEmpty;
+    Move move = Move::Empty;
     Cost cost = 0;
   };
 

@@ -20,7 +20,7 @@ class CellStep final : public AlignStep {
   CellStep(const AlignmentTable& table, std::int32_t c, std::int32_t r, cutweave::Cost cost) noexcept
       : table_(&table), column_(c), row_(r), cost_(cost) {}
 
-  bool IsValid() const override { return Code() != Move::kEmpty; }
+  bool IsValid() const override { return Code() != Move::Empty; }
   cutweave::Cost Cost() const override { return cost_; }
   Move Code() const override;
   void Collect(AlignedPairList& pairs) const override;

@@ -37,7 +37,7 @@ class ChainStep final : public AlignStep {
 
  private:
   bool valid_ = false;
-  Move move_ = Move::kEmpty;
+  Move move_ = Move::Empty;
   cutweave::Cost cost_ = 0;
   CellStep predecessor_;
   AlignedPair pair_;

@@ -5,10 +5,10 @@
 
 namespace cutweave {
 
-void ThrowInvalidSubscript() { throw std::out_of_range(kInvalidSubscriptMessage); }
+void ThrowInvalidSubscript() { throw std::out_of_range(InvalidSubscriptMessage); }
 
-void ThrowVectorTooLong() { throw std::length_error(kVectorTooLongMessage); }
+void ThrowVectorTooLong() { throw std::length_error(VectorTooLongMessage); }
 
-void ThrowListTooLong() { throw std::length_error(kListTooLongMessage); }
+void ThrowListTooLong() { throw std::length_error(ListTooLongMessage); }
 
 }  // namespace cutweave

@@ -8,20 +8,20 @@
 namespace cutweave {
 
 // The largest table accepted: 32,767 x 32,769 cells fit, one more does not.
-inline constexpr std::int64_t kMaxCells = 1'073'741'823;
+inline constexpr std::int64_t MaxCells = 1'073'741'823;
 // The largest aligned-pair list a path may grow to.
-inline constexpr std::int64_t kMaxPairs = 214'748'364;
+inline constexpr std::int64_t MaxPairs = 214'748'364;
 
 // The messages of the standard exceptions the alignment raises.
-inline constexpr char kInvalidSubscriptMessage[] = "invalid vector<T> subscript";
-inline constexpr char kVectorTooLongMessage[] = "vector<T> too long";
-inline constexpr char kListTooLongMessage[] = "list<T> too long";
+inline constexpr char InvalidSubscriptMessage[] = "invalid vector<T> subscript";
+inline constexpr char VectorTooLongMessage[] = "vector<T> too long";
+inline constexpr char ListTooLongMessage[] = "list<T> too long";
 
-// Throws std::out_of_range(kInvalidSubscriptMessage).
+// Throws std::out_of_range(InvalidSubscriptMessage).
 [[noreturn]] void ThrowInvalidSubscript();
-// Throws std::length_error(kVectorTooLongMessage).
+// Throws std::length_error(VectorTooLongMessage).
 [[noreturn]] void ThrowVectorTooLong();
-// Throws std::length_error(kListTooLongMessage).
+// Throws std::length_error(ListTooLongMessage).
 [[noreturn]] void ThrowListTooLong();
 
 // `index` as an element index of a container of `size` elements; throws
@@ -32,10 +32,10 @@ inline std::size_t CheckedIndex(std::int64_t index, std::size_t size) {
   return static_cast<std::size_t>(index);
 }
 
-// Throws std::length_error(kListTooLongMessage) unless a pair list of `size`
+// Throws std::length_error(ListTooLongMessage) unless a pair list of `size`
 // pairs may grow by `added` more.
 inline void CheckPairListGrowth(std::size_t size, std::size_t added) {
-  if (size > static_cast<std::size_t>(kMaxPairs) || added > static_cast<std::size_t>(kMaxPairs) - size) {
+  if (size > static_cast<std::size_t>(MaxPairs) || added > static_cast<std::size_t>(MaxPairs) - size) {
     ThrowListTooLong();
   }
 }

@@ -18,27 +18,27 @@ namespace cutweave {
 // candidates that lose, and the alignment found is truly the cheapest.
 using Cost = std::int64_t;
 
-inline constexpr Cost kCostMax = std::numeric_limits<Cost>::max();
-inline constexpr Cost kCostMin = std::numeric_limits<Cost>::min();
+inline constexpr Cost CostMax = std::numeric_limits<Cost>::max();
+inline constexpr Cost CostMin = std::numeric_limits<Cost>::min();
 
-// a + b, clamped to [kCostMin, kCostMax].
+// a + b, clamped to [CostMin, CostMax].
 constexpr Cost SaturatingAdd(Cost a, Cost b) noexcept {
   Cost sum = 0;
-  if (__builtin_add_overflow(a, b, &sum)) return b < 0 ? kCostMin : kCostMax;
+  if (__builtin_add_overflow(a, b, &sum)) return b < 0 ? CostMin : CostMax;
   return sum;
 }
 
-// a - b, clamped to [kCostMin, kCostMax].
+// a - b, clamped to [CostMin, CostMax].
 constexpr Cost SaturatingSubtract(Cost a, Cost b) noexcept {
   Cost difference = 0;
-  if (__builtin_sub_overflow(a, b, &difference)) return b > 0 ? kCostMin : kCostMax;
+  if (__builtin_sub_overflow(a, b, &difference)) return b > 0 ? CostMin : CostMax;
   return difference;
 }
 
-// d * d, clamped to kCostMax.
+// d * d, clamped to CostMax.
 constexpr Cost SaturatingSquare(Cost d) noexcept {
   Cost square = 0;
-  if (__builtin_mul_overflow(d, d, &square)) return kCostMax;
+  if (__builtin_mul_overflow(d, d, &square)) return CostMax;
   return square;
 }
 

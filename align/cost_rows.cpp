@@ -3,13 +3,13 @@
 
 namespace cutweave {
 
-CostRows::CostRows(std::int32_t cols) : costs_(static_cast<std::size_t>(cols) * kRollingRows, 0) {
+CostRows::CostRows(std::int32_t cols) : costs_(static_cast<std::size_t>(cols) * RollingRows, 0) {
   for (std::size_t k = 0; k < rows_.size(); ++k) rows_[k] = costs_.data() + k * static_cast<std::size_t>(cols);
 }
 
 void CostRows::BeginRow(std::int32_t r) noexcept {
-  Cost* const reused = rows_[kRollingRows - 1];
-  for (std::size_t k = kRollingRows - 1; k > 0; --k) rows_[k] = rows_[k - 1];
+  Cost* const reused = rows_[RollingRows - 1];
+  for (std::size_t k = RollingRows - 1; k > 0; --k) rows_[k] = rows_[k - 1];
   rows_[0] = reused;
   newestRow_ = r;
 }

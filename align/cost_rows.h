@@ -23,7 +23,7 @@ class CostRows {
 
   // Whether the costs of row r >= 0 are held: a row begun and not yet dropped.
   bool Holds(std::int32_t r) const noexcept {
-    return static_cast<std::uint64_t>(std::int64_t{newestRow_} - r) < std::uint64_t{kRollingRows};
+    return static_cast<std::uint64_t>(std::int64_t{newestRow_} - r) < std::uint64_t{RollingRows};
   }
 
   // The cost of cell (c, r) of a held row, 0 <= c < cols.
@@ -39,14 +39,14 @@ class CostRows {
   CostRows& operator=(const CostRows&) = delete;
 
  private:
-  static constexpr std::int32_t kRollingRows = 3;
+  static constexpr std::int32_t RollingRows = 3;
 
   // The costs of held row r; element k of `rows_` is the row k rows above
   // the newest, so no division is needed to find a row.
   Cost* Row(std::int32_t r) const noexcept { return rows_[static_cast<std::size_t>(newestRow_ - r)]; }
 
   std::vector<Cost> costs_;
-  std::array<Cost*, kRollingRows> rows_{};
+  std::array<Cost*, RollingRows> rows_{};
   std::int32_t newestRow_ = -1;
 };
 

@@ -5,6 +5,6 @@ namespace cutweave {
 
 MoveGrid::MoveGrid(std::int32_t cols, std::int32_t rows)
     : stride_((static_cast<std::size_t>(cols) + 1) / 2),
-      bytes_(stride_ * static_cast<std::size_t>(rows) + kSlackBytes, CodePair{}) {}
+      bytes_(stride_ * static_cast<std::size_t>(rows) + SlackBytes, CodePair{}) {}
 
 }  // namespace cutweave

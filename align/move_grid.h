@@ -17,7 +17,7 @@ namespace cutweave {
 class MoveGrid {
  public:
   // Bytes after the last row that a row writer may overwrite.
-  static constexpr std::size_t kSlackBytes = 64;
+  static constexpr std::size_t SlackBytes = 64;
 
   // A grid of cols x rows empty cells; cols and rows must be positive.
   MoveGrid(std::int32_t cols, std::int32_t rows);

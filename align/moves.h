@@ -33,7 +33,7 @@ inline AlignedPair MatchPair(const Grid& grid, std::int32_t a, std::int32_t b) {
 template <std::derived_from<SceneGrid> Grid>
 inline ChainStep Match(const Grid& grid, std::int32_t a, std::int32_t b) {
   if (!(a > 0 && b > 0)) return ChainStep();
-  return ChainStep(grid.TableMove(Move::kMatch), grid.Cell(a - 1, b - 1), MatchAddition(grid, a, b),
+  return ChainStep(grid.TableMove(Move::Match), grid.Cell(a - 1, b - 1), MatchAddition(grid, a, b),
                    MatchPair(grid, a, b));
 }
 
@@ -45,7 +45,7 @@ inline AlignedPair SkipPair(const Grid& grid, std::int32_t a) { return grid.Make
 template <std::derived_from<SceneGrid> Grid>
 inline ChainStep Skip(const Grid& grid, std::int32_t a, std::int32_t b, std::int32_t skipcost) {
   if (!(a > 0)) return ChainStep();
-  return ChainStep(grid.TableMove(Move::kSkipFirst), grid.Cell(a - 1, b), SkipCost(skipcost), SkipPair(grid, a));
+  return ChainStep(grid.TableMove(Move::SkipFirst), grid.Cell(a - 1, b), SkipCost(skipcost), SkipPair(grid, a));
 }
 
 // First a - 1 and a as one span, from the start of the one to the end of the
@@ -72,7 +72,7 @@ inline AlignedPair MergePair(const Grid& grid, std::int32_t a, std::int32_t b) {
 template <std::derived_from<SceneGrid> Grid>
 inline ChainStep Merge(const Grid& grid, std::int32_t a, std::int32_t b, std::int32_t mergecost) {
   if (!(a >= 2 && b >= 1)) return ChainStep();
-  return ChainStep(grid.TableMove(Move::kMergeFirst), grid.Cell(a - 2, b - 1), MergeAddition(grid, a, b, mergecost),
+  return ChainStep(grid.TableMove(Move::MergeFirst), grid.Cell(a - 2, b - 1), MergeAddition(grid, a, b, mergecost),
                    MergePair(grid, a, b));
 }
 

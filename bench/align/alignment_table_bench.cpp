@@ -29,8 +29,8 @@ void BM_AlignmentTable(benchmark::State& state, FillKernel kernel) {
   state.counters["bytes_per_cell"] = static_cast<double>(retained) / cells;
   state.counters["cells"] = cells;
 }
-BENCHMARK_CAPTURE(BM_AlignmentTable, generic, FillKernel::kGeneric)->Arg(1000)->Arg(4000)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_AlignmentTable, fastest, FillKernel::kAuto)->Arg(1000)->Arg(4000)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_AlignmentTable, generic, FillKernel::Generic)->Arg(1000)->Arg(4000)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_AlignmentTable, fastest, FillKernel::Auto)->Arg(1000)->Arg(4000)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace cutweave::bench

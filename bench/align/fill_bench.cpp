@@ -12,7 +12,7 @@
 #include <unistd.h>
 
 #include "align/alignment_table.h"
-#include "align/fast_fill.h"
+#include "align/fill/fast_fill.h"
 #include "align/scene_list_reader.h"
 #include "bench/align/realistic_lists.h"
 
@@ -30,7 +30,7 @@ const std::pair<SceneList, SceneList>& PairOf(std::int64_t count) {
 // time/cell is shown in seconds with an SI prefix ("1.2n" is 1.2 ns a
 // cell); bytes/cell is what the table keeps once built.
 void BM_AlignmentTable(benchmark::State& state, FillKernel kernel) {
-  if (kernel != FillKernel::kGeneric && !FastFillSupports(kernel)) {
+  if (kernel != FillKernel::Generic && !FastFillSupports(kernel)) {
     state.SkipWithError("this CPU lacks the kernel's instructions");
     return;
   }
@@ -55,10 +55,10 @@ void Sizes(benchmark::internal::Benchmark* benchmark) {
 // The generic fill takes seconds a table at the larger sizes: one run each.
 void GenericSizes(benchmark::internal::Benchmark* benchmark) { Sizes(benchmark->Iterations(1)); }
 
-BENCHMARK_CAPTURE(BM_AlignmentTable, generic, FillKernel::kGeneric)->Apply(GenericSizes);
-BENCHMARK_CAPTURE(BM_AlignmentTable, scalar, FillKernel::kScalar)->Apply(Sizes);
-BENCHMARK_CAPTURE(BM_AlignmentTable, avx2, FillKernel::kAvx2)->Apply(Sizes);
-BENCHMARK_CAPTURE(BM_AlignmentTable, avx512, FillKernel::kAvx512)->Apply(Sizes);
+BENCHMARK_CAPTURE(BM_AlignmentTable, generic, FillKernel::Generic)->Apply(GenericSizes);
+BENCHMARK_CAPTURE(BM_AlignmentTable, scalar, FillKernel::Scalar)->Apply(Sizes);
+BENCHMARK_CAPTURE(BM_AlignmentTable, avx2, FillKernel::Avx2)->Apply(Sizes);
+BENCHMARK_CAPTURE(BM_AlignmentTable, avx512, FillKernel::Avx512)->Apply(Sizes);
 
 // Reading a list of a million scenes of realistic lengths from its file.
 void BM_ReadSceneList(benchmark::State& state) {

@@ -108,30 +108,30 @@ struct ReferenceTable {
       : cols(static_cast<std::int32_t>(problem.first.size())),
         rows(static_cast<std::int32_t>(problem.second.size())),
         cost(static_cast<std::size_t>(cols * rows)),
-        move(cost.size(), Move::kEmpty) {
+        move(cost.size(), Move::Empty) {
     const auto& f = problem.first;
     const auto& s = problem.second;
     const auto len = [](const SceneList& list, std::int32_t k) { return Length(list[static_cast<std::size_t>(k)]); };
     const auto span = [](const SceneList& list, std::int32_t k) {
       return Wide{list[static_cast<std::size_t>(k)].end} - list[static_cast<std::size_t>(k - 1)].start;
     };
-    At(0, 0) = Move::kStart;
+    At(0, 0) = Move::Start;
     for (std::int32_t r = 0; r < rows; ++r) {
       for (std::int32_t c = 0; c < cols; ++c) {
         const auto offer = [&](bool valid, Move code, std::int32_t pc, std::int32_t pr, Wide added) {
           if (!valid) return;
           const Wide total = CostAt(pc, pr) + added;
-          if (At(c, r) == Move::kEmpty || total < CostAt(c, r)) {
+          if (At(c, r) == Move::Empty || total < CostAt(c, r)) {
             At(c, r) = code;
             CostAt(c, r) = total;
           }
         };
-        offer(c >= 1 && r >= 1, Move::kMatch, c - 1, r - 1, c >= 1 && r >= 1 ? Square(len(f, c) - len(s, r)) : 0);
-        offer(c >= 1, Move::kSkipFirst, c - 1, r, problem.skipcost);
-        offer(r >= 1, Move::kSkipSecond, c, r - 1, problem.skipcost);
-        offer(c >= 2 && r >= 1, Move::kMergeFirst, c - 2, r - 1,
+        offer(c >= 1 && r >= 1, Move::Match, c - 1, r - 1, c >= 1 && r >= 1 ? Square(len(f, c) - len(s, r)) : 0);
+        offer(c >= 1, Move::SkipFirst, c - 1, r, problem.skipcost);
+        offer(r >= 1, Move::SkipSecond, c, r - 1, problem.skipcost);
+        offer(c >= 2 && r >= 1, Move::MergeFirst, c - 2, r - 1,
               c >= 2 && r >= 1 ? problem.mergecost + Square(span(f, c) - len(s, r)) : 0);
-        offer(r >= 2 && c >= 1, Move::kMergeSecond, c - 1, r - 2,
+        offer(r >= 2 && c >= 1, Move::MergeSecond, c - 1, r - 2,
               r >= 2 && c >= 1 ? problem.mergecost + Square(span(s, r) - len(f, c)) : 0);
       }
     }

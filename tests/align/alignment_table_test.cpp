@@ -111,7 +111,7 @@ const std::vector<AlignmentCase>& AlignmentCases() {
 TEST(AlignmentTableTest, FindsTheCheapestAlignmentWithTiesToTheMoveOfferedFirst) {
   for (const AlignmentCase& alignmentCase : AlignmentCases()) {
     const AlignmentTable table(alignmentCase.first, alignmentCase.second, alignmentCase.skipcost,
-                               alignmentCase.mergecost, FillKernel::kGeneric);
+                               alignmentCase.mergecost, FillKernel::Generic);
     EXPECT_THAT(table.BestPath(), ElementsAreArray(alignmentCase.expected)) << alignmentCase.name;
     EXPECT_EQ(table.BestCost(), alignmentCase.cost) << alignmentCase.name;
     EXPECT_EQ(table.Cell(table.Cols() - 1, table.Rows() - 1).Cost(), alignmentCase.cost) << alignmentCase.name;
@@ -123,21 +123,21 @@ using cutweave::testing::MessageOf;
 TEST(AlignmentTableTest, AGridOfZeroCellsFailsWithAnInvalidSubscript) {
   const SceneList none;
   EXPECT_EQ(MessageOf<std::out_of_range>([&] { AlignmentTable(none, Scenes({{0, 5}}), 20, 25); }),
-            kInvalidSubscriptMessage);
+            InvalidSubscriptMessage);
   EXPECT_EQ(MessageOf<std::out_of_range>([&] { AlignmentTable(Scenes({{0, 5}}), none, 20, 25); }),
-            kInvalidSubscriptMessage);
-  EXPECT_EQ(MessageOf<std::out_of_range>([&] { AlignmentTable(none, none, 20, 25); }), kInvalidSubscriptMessage);
+            InvalidSubscriptMessage);
+  EXPECT_EQ(MessageOf<std::out_of_range>([&] { AlignmentTable(none, none, 20, 25); }), InvalidSubscriptMessage);
 }
 
 TEST(AlignmentTableTest, MoreThanTheLargestGridFailsBeforeAnythingIsFilled) {
   // 32,767 x 32,769 cells is the largest grid; one more column is too many.
   const SceneList columns(32'768);
   const SceneList rows(32'769);
-  EXPECT_EQ(MessageOf<std::length_error>([&] { AlignmentTable(columns, rows, 20, 25); }), kVectorTooLongMessage);
-  EXPECT_EQ(MessageOf<std::length_error>([&] { AlignmentTable(rows, columns, 20, 25); }), kVectorTooLongMessage);
+  EXPECT_EQ(MessageOf<std::length_error>([&] { AlignmentTable(columns, rows, 20, 25); }), VectorTooLongMessage);
+  EXPECT_EQ(MessageOf<std::length_error>([&] { AlignmentTable(rows, columns, 20, 25); }), VectorTooLongMessage);
   // A product that wraps in 32 bits must not pass for a small one.
   const SceneList big(65'536);
-  EXPECT_EQ(MessageOf<std::length_error>([&] { AlignmentTable(big, big, 20, 25); }), kVectorTooLongMessage);
+  EXPECT_EQ(MessageOf<std::length_error>([&] { AlignmentTable(big, big, 20, 25); }), VectorTooLongMessage);
 }
 
 TEST(AlignmentTableTest, IndicesOutsideTheListsOrTheGridFailWithAnInvalidSubscript) {
@@ -156,7 +156,7 @@ TEST(AlignmentTableTest, IndicesOutsideTheListsOrTheGridFailWithAnInvalidSubscri
       {"swapped second scene past the end", [&] { swapped.SecondScene(3); }},
   };
   for (const auto& [name, access] : accesses) {
-    EXPECT_EQ(MessageOf<std::out_of_range>(access), kInvalidSubscriptMessage) << name;
+    EXPECT_EQ(MessageOf<std::out_of_range>(access), InvalidSubscriptMessage) << name;
   }
 }
 
@@ -165,7 +165,7 @@ TEST(AlignmentTableTest, CellTestsOnlyTheElementIndexSoAColumnMayReachIntoTheNex
   const CellStep wrapped = table.Cell(3, 0);
   EXPECT_EQ(wrapped.Column(), 0);
   EXPECT_EQ(wrapped.Row(), 1);
-  EXPECT_EQ(wrapped.Code(), Move::kSkipSecond);
+  EXPECT_EQ(wrapped.Code(), Move::SkipSecond);
   EXPECT_EQ(wrapped.Cost(), 20);
   const CellStep back = table.Cell(-1, 1);
   EXPECT_EQ(back.Column(), 2);
@@ -186,10 +186,10 @@ TEST(AlignmentTableTest, TheSwappedViewExchangesTheListsButKeepsThePairsInTheTab
   EXPECT_EQ(table.MakeSecondOnly({5, 6}), SecondOnly({5, 6}));
   EXPECT_EQ(table.MakePair({0, 10}, {5, 6}), Both({0, 10}, {5, 6}));
   // A skip and a merge made on the view are kept as moves of the second list.
-  EXPECT_EQ(Skip(swapped, 1, 0, 20).Code(), Move::kSkipSecond);
+  EXPECT_EQ(Skip(swapped, 1, 0, 20).Code(), Move::SkipSecond);
   const AlignmentTable splitSecond(Scenes({{0, 10}}), Scenes({{0, 5}, {5, 10}}), 20, 25);
   const ChainStep merge = Merge(SwappedGrid(splitSecond), 2, 1, 25);
-  EXPECT_EQ(merge.Code(), Move::kMergeSecond);
+  EXPECT_EQ(merge.Code(), Move::MergeSecond);
   EXPECT_EQ(merge.Pair(), Both({0, 10}, {0, 10}));
   EXPECT_EQ(merge.Cost(), 25);
 }
@@ -198,10 +198,10 @@ TEST(AlignmentTableTest, MovesBuildStepsThatCollectTheirWholeChain) {
   const AlignmentTable table(Scenes({{0, 40}, {50, 100}, {100, 180}}), Scenes({{0, 100}, {100, 175}}), 20, 25);
   const ChainStep merge = Merge(table, 2, 1, 25);
   ASSERT_TRUE(merge.IsValid());
-  EXPECT_EQ(merge.Code(), Move::kMergeFirst);
+  EXPECT_EQ(merge.Code(), Move::MergeFirst);
   EXPECT_EQ(merge.Cost(), 25);
   EXPECT_EQ(merge.Pair(), Both({0, 100}, {0, 100}));
-  EXPECT_EQ(merge.Predecessor().Code(), Move::kStart);
+  EXPECT_EQ(merge.Predecessor().Code(), Move::Start);
   const ChainStep match = Match(table, 3, 2);
   AlignedPairList pairs{FirstOnly({1, 2})};
   match.Collect(pairs);

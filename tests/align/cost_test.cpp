@@ -13,21 +13,21 @@ constexpr std::int32_t kIntMax = std::numeric_limits<std::int32_t>::max();
 constexpr std::int32_t kIntMin = std::numeric_limits<std::int32_t>::min();
 
 TEST(CostTest, SumsSaturateAtBothLimits) {
-  EXPECT_EQ(SaturatingAdd(kCostMax, 1), kCostMax);
-  EXPECT_EQ(SaturatingAdd(kCostMax - 1, 1), kCostMax);
-  EXPECT_EQ(SaturatingAdd(kCostMin, -1), kCostMin);
-  EXPECT_EQ(SaturatingAdd(kCostMax, kCostMin), -1);
+  EXPECT_EQ(SaturatingAdd(CostMax, 1), CostMax);
+  EXPECT_EQ(SaturatingAdd(CostMax - 1, 1), CostMax);
+  EXPECT_EQ(SaturatingAdd(CostMin, -1), CostMin);
+  EXPECT_EQ(SaturatingAdd(CostMax, CostMin), -1);
   EXPECT_EQ(SaturatingAdd(-5, 3), -2);
-  EXPECT_EQ(SaturatingSubtract(kCostMin, 1), kCostMin);
-  EXPECT_EQ(SaturatingSubtract(kCostMax, -1), kCostMax);
+  EXPECT_EQ(SaturatingSubtract(CostMin, 1), CostMin);
+  EXPECT_EQ(SaturatingSubtract(CostMax, -1), CostMax);
   EXPECT_EQ(SaturatingSubtract(3, 5), -2);
 }
 
 TEST(CostTest, SquaresSaturateOnlyPastTheLimit) {
   EXPECT_EQ(SaturatingSquare(3'037'000'499), Cost{3'037'000'499} * 3'037'000'499);
-  EXPECT_EQ(SaturatingSquare(3'037'000'500), kCostMax);
-  EXPECT_EQ(SaturatingSquare(-3'037'000'500), kCostMax);
-  EXPECT_EQ(SaturatingSquare(kCostMin), kCostMax);
+  EXPECT_EQ(SaturatingSquare(3'037'000'500), CostMax);
+  EXPECT_EQ(SaturatingSquare(-3'037'000'500), CostMax);
+  EXPECT_EQ(SaturatingSquare(CostMin), CostMax);
   EXPECT_EQ(SaturatingSquare(-4), 16);
 }
 
@@ -40,9 +40,9 @@ TEST(CostTest, LengthsOfExtremeScenesAreExact) {
 
 TEST(CostTest, MoveCostsOfExtremeScenesSaturateInsteadOfWrapping) {
   EXPECT_EQ(MatchCost(10, 16), 36);
-  EXPECT_EQ(MatchCost(4'294'967'295, -4'294'967'295), kCostMax);
+  EXPECT_EQ(MatchCost(4'294'967'295, -4'294'967'295), CostMax);
   EXPECT_EQ(MergeCost(25, 100, 100), 25);
-  EXPECT_EQ(MergeCost(kIntMin, 4'294'967'295, -4'294'967'295), kCostMax + Cost{kIntMin});
+  EXPECT_EQ(MergeCost(kIntMin, 4'294'967'295, -4'294'967'295), CostMax + Cost{kIntMin});
   EXPECT_EQ(MergeCost(kIntMax, 8, 10), Cost{kIntMax} + 4);
   EXPECT_EQ(SkipCost(kIntMin), Cost{kIntMin});
 }

@@ -91,7 +91,7 @@ TEST(RealShotsTest, EachEpisodeAlignsWithItsReEditExactlyAsEdited) {
         expected.push_back(Both(scene, reEdit[next++]));
       }
     }
-    const AlignmentTable table(original, reEdit, 20, 25, FillKernel::kGeneric);
+    const AlignmentTable table(original, reEdit, 20, 25, FillKernel::Generic);
     EXPECT_THAT(table.BestPath(), ElementsAreArray(expected)) << entry.path();
     EXPECT_EQ(table.BestCost(), 3 * 20 + 25) << entry.path();
     ++episodes;

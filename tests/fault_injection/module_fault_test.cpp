@@ -148,7 +148,7 @@ TEST(CellLimit, TheModuleRefusesListsPastTheLimitWithNoReport) {
     Call(env, "Cutweave", {"first.txt", "second.txt", MakePatternClip(format, 1), MakePatternClip(format, 2)});
     ADD_FAILURE() << "the module built a clip past the cell limit";
   } catch (const std::length_error& error) {
-    EXPECT_STREQ(error.what(), kVectorTooLongMessage);
+    EXPECT_STREQ(error.what(), VectorTooLongMessage);
   }
   EXPECT_LT(testing::LargestRequest(), kGridSizedRequest);
   EXPECT_FALSE(std::filesystem::exists(ReportFileName));

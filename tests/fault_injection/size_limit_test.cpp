@@ -39,15 +39,15 @@ SceneList OneFrameScenes(std::int32_t elements) {
 }
 
 TEST(CellLimit, ATableOneCellPastTheLimitIsRefusedBeforeAnyGrid) {
-  // 32,768 x 32,768 elements: one cell more than kMaxCells.
-  static_assert(std::int64_t{32768} * 32768 == kMaxCells + 1);
+  // 32,768 x 32,768 elements: one cell more than MaxCells.
+  static_assert(std::int64_t{32768} * 32768 == MaxCells + 1);
   const SceneList list = OneFrameScenes(32768);
   testing::ResetLargestRequest();
   try {
     const AlignmentTable table(list, list, 20, 25);
-    ADD_FAILURE() << "a table of " << kMaxCells + 1 << " cells was built";
+    ADD_FAILURE() << "a table of " << MaxCells + 1 << " cells was built";
   } catch (const std::length_error& error) {
-    EXPECT_STREQ(error.what(), kVectorTooLongMessage);
+    EXPECT_STREQ(error.what(), VectorTooLongMessage);
   }
   EXPECT_LT(testing::LargestRequest(), kGridSizedRequest);
 }
@@ -79,8 +79,8 @@ TEST(CellLimit, ATableJustUnderTheLimitFailsCleanlyWithoutTheMemory) {
 #ifdef CUTWEAVE_SANITIZED
   GTEST_SKIP() << "sanitizer runtimes reserve more address space than the cap allows";
 #else
-  // 32,767 x 32,769 elements: exactly kMaxCells.
-  static_assert(std::int64_t{32767} * 32769 == kMaxCells);
+  // 32,767 x 32,769 elements: exactly MaxCells.
+  static_assert(std::int64_t{32767} * 32769 == MaxCells);
   const SceneList first = OneFrameScenes(32767);
   const SceneList second = OneFrameScenes(32769);
   // Far less than a grid of a billion cells needs, far more than the test
@@ -94,7 +94,7 @@ TEST(CellLimit, ATableJustUnderTheLimitFailsCleanlyWithoutTheMemory) {
   ASSERT_TRUE(WIFEXITED(status)) << "the child died of signal " << WTERMSIG(status);
   const int outcome = WEXITSTATUS(status);
   EXPECT_TRUE(outcome == kRefusedCleanly || outcome == kBuilt) << "outcome " << outcome;
-  std::cout << "table of " << kMaxCells << " cells under a " << (cap >> 20) << " MiB address-space cap: "
+  std::cout << "table of " << MaxCells << " cells under a " << (cap >> 20) << " MiB address-space cap: "
             << (outcome == kBuilt ? "built" : outcome == kRefusedCleanly ? "bad_alloc, nothing leaked" : "fault")
             << "\n";
 #endif

@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "align/alignment_table.h"
-#include "align/fast_fill.h"
-#include "align/fill_kernel.h"
+#include "align/fill/fast_fill.h"
+#include "align/fill/fill_kernel.h"
 #include "align/scene.h"
 #include "tests/fuzz/fuzz_input.h"
 #include "tests/fuzz/fuzz_target.h"
@@ -22,7 +22,7 @@ namespace {
 // Exact: no sum or square of 32-bit bounds over a few hundred pairs comes near its range.
 __extension__ typedef __int128 Exact;
 
-constexpr int kMaxScenes = 64;
+constexpr int MaxScenes = 64;
 
 Exact Length(const Scene& scene) { return Exact{scene.end} - Exact{scene.start}; }
 Exact Square(Exact d) { return d * d; }
@@ -48,8 +48,8 @@ SceneList DecodeList(FuzzInput& input, int scenes, bool contiguous, bool oddPlac
 }
 
 Problem Decode(FuzzInput& input) {
-  const int firstScenes = input.Byte() % (kMaxScenes + 1);
-  const int secondScenes = input.Byte() % (kMaxScenes + 1);
+  const int firstScenes = input.Byte() % (MaxScenes + 1);
+  const int secondScenes = input.Byte() % (MaxScenes + 1);
   const std::uint8_t flags = input.Byte();
   Problem problem;
   if ((flags & 1) != 0) {
@@ -62,11 +62,11 @@ Problem Decode(FuzzInput& input) {
 }
 
 // The cells' candidates in the order they are offered, which breaks ties.
-enum Move { kStart, kMatch, kSkipFirst, kSkipSecond, kMergeFirst, kMergeSecond };
+enum class ReferenceMove { Start, Match, SkipFirst, SkipSecond, MergeFirst, MergeSecond };
 
 struct ReferenceCell {
   Exact cost = 0;
-  Move move = kStart;
+  ReferenceMove move = ReferenceMove::Start;
   bool filled = false;
 };
 
@@ -84,18 +84,18 @@ std::pair<AlignedPairList, Exact> ReferenceAlignment(const Problem& p) {
   for (int r = 0; r < rows; ++r) {
     for (int c = 0; c < cols; ++c) {
       ReferenceCell& here = cell(c, r);
-      auto offer = [&](Move move, Exact cost) {
+      auto offer = [&](ReferenceMove move, Exact cost) {
         if (!here.filled || cost < here.cost) here = {cost, move, true};
       };
-      if (c >= 1 && r >= 1) offer(kMatch, cell(c - 1, r - 1).cost + Square(Length(at(a, c)) - Length(at(b, r))));
-      if (c >= 1) offer(kSkipFirst, cell(c - 1, r).cost + p.skipcost);
-      if (r >= 1) offer(kSkipSecond, cell(c, r - 1).cost + p.skipcost);
+      if (c >= 1 && r >= 1) offer(ReferenceMove::Match, cell(c - 1, r - 1).cost + Square(Length(at(a, c)) - Length(at(b, r))));
+      if (c >= 1) offer(ReferenceMove::SkipFirst, cell(c - 1, r).cost + p.skipcost);
+      if (r >= 1) offer(ReferenceMove::SkipSecond, cell(c, r - 1).cost + p.skipcost);
       if (c >= 2 && r >= 1) {
-        offer(kMergeFirst, cell(c - 2, r - 1).cost + p.mergecost +
+        offer(ReferenceMove::MergeFirst, cell(c - 2, r - 1).cost + p.mergecost +
                                Square(Length(Span(at(a, c - 1), at(a, c))) - Length(at(b, r))));
       }
       if (r >= 2 && c >= 1) {
-        offer(kMergeSecond, cell(c - 1, r - 2).cost + p.mergecost +
+        offer(ReferenceMove::MergeSecond, cell(c - 1, r - 2).cost + p.mergecost +
                                 Square(Length(Span(at(b, r - 1), at(b, r))) - Length(at(a, c))));
       }
     }
@@ -103,14 +103,14 @@ std::pair<AlignedPairList, Exact> ReferenceAlignment(const Problem& p) {
   AlignedPairList reversed;
   int c = cols - 1;
   int r = rows - 1;
-  while (cell(c, r).move != kStart) {
+  while (cell(c, r).move != ReferenceMove::Start) {
     switch (cell(c, r).move) {
-      case kMatch: reversed.push_back({true, true, at(a, c), at(b, r)}); c -= 1; r -= 1; break;
-      case kSkipFirst: reversed.push_back({true, false, at(a, c), {}}); c -= 1; break;
-      case kSkipSecond: reversed.push_back({false, true, {}, at(b, r)}); r -= 1; break;
-      case kMergeFirst: reversed.push_back({true, true, Span(at(a, c - 1), at(a, c)), at(b, r)}); c -= 2; r -= 1; break;
-      case kMergeSecond: reversed.push_back({true, true, at(a, c), Span(at(b, r - 1), at(b, r))}); c -= 1; r -= 2; break;
-      case kStart: break;
+      case ReferenceMove::Match: reversed.push_back({true, true, at(a, c), at(b, r)}); c -= 1; r -= 1; break;
+      case ReferenceMove::SkipFirst: reversed.push_back({true, false, at(a, c), {}}); c -= 1; break;
+      case ReferenceMove::SkipSecond: reversed.push_back({false, true, {}, at(b, r)}); r -= 1; break;
+      case ReferenceMove::MergeFirst: reversed.push_back({true, true, Span(at(a, c - 1), at(a, c)), at(b, r)}); c -= 2; r -= 1; break;
+      case ReferenceMove::MergeSecond: reversed.push_back({true, true, at(a, c), Span(at(b, r - 1), at(b, r))}); c -= 1; r -= 2; break;
+      case ReferenceMove::Start: break;
     }
   }
   return {AlignedPairList(reversed.rbegin(), reversed.rend()), cell(cols - 1, rows - 1).cost};
@@ -157,18 +157,18 @@ std::optional<Exact> CostFromPairs(const Problem& p, const AlignedPairList& path
 // cost. The generic fill, a step object per candidate, is slow under the
 // fuzzer's instrumentation, so it is checked on the smaller tables only, which
 // leaves the fuzzer time for many more inputs.
-constexpr FillKernel kKernels[] = {FillKernel::kGeneric, FillKernel::kScalar, FillKernel::kAvx2,
-                                   FillKernel::kAvx512, FillKernel::kAuto};
-constexpr std::size_t kMaxGenericCells = 33 * 33;
+constexpr FillKernel Kernels[] = {FillKernel::Generic, FillKernel::Scalar, FillKernel::Avx2,
+                                   FillKernel::Avx512, FillKernel::Auto};
+constexpr std::size_t MaxGenericCells = 33 * 33;
 
 bool Runs(FillKernel kernel, const Problem& problem) {
-  if (kernel == FillKernel::kGeneric) return problem.first.size() * problem.second.size() <= kMaxGenericCells;
+  if (kernel == FillKernel::Generic) return problem.first.size() * problem.second.size() <= MaxGenericCells;
   return FastFillSupports(kernel);
 }
 
 void CheckAlignment(const Problem& problem) {
   const auto [referencePath, referenceCost] = ReferenceAlignment(problem);
-  for (const FillKernel kernel : kKernels) {
+  for (const FillKernel kernel : Kernels) {
     if (!Runs(kernel, problem)) continue;
     const AlignmentTable table(problem.first, problem.second, problem.skipcost, problem.mergecost, kernel);
     const AlignedPairList path = table.BestPath();

@@ -14,10 +14,10 @@ namespace {
 // The kind of row a move code of the table stands for.
 RowKind KindOf(Move move) {
   switch (move) {
-    case Move::kSkipFirst: return RowKind::FirstOnly;
-    case Move::kSkipSecond: return RowKind::SecondOnly;
-    case Move::kMergeFirst: return RowKind::MergeFirst;
-    case Move::kMergeSecond: return RowKind::MergeSecond;
+    case Move::SkipFirst: return RowKind::FirstOnly;
+    case Move::SkipSecond: return RowKind::SecondOnly;
+    case Move::MergeFirst: return RowKind::MergeFirst;
+    case Move::MergeSecond: return RowKind::MergeSecond;
     default: return RowKind::Match;
   }
 }
@@ -25,11 +25,11 @@ RowKind KindOf(Move move) {
 // The cell a move was made from: the moves' predecessor cells.
 void StepBack(Move move, std::int32_t& c, std::int32_t& r) {
   switch (move) {
-    case Move::kMatch: --c, --r; break;
-    case Move::kSkipFirst: --c; break;
-    case Move::kSkipSecond: --r; break;
-    case Move::kMergeFirst: c -= 2, --r; break;
-    case Move::kMergeSecond: --c, r -= 2; break;
+    case Move::Match: --c, --r; break;
+    case Move::SkipFirst: --c; break;
+    case Move::SkipSecond: --r; break;
+    case Move::MergeFirst: c -= 2, --r; break;
+    case Move::MergeSecond: --c, r -= 2; break;
     default: break;
   }
 }
@@ -41,7 +41,7 @@ std::vector<Move> PathMoves(const AlignmentTable& table) {
   std::int32_t r = table.Rows() - 1;
   for (;;) {
     const Move move = table.Moves().Get(c, r);
-    if (move == Move::kStart || move == Move::kEmpty) break;
+    if (move == Move::Start || move == Move::Empty) break;
     moves.push_back(move);
     StepBack(move, c, r);
   }

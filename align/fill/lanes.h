@@ -1,4 +1,4 @@
-// The row-by-row fill in W lanes of 32 bits, written once for every width.
+// The vector helpers of the lane kernels: W lanes of 32 bits, written once for every width.
 #pragma once
 
 #include <bit>
@@ -8,17 +8,12 @@
 #include <cstring>
 #include <utility>
 
-#include "align/cost.h"
-#include "align/fast_fill_cell.h"
-#include "align/fast_fill_lanes.h"
-#include "align/move.h"
-
 #if defined(__AVX2__)
 #include <immintrin.h>
 #endif
 
 // Each kernel file includes this with its own instruction set; internal
-// linkage keeps every copy to its own file (see fast_fill_cell.h).
+// linkage keeps every copy to its own file (see cell_rule.h).
 namespace cutweave {
 namespace {
 
@@ -201,111 +196,6 @@ template <int W, int... I>
     packed = __builtin_shufflevector(bytes, bytes, (8 * I)...);
   }
   std::memcpy(to, &packed, sizeof packed);
-}
-
-inline void SetNibble(std::uint8_t* row, std::int32_t c, Move move) noexcept {
-  const auto code = static_cast<std::uint8_t>(move);
-  std::uint8_t& pair = row[c / 2];
-  pair = (c & 1) != 0 ? static_cast<std::uint8_t>(pair | (code << 4)) : code;
-}
-
-// The rolling cost row that holds row r.
-inline std::int32_t* CostRow(const LaneTable& table, std::int32_t r) noexcept {
-  return table.costRows + static_cast<std::size_t>(r % 3) * table.rowLength;
-}
-
-// Cells (c, r) for c below `end`, one by one, through the exact cell rule;
-// their costs are known to fit the 32-bit row.
-inline void FillCellsOneByOne(const LaneTable& table, std::int32_t r, std::int32_t end) noexcept {
-  std::int32_t* here = CostRow(table, r);
-  const std::int32_t* above = r >= 1 ? CostRow(table, r - 1) : here;
-  const std::int32_t* above2 = r >= 2 ? CostRow(table, r - 2) : here;
-  std::uint8_t* moves = table.moves + static_cast<std::size_t>(r) * table.moveStride;
-  for (std::int32_t c = 0; c < end; ++c) {
-    const CellLengths lengths{table.firstLength[c], table.firstSpan[c], table.secondLength[r],
-                              table.secondSpan[r]};
-    const CellChoice choice = ChooseCell(c, r, above2, above, here, lengths, table.skipcost, table.mergecost);
-    here[c] = static_cast<std::int32_t>(choice.cost);
-    SetNibble(moves, c, choice.move);
-  }
-}
-
-// Cells (2.., r) of a row r >= 2, where every candidate is valid, W at a time.
-// The four candidates that read earlier rows are independent across columns;
-// the skip of a first-list scene, C(c) = min(X(c), C(c - 1) + skipcost), is a
-// prefix minimum of X(j) - j * skipcost carried from block to block, and its
-// tie with the match is settled afterwards from C(c - 1).
-template <int W>
-void FillRowInLanes(const LaneTable& table, std::int32_t r) noexcept {
-  using Lanes = LaneVector<W>;
-  const auto lanes = std::make_integer_sequence<int, W>{};
-  const std::int32_t skipcost = table.skipcost;
-  const std::int32_t mergecost = table.mergecost;
-  const Lanes laneSkip = LaneIndices<W>(lanes) * skipcost;
-  const Lanes cap = Lanes{} + table.differenceCap;
-  const Lanes matchCode = Lanes{} + static_cast<std::int32_t>(Move::kMatch);
-  const Lanes skipFirstCode = Lanes{} + static_cast<std::int32_t>(Move::kSkipFirst);
-  const Lanes skipSecondCode = Lanes{} + static_cast<std::int32_t>(Move::kSkipSecond);
-  const Lanes mergeFirstCode = Lanes{} + static_cast<std::int32_t>(Move::kMergeFirst);
-  const Lanes mergeSecondCode = Lanes{} + static_cast<std::int32_t>(Move::kMergeSecond);
-
-  std::int32_t* here = CostRow(table, r);
-  const std::int32_t* above = CostRow(table, r - 1);
-  const std::int32_t* above2 = CostRow(table, r - 2);
-  std::uint8_t* moves = table.moves + static_cast<std::size_t>(r) * table.moveStride;
-  const std::int32_t secondLength = table.secondLength[r];
-  const std::int32_t secondSpan = table.secondSpan[r];
-  // Local copies: the byte stores below may alias anything, and would
-  // otherwise make the compiler reload these on every block.
-  const std::int32_t* firstLengths = table.firstLength;
-  const std::int32_t* firstSpans = table.firstSpan;
-  const std::int32_t cols = table.cols;
-
-  Lanes carry = Lanes{} + here[1];
-  for (std::int32_t c = 2; c < cols; c += W) {
-    const Lanes firstLength = LoadLanes<W>(firstLengths + c);
-    const Lanes firstSpan = LoadLanes<W>(firstSpans + c);
-    const Lanes match = LoadLanes<W>(above + c - 1) + ClampedSquare<W>(firstLength - secondLength, cap);
-
-    Lanes rest = LoadLanes<W>(above + c) + skipcost;
-    Lanes restCode = skipSecondCode;
-    const Lanes mergeFirst =
-        LoadLanes<W>(above + c - 2) + mergecost + ClampedSquare<W>(firstSpan - secondLength, cap);
-    Lanes cheaper = mergeFirst < rest;
-    rest = cheaper ? mergeFirst : rest;
-    restCode = cheaper ? mergeFirstCode : restCode;
-    const Lanes mergeSecond =
-        LoadLanes<W>(above2 + c - 1) + mergecost + ClampedSquare<W>(firstLength - secondSpan, cap);
-    cheaper = mergeSecond < rest;
-    rest = cheaper ? mergeSecond : rest;
-    restCode = cheaper ? mergeSecondCode : restCode;
-
-    const Lanes rowIndependent = Min<W>(match, rest);
-    const Lanes cell = Min<W>(PrefixMin<W>(rowIndependent - laneSkip), carry + skipcost) + laneSkip;
-    const Lanes before = ShiftInCarry<W>(cell, carry);
-    Lanes code = before + skipcost == cell ? skipFirstCode : restCode;
-    code = match == cell ? matchCode : code;
-
-    std::memcpy(here + c, &cell, sizeof cell);
-    StoreNibbles<W>(moves + c / 2, code, std::make_integer_sequence<int, W / 2>{});
-    carry = SpreadLast<W>(cell);
-  }
-  // The last block also coded columns past the end: keep the row's unused
-  // half byte clear, as the readable fill leaves it.
-  if ((cols & 1) != 0) moves[cols / 2] &= 0x0F;
-}
-
-template <int W>
-Cost FillInLanes(const LaneTable& table) noexcept {
-  for (std::int32_t r = 0; r < table.rows; ++r) {
-    if (r < 2 || table.cols <= 2) {
-      FillCellsOneByOne(table, r, table.cols);
-    } else {
-      FillCellsOneByOne(table, r, 2);
-      FillRowInLanes<W>(table, r);
-    }
-  }
-  return CostRow(table, table.rows - 1)[table.cols - 1];
 }
 
 }  // namespace

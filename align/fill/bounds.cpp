@@ -1,25 +1,25 @@
 // Bounds every value a 32-bit lane fill could hold, in 64-bit arithmetic.
-#include "align/fast_fill_bounds.h"
+#include "align/fill/bounds.h"
 
 #include <algorithm>
 #include <cmath>
 #include <limits>
 
 #include "align/cost.h"
-#include "align/fast_fill_lanes.h"
+#include "align/fill/kernels.h"
 
 namespace cutweave {
 namespace {
 
 // Lengths and spans are kept below this size so that the difference of any
 // two still fits a lane.
-constexpr Cost kLengthLimit = (Cost{1} << 30) - 1;
+constexpr Cost LengthLimit = (Cost{1} << 30) - 1;
 // The largest cap whose square fits a lane.
-constexpr Cost kLargestCap = 46'340;
-constexpr Cost kLaneMax = std::numeric_limits<std::int32_t>::max();
-constexpr Cost kLaneMin = std::numeric_limits<std::int32_t>::min();
+constexpr Cost LargestCap = 46'340;
+constexpr Cost LaneMax = std::numeric_limits<std::int32_t>::max();
+constexpr Cost LaneMin = std::numeric_limits<std::int32_t>::min();
 
-bool FitsLengthLimit(Cost length) { return length >= -kLengthLimit && length <= kLengthLimit; }
+bool FitsLengthLimit(Cost length) { return length >= -LengthLimit && length <= LengthLimit; }
 
 // Whether every scene length and every span of two neighbours (from the
 // start of the earlier to the end of the later) fits; the placeholder at
@@ -32,7 +32,7 @@ bool LengthsFit(std::span<const Scene> scenes) {
   return true;
 }
 
-// The smallest cap with cap * cap > spread, for 0 <= spread < kLargestCap^2.
+// The smallest cap with cap * cap > spread, for 0 <= spread < LargestCap^2.
 Cost CapAbove(Cost spread) {
   auto cap = static_cast<Cost>(std::sqrt(static_cast<double>(spread)));
   while (cap * cap > spread) --cap;
@@ -49,24 +49,24 @@ Cost CapAbove(Cost spread) {
 // lowest + min(0, mergecost) + cap^2 > highest, more than any cell: it can
 // neither win nor tie, and clamping its |d| to the cap changes nothing.
 // What remains is that every candidate, with the lane scan's offsets of up
-// to kLanePadding skips, fits 32 bits.
+// to LanePadding skips, fits 32 bits.
 std::optional<std::int32_t> LaneDifferenceCap(std::span<const Scene> first, std::span<const Scene> second,
                                               std::int32_t skipcost, std::int32_t mergecost) {
   if (!LengthsFit(first) || !LengthsFit(second)) return std::nullopt;
   const Cost skip = skipcost;
   const Cost merge = mergecost;
-  const auto steps = static_cast<Cost>(first.size() + second.size()) + kLanePadding;
+  const auto steps = static_cast<Cost>(first.size() + second.size()) + LanePadding;
   const Cost lowest = steps * std::min({Cost{0}, skip, merge});
   const Cost highest = steps * std::max(Cost{0}, skip);
   const Cost spread = highest - lowest - std::min(Cost{0}, merge);
-  if (spread >= kLargestCap * kLargestCap) return std::nullopt;
+  if (spread >= LargestCap * LargestCap) return std::nullopt;
 
   const Cost cap = CapAbove(spread);
-  const Cost scanOffset = kLanePadding * (skip < 0 ? -skip : skip);
+  const Cost scanOffset = LanePadding * (skip < 0 ? -skip : skip);
   const Cost largestAdded = std::max({skip, merge + cap * cap, cap * cap});
   const Cost smallestAdded = std::min({skip, merge, Cost{0}});
-  if (highest + largestAdded + scanOffset > kLaneMax) return std::nullopt;
-  if (lowest + smallestAdded - scanOffset <= kLaneMin) return std::nullopt;
+  if (highest + largestAdded + scanOffset > LaneMax) return std::nullopt;
+  if (lowest + smallestAdded - scanOffset <= LaneMin) return std::nullopt;
   return static_cast<std::int32_t>(cap);
 }
 

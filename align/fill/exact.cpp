@@ -1,9 +1,9 @@
 // The exact fill: every cell through the 64-bit saturating rule.
-#include "align/fast_fill_exact.h"
+#include "align/fill/exact.h"
 
 #include <vector>
 
-#include "align/fast_fill_cell.h"
+#include "align/fill/cell_rule.h"
 
 namespace cutweave {
 namespace {

@@ -1,20 +1,20 @@
-// The scalar kernel: one cell at a time in 32-bit values, for any CPU.
-#include "align/fast_fill_lane_rows.h"
-#include "align/fast_fill_lanes.h"
+// The scalar kernel: one cell at a time, each candidate a 64-bit key, for any CPU.
+#include "align/fill/kernels.h"
+#include "align/fill/row_driver.h"
 
 namespace cutweave {
 namespace {
 
-// d * d, clamped to `capSquared` when kCapSquares: the same as squaring |d|
-// clamped to the cap (see fast_fill_bounds.cpp), but with no absolute value
+// d * d, clamped to `capSquared` when CapSquares: the same as squaring |d|
+// clamped to the cap (see bounds.cpp), but with no absolute value
 // to take, since in 64 bits the square of any difference of two lane
 // lengths is exact. Without the clamp a candidate that would have been
 // clamped costs even more and loses all the same; only the key's room
 // decides whether the clamp is needed (see SquaresNeedCap).
-template <bool kCapSquares>
+template <bool CapSquares>
 [[gnu::always_inline]] inline std::int64_t Square(std::int64_t d, std::int64_t capSquared) noexcept {
   const std::int64_t square = d * d;
-  if constexpr (kCapSquares) return square < capSquared ? square : capSquared;
+  if constexpr (CapSquares) return square < capSquared ? square : capSquared;
   return square;
 }
 
@@ -39,8 +39,8 @@ template <bool kCapSquares>
 // them in sequence, so the work per cell, not that chain, sets the pace:
 // hence 64-bit values throughout (no sign tricks, no absolute values) and
 // every fixed addend folded into the keys' steps.
-template <bool kCapSquares>
-void FillRowOneByOne(const LaneTable& table, std::int32_t r) noexcept {
+template <bool CapSquares>
+void FillRowInKeys(const KernelTable& table, std::int32_t r) noexcept {
   const std::int32_t cols = table.cols;
   const std::int64_t capSquared = std::int64_t{table.differenceCap} * table.differenceCap;
   const std::int32_t* firstLength = table.firstLength;
@@ -53,25 +53,25 @@ void FillRowOneByOne(const LaneTable& table, std::int32_t r) noexcept {
   // difference needs widening afterwards.
   const std::int64_t secondLength = table.secondLength[r];
   const std::int64_t secondSpan = table.secondSpan[r];
-  const std::int64_t matchStep = CodeStep(0, Move::kMatch);
-  const std::int64_t skipSecondStep = CodeStep(table.skipcost, Move::kSkipSecond);
-  const std::int64_t mergeFirstStep = CodeStep(table.mergecost, Move::kMergeFirst);
+  const std::int64_t matchStep = CodeStep(0, Move::Match);
+  const std::int64_t skipSecondStep = CodeStep(table.skipcost, Move::SkipSecond);
+  const std::int64_t mergeFirstStep = CodeStep(table.mergecost, Move::MergeFirst);
   // The cell before enters as its key with the code bits set, so one add
   // clears them and adds the skip: (before | 7) + skipFirstStep - 7.
-  const std::int64_t skipFirstFromSet = CodeStep(table.skipcost, Move::kSkipFirst) - 7;
+  const std::int64_t skipFirstFromSet = CodeStep(table.skipcost, Move::SkipFirst) - 7;
 
   std::int64_t before = Key(here[1], 0);
   // Fills cell (c, r) and gives its code.
   const auto fill = [&](std::int32_t c) {
     const std::int64_t match =
-        Key(above[c - 1] + Square<kCapSquares>(firstLength[c] - secondLength, capSquared), matchStep);
+        Key(above[c - 1] + Square<CapSquares>(firstLength[c] - secondLength, capSquared), matchStep);
     const std::int64_t skipSecond = Key(above[c], skipSecondStep);
     const std::int64_t mergeFirst =
-        Key(above[c - 2] + Square<kCapSquares>(firstSpan[c] - secondLength, capSquared), mergeFirstStep);
+        Key(above[c - 2] + Square<CapSquares>(firstSpan[c] - secondLength, capSquared), mergeFirstStep);
     // One step serves both merges: their codes are neighbours.
-    static_assert(static_cast<int>(Move::kMergeSecond) == static_cast<int>(Move::kMergeFirst) + 1);
+    static_assert(static_cast<int>(Move::MergeSecond) == static_cast<int>(Move::MergeFirst) + 1);
     const std::int64_t mergeSecond =
-        Key(above2[c - 1] + Square<kCapSquares>(firstLength[c] - secondSpan, capSquared), mergeFirstStep) + 1;
+        Key(above2[c - 1] + Square<CapSquares>(firstLength[c] - secondSpan, capSquared), mergeFirstStep) + 1;
     const std::int64_t rowIndependent = Smaller(Smaller(match, skipSecond), Smaller(mergeFirst, mergeSecond));
     const std::int64_t key = Smaller(rowIndependent, (before | 7) + skipFirstFromSet);
     here[c] = static_cast<std::int32_t>(key >> 3);
@@ -91,11 +91,11 @@ void FillRowOneByOne(const LaneTable& table, std::int32_t r) noexcept {
 
 // Lengths and spans below this size differ by less than 2^29, so that an
 // unclamped square stays below 2^58 and its key below 2^62.
-constexpr std::int32_t kUncappedLengthLimit = std::int32_t{1} << 28;
+constexpr std::int32_t UncappedLengthLimit = std::int32_t{1} << 28;
 
 bool WithinUncappedLimit(const std::int32_t* values, std::int32_t count) noexcept {
   for (std::int32_t k = 0; k < count; ++k) {
-    if (values[k] <= -kUncappedLengthLimit || values[k] >= kUncappedLengthLimit) return false;
+    if (values[k] <= -UncappedLengthLimit || values[k] >= UncappedLengthLimit) return false;
   }
   return true;
 }
@@ -103,32 +103,18 @@ bool WithinUncappedLimit(const std::int32_t* values, std::int32_t count) noexcep
 // Whether some length or span is so long (months of frames) that an
 // unclamped square could overflow its key; the clamp costs two instructions
 // for each of a cell's three squares, so it is kept for such lists only.
-bool SquaresNeedCap(const LaneTable& table) noexcept {
+bool SquaresNeedCap(const KernelTable& table) noexcept {
   return !WithinUncappedLimit(table.firstLength, table.cols) || !WithinUncappedLimit(table.firstSpan, table.cols) ||
          !WithinUncappedLimit(table.secondLength, table.rows) || !WithinUncappedLimit(table.secondSpan, table.rows);
 }
 
-template <bool kCapSquares>
-void FillRows(const LaneTable& table) noexcept {
-  for (std::int32_t r = 0; r < table.rows; ++r) {
-    if (r < 2 || table.cols <= 2) {
-      FillCellsOneByOne(table, r, table.cols);
-    } else {
-      FillCellsOneByOne(table, r, 2);
-      FillRowOneByOne<kCapSquares>(table, r);
-    }
-  }
-}
-
 }  // namespace
 
-Cost FillLanesScalar(const LaneTable& table) noexcept {
+Cost FillScalar(const KernelTable& table) noexcept {
   if (SquaresNeedCap(table)) {
-    FillRows<true>(table);
-  } else {
-    FillRows<false>(table);
+    return FillRows(table, [](const KernelTable& rowTable, std::int32_t r) { FillRowInKeys<true>(rowTable, r); });
   }
-  return CostRow(table, table.rows - 1)[table.cols - 1];
+  return FillRows(table, [](const KernelTable& rowTable, std::int32_t r) { FillRowInKeys<false>(rowTable, r); });
 }
 
 }  // namespace cutweave

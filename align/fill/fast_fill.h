@@ -5,7 +5,7 @@
 #include <span>
 
 #include "align/cost.h"
-#include "align/fill_kernel.h"
+#include "align/fill/fill_kernel.h"
 #include "align/move_grid.h"
 #include "align/scene.h"
 
@@ -14,8 +14,8 @@ namespace cutweave {
 // Writes into `moves` (cols = first.size() by rows = second.size(), both
 // lists with their placeholders, both at least 1, their product checked by
 // the caller) the code of every cell exactly as the readable fill does, and
-// gives the final cell's cost. kAuto runs the best kernel the CPU supports.
-// kGeneric (the table's own fill) and an empty list raise
+// gives the final cell's cost. Auto runs the best kernel the CPU supports.
+// Generic (the table's own fill) and an empty list raise
 // std::invalid_argument; a kernel the CPU lacks raises std::runtime_error.
 Cost FastFill(std::span<const Scene> first, std::span<const Scene> second, std::int32_t skipcost,
               std::int32_t mergecost, FillKernel kernel, MoveGrid& moves);
@@ -23,7 +23,7 @@ Cost FastFill(std::span<const Scene> first, std::span<const Scene> second, std::
 // Whether FastFill can run `kernel` on this CPU.
 bool FastFillSupports(FillKernel kernel) noexcept;
 
-// The kernel kAuto stands for on this CPU.
+// The kernel Auto stands for on this CPU.
 FillKernel BestFastFillKernel() noexcept;
 
 }  // namespace cutweave

@@ -1,5 +1,6 @@
-// Checks every fill kernel cell by cell against the generic fill of the table.
-#include "align/fast_fill.h"
+// Checks every way through the fast fill (each kernel through the table, the exact fill, the
+// reference kernel) cell by cell against the generic fill of the table.
+#include "align/fill/fast_fill.h"
 
 #include <gtest/gtest.h>
 
@@ -16,16 +17,20 @@
 #include <vector>
 
 #include "align/alignment_table.h"
-#include "align/fast_fill_bounds.h"
-#include "align/fast_fill_exact.h"
-#include "align/fast_fill_lane_fill.h"
-#include "align/fast_fill_lanes.h"
+#include "align/fill/bounds.h"
+#include "align/fill/exact.h"
+#include "align/fill/run_kernel.h"
+#include "align/fill/kernels.h"
+#include "tests/align/fill/random_lists.h"
 
 namespace cutweave {
 namespace {
 
-constexpr std::int32_t kInt32Max = std::numeric_limits<std::int32_t>::max();
-constexpr std::int32_t kInt32Min = std::numeric_limits<std::int32_t>::min();
+using testing::RandomList;
+using testing::UniformList;
+
+constexpr std::int32_t Int32Max = std::numeric_limits<std::int32_t>::max();
+constexpr std::int32_t Int32Min = std::numeric_limits<std::int32_t>::min();
 
 using GridFill = std::function<Cost(const SceneList&, const SceneList&, std::int32_t, std::int32_t, MoveGrid&)>;
 
@@ -47,10 +52,10 @@ GridFill ThroughTable(FillKernel kernel) {
   };
 }
 
-GridFill ThroughLanes(LaneKernel kernel) {
+GridFill ThroughKernel(KernelFunction kernel) {
   return [kernel](const SceneList& first, const SceneList& second, std::int32_t skipcost,
                   std::int32_t mergecost, MoveGrid& moves) {
-    return FillThroughLanes(kernel, first, second, skipcost, mergecost, moves);
+    return RunKernel(kernel, first, second, skipcost, mergecost, moves);
   };
 }
 
@@ -64,17 +69,16 @@ KernelCase TableCase(std::string name, FillKernel kernel) {
 }
 
 // Every way of filling: each dispatch path forced through the table, the
-// exact fill alone, and both lane widths built for the baseline instruction
-// set (the 16-lane one is the AVX-512 kernel's logic on any CPU).
+// exact fill alone, and the reference kernel that the kernel checker holds
+// every other kernel to.
 std::vector<KernelCase> Kernels() {
   return {
-      TableCase("Scalar", FillKernel::kScalar),
-      TableCase("Avx2", FillKernel::kAvx2),
-      TableCase("Avx512", FillKernel::kAvx512),
-      TableCase("Auto", FillKernel::kAuto),
+      TableCase("Scalar", FillKernel::Scalar),
+      TableCase("Avx2", FillKernel::Avx2),
+      TableCase("Avx512", FillKernel::Avx512),
+      TableCase("Auto", FillKernel::Auto),
       {"Exact", true, Exact(), std::nullopt},
-      {"PortableLanes8", true, ThroughLanes(FillLanesPortable8), std::nullopt},
-      {"PortableLanes16", true, ThroughLanes(FillLanesPortable16), std::nullopt},
+      {"Reference", true, ThroughKernel(FillReference), std::nullopt},
   };
 }
 
@@ -84,7 +88,7 @@ std::vector<std::uint8_t> BytesOf(const MoveGrid& moves) {
   return {grid.RowBytes(0), grid.RowBytes(0) + grid.ByteSize()};
 }
 
-class FastFillKernelTest : public testing::TestWithParam<KernelCase> {
+class FastFillKernelTest : public ::testing::TestWithParam<KernelCase> {
  protected:
   void SetUp() override {
     if (!GetParam().runs) GTEST_SKIP() << "this CPU lacks the " << GetParam().name << " kernel's instructions";
@@ -97,7 +101,7 @@ class FastFillKernelTest : public testing::TestWithParam<KernelCase> {
                                   std::int32_t mergecost, const std::string& label) {
     SCOPED_TRACE(label);
     const KernelCase& kernel = GetParam();
-    const AlignmentTable generic(first, second, skipcost, mergecost, FillKernel::kGeneric);
+    const AlignmentTable generic(first, second, skipcost, mergecost, FillKernel::Generic);
     const MoveGrid& expected = generic.Moves();
     const auto cols = static_cast<std::int32_t>(first.size());
     const auto rows = static_cast<std::int32_t>(second.size());
@@ -122,24 +126,8 @@ class FastFillKernelTest : public testing::TestWithParam<KernelCase> {
   }
 };
 
-INSTANTIATE_TEST_SUITE_P(EveryKernel, FastFillKernelTest, testing::ValuesIn(Kernels()),
-                         [](const testing::TestParamInfo<KernelCase>& kernel) { return kernel.param.name; });
-
-// A list of `count` scenes after a placeholder of arbitrary values; lengths
-// from `length`, gaps (negative ones overlap) from `gap`.
-template <class LengthDistribution, class GapDistribution>
-SceneList RandomList(std::mt19937& random, std::size_t count, LengthDistribution length, GapDistribution gap) {
-  std::uniform_int_distribution<std::int32_t> any(kInt32Min, kInt32Max);
-  SceneList list{{any(random), any(random)}};
-  std::int64_t at = 0;
-  for (std::size_t k = 0; k < count; ++k) {
-    at += gap(random);
-    const std::int64_t end = at + length(random);
-    list.push_back({static_cast<std::int32_t>(at), static_cast<std::int32_t>(end)});
-    at = end;
-  }
-  return list;
-}
+INSTANTIATE_TEST_SUITE_P(EveryKernel, FastFillKernelTest, ::testing::ValuesIn(Kernels()),
+                         [](const ::testing::TestParamInfo<KernelCase>& kernel) { return kernel.param.name; });
 
 TEST_P(FastFillKernelTest, TinyAndNarrowTablesMatchTheGenericFill) {
   std::mt19937 random(7);
@@ -189,14 +177,14 @@ TEST_P(FastFillKernelTest, RealisticListsMatchTheGenericFill) {
 // the lanes, the exact path must take over, and saturation must agree.
 TEST_P(FastFillKernelTest, HostileBoundsAndCostsMatchTheGenericFill) {
   std::mt19937 random(4242);
-  std::uniform_int_distribution<std::int32_t> any(kInt32Min, kInt32Max);
+  std::uniform_int_distribution<std::int32_t> any(Int32Min, Int32Max);
   const auto hostileList = [&](std::size_t count) {
     SceneList list{{0, 0}};
     for (std::size_t k = 0; k < count; ++k) list.push_back({any(random), any(random)});
     return list;
   };
   const std::vector<std::pair<std::int32_t, std::int32_t>> costs = {
-      {20, 25}, {kInt32Max, kInt32Max}, {kInt32Min, kInt32Min}, {kInt32Max, kInt32Min}, {kInt32Min, kInt32Max}, {-1, 0}};
+      {20, 25}, {Int32Max, Int32Max}, {Int32Min, Int32Min}, {Int32Max, Int32Min}, {Int32Min, Int32Max}, {-1, 0}};
   for (const auto& [skipcost, mergecost] : costs) {
     const auto first = hostileList(23);
     const auto second = hostileList(19);
@@ -205,26 +193,29 @@ TEST_P(FastFillKernelTest, HostileBoundsAndCostsMatchTheGenericFill) {
   }
 }
 
-// The largest skipcost the lanes accept for a table, found by bisection:
-// the fill at that bound runs in lanes with values near the 32-bit limit,
-// one more runs the exact path, and both must agree with the generic fill.
+// The largest skipcost the bounds accept for a table, found by bisection:
+// the fill at that bound runs in 32 bits with values near the limit, one
+// more runs the exact path, and both must agree with the generic fill.
+// Scenes up to 60,000 frames make the clamped squares as large as the
+// bounds allow, so that a bound too loose overflows a kernel's costs.
 TEST_P(FastFillKernelTest, CostsAtTheLaneLimitMatchTheGenericFill) {
   std::mt19937 random(5);
-  for (const std::int32_t mergecost : {25, -1000, kInt32Max / 4}) {
-    const auto first = RandomList(random, 40, std::uniform_int_distribution<int>(0, 500),
-                                  std::uniform_int_distribution<int>(0, 2));
-    const auto second = RandomList(random, 37, std::uniform_int_distribution<int>(0, 500),
-                                   std::uniform_int_distribution<int>(0, 2));
-    std::int64_t accepted = 0;
-    std::int64_t rejected = kInt32Max;
-    ASSERT_TRUE(LaneDifferenceCap(first, second, 0, mergecost).has_value());
-    while (rejected - accepted > 1) {
-      const std::int64_t middle = (accepted + rejected) / 2;
-      (LaneDifferenceCap(first, second, static_cast<std::int32_t>(middle), mergecost) ? accepted : rejected) = middle;
-    }
-    for (const std::int64_t skipcost : {accepted, rejected}) {
-      ExpectSameAsGeneric(first, second, static_cast<std::int32_t>(skipcost), mergecost,
+  for (const std::int32_t mergecost : {25, -1000, Int32Max / 4}) {
+    for (int round = 0; round < 6; ++round) {
+      const auto first = UniformList(random, 40, 0, round % 2 == 0 ? 60'000 : 500);
+      const auto second = UniformList(random, 37, 0, round % 2 == 0 ? 60'000 : 500);
+      std::int64_t accepted = 0;
+      std::int64_t rejected = Int32Max;
+      ASSERT_TRUE(LaneDifferenceCap(first, second, 0, mergecost).has_value());
+      while (rejected - accepted > 1) {
+        const std::int64_t middle = (accepted + rejected) / 2;
+        (LaneDifferenceCap(first, second, static_cast<std::int32_t>(middle), mergecost) ? accepted : rejected) =
+            middle;
+      }
+      for (const std::int64_t skipcost : {accepted, rejected}) {
+        ExpectSameAsGeneric(first, second, static_cast<std::int32_t>(skipcost), mergecost,
                             "skipcost " + std::to_string(skipcost) + ", mergecost " + std::to_string(mergecost));
+      }
     }
   }
 }
@@ -233,15 +224,15 @@ TEST_P(FastFillKernelTest, CostsAtTheLaneLimitMatchTheGenericFill) {
 // where the scalar kernel stops squaring without a clamp, with short scenes
 // beside them so that the huge differences compete with small ones.
 TEST_P(FastFillKernelTest, LengthsAtTheLaneLimitMatchTheGenericFill) {
-  constexpr std::int32_t kLimit = (1 << 30) - 1;
-  constexpr std::int32_t kUnclamped = 1 << 28;
-  for (const std::int32_t huge : {kLimit, kLimit + 1, -kLimit, -kLimit - 1, kUnclamped - 1, kUnclamped,
-                                  -kUnclamped + 1, -kUnclamped}) {
+  constexpr std::int32_t Limit = (1 << 30) - 1;
+  constexpr std::int32_t Unclamped = 1 << 28;
+  for (const std::int32_t huge : {Limit, Limit + 1, -Limit, -Limit - 1, Unclamped - 1, Unclamped,
+                                  -Unclamped + 1, -Unclamped}) {
     // Each huge scene's neighbours start where it starts, so that the spans
     // of two neighbours are no longer than the huge length itself.
     const SceneList first = {{0, 0}, {10, 20}, {10, 10 + huge}, {10, 12}, {12, 20}, {20, 30}};
     const SceneList second = {{0, 0}, {5, 15}, {5, 5 + huge}, {5, 12}, {0, 21}, {0, huge}, {0, 30}};
-    EXPECT_EQ(LaneDifferenceCap(first, second, 20, 25).has_value(), huge >= -kLimit && huge <= kLimit);
+    EXPECT_EQ(LaneDifferenceCap(first, second, 20, 25).has_value(), huge >= -Limit && huge <= Limit);
     ExpectSameAsGeneric(first, second, 20, 25, "huge length " + std::to_string(huge));
   }
 }
@@ -253,22 +244,22 @@ TEST(FastFillTest, LaneCapGrowsWithTheTableAndFailsOnHugeCosts) {
   const auto largeCap = LaneDifferenceCap(large, large, 20, 25);
   ASSERT_TRUE(smallCap && largeCap);
   EXPECT_LT(*smallCap, *largeCap);
-  EXPECT_FALSE(LaneDifferenceCap(small, small, kInt32Max, 25));
-  EXPECT_FALSE(LaneDifferenceCap(small, small, 20, kInt32Min));
+  EXPECT_FALSE(LaneDifferenceCap(small, small, Int32Max, 25));
+  EXPECT_FALSE(LaneDifferenceCap(small, small, 20, Int32Min));
 }
 
 TEST(FastFillTest, GenericKernelAndEmptyListsAreRefused) {
   const SceneList list = {{0, 0}, {0, 10}};
   MoveGrid moves(2, 2);
-  EXPECT_THROW(FastFill(list, list, 20, 25, FillKernel::kGeneric, moves), std::invalid_argument);
-  EXPECT_THROW(FastFill(list, SceneList{}, 20, 25, FillKernel::kAuto, moves), std::invalid_argument);
+  EXPECT_THROW(FastFill(list, list, 20, 25, FillKernel::Generic, moves), std::invalid_argument);
+  EXPECT_THROW(FastFill(list, SceneList{}, 20, 25, FillKernel::Auto, moves), std::invalid_argument);
 }
 
 TEST(FastFillTest, KernelTheCpuLacksIsRefused) {
   const SceneList list = {{0, 0}, {0, 10}};
   MoveGrid moves(2, 2);
   bool anyMissing = false;
-  for (const FillKernel kernel : {FillKernel::kAvx2, FillKernel::kAvx512}) {
+  for (const FillKernel kernel : {FillKernel::Avx2, FillKernel::Avx512}) {
     if (FastFillSupports(kernel)) continue;
     anyMissing = true;
     EXPECT_THROW(FastFill(list, list, 20, 25, kernel, moves), std::runtime_error);
@@ -278,9 +269,9 @@ TEST(FastFillTest, KernelTheCpuLacksIsRefused) {
 
 TEST(FastFillTest, AutoRunsTheBestSupportedKernel) {
   EXPECT_TRUE(FastFillSupports(BestFastFillKernel()));
-  if (FastFillSupports(FillKernel::kAvx512)) EXPECT_EQ(BestFastFillKernel(), FillKernel::kAvx512);
-  else if (FastFillSupports(FillKernel::kAvx2)) EXPECT_EQ(BestFastFillKernel(), FillKernel::kAvx2);
-  else EXPECT_EQ(BestFastFillKernel(), FillKernel::kScalar);
+  if (FastFillSupports(FillKernel::Avx512)) EXPECT_EQ(BestFastFillKernel(), FillKernel::Avx512);
+  else if (FastFillSupports(FillKernel::Avx2)) EXPECT_EQ(BestFastFillKernel(), FillKernel::Avx2);
+  else EXPECT_EQ(BestFastFillKernel(), FillKernel::Scalar);
 }
 
 }  // namespace

@@ -16,16 +16,16 @@ namespace {
 // a + b clamped to the 64-bit range, as SaturatingAdd.
 [[gnu::always_inline]] inline Cost ClampedAdd(Cost a, Cost b) noexcept {
   Cost sum = 0;
-  if (__builtin_add_overflow(a, b, &sum)) return b < 0 ? kCostMin : kCostMax;
+  if (__builtin_add_overflow(a, b, &sum)) return b < 0 ? CostMin : CostMax;
   return sum;
 }
 
-// (a - b)^2 clamped to kCostMax, as MatchCost; a - b is exact for the
+// (a - b)^2 clamped to CostMax, as MatchCost; a - b is exact for the
 // lengths of 32-bit scenes.
 [[gnu::always_inline]] inline Cost ClampedSquaredDifference(Cost a, Cost b) noexcept {
   const Cost d = a - b;
   Cost square = 0;
-  if (__builtin_mul_overflow(d, d, &square)) return kCostMax;
+  if (__builtin_mul_overflow(d, d, &square)) return CostMax;
   return square;
 }
 
@@ -54,25 +54,25 @@ template <class RowCost>
                                                     const RowCost* above, const RowCost* here,
                                                     const CellLengths& lengths, std::int32_t skipcost,
                                                     std::int32_t mergecost) noexcept {
-  CellChoice best{0, Move::kEmpty};
+  CellChoice best{0, Move::Empty};
   const auto offer = [&best](Cost cost, Move move) {
-    if (best.move == Move::kEmpty || cost < best.cost) best = {cost, move};
+    if (best.move == Move::Empty || cost < best.cost) best = {cost, move};
   };
   if (c >= 1 && r >= 1) {
     offer(ClampedAdd(above[c - 1], ClampedSquaredDifference(lengths.firstLength, lengths.secondLength)),
-          Move::kMatch);
+          Move::Match);
   }
-  if (c >= 1) offer(ClampedAdd(here[c - 1], skipcost), Move::kSkipFirst);
-  if (r >= 1) offer(ClampedAdd(above[c], skipcost), Move::kSkipSecond);
+  if (c >= 1) offer(ClampedAdd(here[c - 1], skipcost), Move::SkipFirst);
+  if (r >= 1) offer(ClampedAdd(above[c], skipcost), Move::SkipSecond);
   if (c >= 2 && r >= 1) {
     const Cost added = ClampedAdd(mergecost, ClampedSquaredDifference(lengths.firstSpan, lengths.secondLength));
-    offer(ClampedAdd(above[c - 2], added), Move::kMergeFirst);
+    offer(ClampedAdd(above[c - 2], added), Move::MergeFirst);
   }
   if (r >= 2 && c >= 1) {
     const Cost added = ClampedAdd(mergecost, ClampedSquaredDifference(lengths.secondSpan, lengths.firstLength));
-    offer(ClampedAdd(above2[c - 1], added), Move::kMergeSecond);
+    offer(ClampedAdd(above2[c - 1], added), Move::MergeSecond);
   }
-  if (best.move == Move::kEmpty) best = {0, Move::kStart};
+  if (best.move == Move::Empty) best = {0, Move::Start};
   return best;
 }
 

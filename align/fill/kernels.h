@@ -1,0 +1,52 @@
+// The table every fill kernel takes, the kernels' one signature, and the kernels themselves.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "align/cost.h"
+
+namespace cutweave {
+
+// Columns of zero-length scenes that follow the last real column in every
+// column array, so that a vector block may run past the end of a row.
+inline constexpr std::int32_t LanePadding = 32;
+
+// A table prepared for the kernels: every value fits 32 bits, as
+// LaneDifferenceCap has proven. Plain pointers only, because the kernel
+// files that read it are compiled for instruction sets the rest of the
+// program must not depend on.
+struct KernelTable {
+  const std::int32_t* firstLength;   // [c]: length of first c, 1 <= c < cols; 0 from cols on
+  const std::int32_t* firstSpan;     // [c]: span from first c - 1 to first c, 2 <= c < cols; 0 from cols on
+  const std::int32_t* secondLength;  // [r]: length of second r, 1 <= r < rows
+  const std::int32_t* secondSpan;    // [r]: span from second r - 1 to second r, 2 <= r < rows
+  std::int32_t* costRows;            // three zeroed rows of rowLength costs
+  std::size_t rowLength;             // cols + LanePadding
+  std::int32_t cols;
+  std::int32_t rows;
+  std::int32_t skipcost;
+  std::int32_t mergecost;
+  std::int32_t differenceCap;  // a length difference of this size or more always loses
+  std::uint8_t* moves;         // the first byte of the move grid
+  std::size_t moveStride;      // bytes from one row of the move grid to the next
+};
+
+// What every kernel does: fills the move grid and the cost rows, and gives
+// the final cell's cost.
+using KernelFunction = Cost (*)(const KernelTable& table) noexcept;
+
+// The plain fill that every kernel must match byte for byte: each cell
+// through the exact rule, one after another.
+Cost FillReference(const KernelTable& table) noexcept;
+// One cell at a time, each candidate a 64-bit key; for any x86-64.
+Cost FillScalar(const KernelTable& table) noexcept;
+// Eight and sixteen columns at a time in vector lanes.
+Cost FillAvx2(const KernelTable& table) noexcept;
+Cost FillAvx512(const KernelTable& table) noexcept;
+// The two lane fills built for the baseline instruction set, so that the
+// logic of both widths can be checked on any CPU.
+Cost FillPortable8(const KernelTable& table) noexcept;
+Cost FillPortable16(const KernelTable& table) noexcept;
+
+}  // namespace cutweave

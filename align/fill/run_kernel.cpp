@@ -1,0 +1,60 @@
+// Lays out a table for the kernels and runs one, or the exact fill where the bounds fail.
+#include "align/fill/run_kernel.h"
+
+#include <algorithm>
+
+#include "align/fill/bounds.h"
+#include "align/fill/exact.h"
+
+namespace cutweave {
+namespace {
+
+// Lengths and spans of one list as 32-bit values, with zero-length padding
+// past the end; the bounds have proven they fit.
+void LayOut(std::span<const Scene> scenes, std::size_t padding, std::vector<std::int32_t>& length,
+            std::vector<std::int32_t>& span) {
+  length.assign(scenes.size() + padding, 0);
+  span.assign(scenes.size() + padding, 0);
+  for (std::size_t k = 1; k < scenes.size(); ++k) {
+    length[k] = static_cast<std::int32_t>(SceneLength(scenes[k]));
+    if (k >= 2) span[k] = static_cast<std::int32_t>(SpanLength(scenes[k - 1], scenes[k]));
+  }
+}
+
+}  // namespace
+
+std::optional<KernelInput> KernelInput::Prepare(std::span<const Scene> first, std::span<const Scene> second,
+                                                std::int32_t skipcost, std::int32_t mergecost) {
+  const std::optional<std::int32_t> differenceCap = LaneDifferenceCap(first, second, skipcost, mergecost);
+  if (!differenceCap) return std::nullopt;
+  KernelInput input;
+  LayOut(first, LanePadding, input.firstLength_, input.firstSpan_);
+  LayOut(second, 0, input.secondLength_, input.secondSpan_);
+  input.costRows_.assign(3 * input.firstLength_.size(), 0);
+  input.cols_ = static_cast<std::int32_t>(first.size());
+  input.rows_ = static_cast<std::int32_t>(second.size());
+  input.skipcost_ = skipcost;
+  input.mergecost_ = mergecost;
+  input.differenceCap_ = *differenceCap;
+  return input;
+}
+
+KernelTable KernelInput::TableFor(MoveGrid& moves) noexcept {
+  return {firstLength_.data(), firstSpan_.data(), secondLength_.data(), secondSpan_.data(),
+          costRows_.data(),    firstLength_.size(), cols_,              rows_,
+          skipcost_,           mergecost_,          differenceCap_,     moves.RowBytes(0),
+          moves.RowStride()};
+}
+
+Cost RunKernel(KernelFunction kernel, std::span<const Scene> first, std::span<const Scene> second,
+               std::int32_t skipcost, std::int32_t mergecost, MoveGrid& moves) {
+  std::optional<KernelInput> input = KernelInput::Prepare(first, second, skipcost, mergecost);
+  if (!input) return FillExact(first, second, skipcost, mergecost, moves);
+  const Cost cost = kernel(input->TableFor(moves));
+  // The last row's final block may have run into the slack; leave it clear.
+  std::uint8_t* slack = moves.RowBytes(0) + moves.RowStride() * second.size();
+  std::fill(slack, moves.RowBytes(0) + moves.ByteSize(), std::uint8_t{0});
+  return cost;
+}
+
+}  // namespace cutweave

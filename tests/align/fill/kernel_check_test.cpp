@@ -1,0 +1,158 @@
+// The kernel checker: every fill kernel against the reference kernel, byte for byte, on seeded random input.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <optional>
+#include <ostream>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "align/fill/bounds.h"
+#include "align/fill/fast_fill.h"
+#include "align/fill/kernels.h"
+#include "align/fill/run_kernel.h"
+#include "tests/align/fill/random_lists.h"
+
+namespace cutweave {
+namespace {
+
+using testing::RandomList;
+using testing::UniformList;
+
+struct CheckedKernel {
+  std::string name;
+  bool runs;
+  KernelFunction fill;
+};
+
+void PrintTo(const CheckedKernel& kernel, std::ostream* out) { *out << kernel.name; }
+
+// Every kernel; the portable ones are the lane kernels' logic built for the
+// baseline instruction set, so that both widths are checked on any CPU.
+std::vector<CheckedKernel> Kernels() {
+  return {
+      {"Scalar", true, FillScalar},
+      {"Avx2", FastFillSupports(FillKernel::Avx2), FillAvx2},
+      {"Avx512", FastFillSupports(FillKernel::Avx512), FillAvx512},
+      {"Portable8", true, FillPortable8},
+      {"Portable16", true, FillPortable16},
+  };
+}
+
+// The bytes of a grid's rows, the slack after them left out: a kernel may
+// scribble there, and its caller clears it.
+std::vector<std::uint8_t> RowBytesOf(MoveGrid& moves, std::int32_t rows) {
+  return {moves.RowBytes(0), moves.RowBytes(0) + moves.RowStride() * static_cast<std::size_t>(rows)};
+}
+
+class KernelCheckTest : public ::testing::TestWithParam<CheckedKernel> {
+ protected:
+  void SetUp() override {
+    if (!GetParam().runs) GTEST_SKIP() << "this CPU lacks the " << GetParam().name << " kernel's instructions";
+  }
+
+  // Runs the kernel and the reference on the same input, which the bounds
+  // must accept, and compares every byte of the move grid (ties and unused
+  // half bytes included) and the final cost.
+  static void ExpectSameAsReference(const SceneList& first, const SceneList& second, std::int32_t skipcost,
+                                    std::int32_t mergecost, const std::string& label) {
+    SCOPED_TRACE(label);
+    std::optional<KernelInput> referenceInput = KernelInput::Prepare(first, second, skipcost, mergecost);
+    std::optional<KernelInput> kernelInput = KernelInput::Prepare(first, second, skipcost, mergecost);
+    ASSERT_TRUE(referenceInput && kernelInput) << "the bounds refuse this input, so no kernel would run on it";
+    const auto cols = static_cast<std::int32_t>(first.size());
+    const auto rows = static_cast<std::int32_t>(second.size());
+    MoveGrid expected(cols, rows);
+    MoveGrid moves(cols, rows);
+    const Cost expectedCost = FillReference(referenceInput->TableFor(expected));
+    EXPECT_EQ(GetParam().fill(kernelInput->TableFor(moves)), expectedCost);
+    int mismatches = 0;
+    for (std::int32_t r = 0; r < rows && mismatches < 5; ++r) {
+      for (std::int32_t c = 0; c < cols && mismatches < 5; ++c) {
+        if (moves.Get(c, r) != expected.Get(c, r)) {
+          ++mismatches;
+          ADD_FAILURE() << "cell (" << c << ", " << r << "): code " << static_cast<int>(moves.Get(c, r))
+                        << ", expected " << static_cast<int>(expected.Get(c, r));
+        }
+      }
+    }
+    EXPECT_EQ(RowBytesOf(moves, rows), RowBytesOf(expected, rows));
+  }
+};
+
+INSTANTIATE_TEST_SUITE_P(EveryKernel, KernelCheckTest, ::testing::ValuesIn(Kernels()),
+                         [](const ::testing::TestParamInfo<CheckedKernel>& kernel) { return kernel.param.name; });
+
+// Every width of table around the lane blocks' edges, and the rows before
+// the first interior one.
+TEST_P(KernelCheckTest, TinyAndNarrowTables) {
+  std::mt19937 random(7);
+  for (const std::size_t cols : {0u, 1u, 2u, 3u, 4u, 9u, 10u, 17u, 18u, 19u, 33u, 34u, 35u, 65u, 66u}) {
+    for (const std::size_t rows : {0u, 1u, 2u, 3u, 20u}) {
+      const auto first = RandomList(random, cols, std::uniform_int_distribution<int>(0, 40),
+                                    std::uniform_int_distribution<int>(0, 3));
+      const auto second = RandomList(random, rows, std::uniform_int_distribution<int>(0, 40),
+                                     std::uniform_int_distribution<int>(0, 3));
+      ExpectSameAsReference(first, second, 20, 25, std::to_string(cols) + " x " + std::to_string(rows));
+      ExpectSameAsReference(second, first, 20, 25, std::to_string(rows) + " x " + std::to_string(cols));
+    }
+  }
+}
+
+// Short scenes, some empty or backward, with gaps and overlaps, and costs of
+// either sign, so that ties between candidates are common.
+TEST_P(KernelCheckTest, RandomListsAndCosts) {
+  std::mt19937 random(20240611);
+  std::uniform_int_distribution<std::size_t> size(1, 90);
+  std::uniform_int_distribution<std::int32_t> cost(-30, 60);
+  for (int round = 0; round < 80; ++round) {
+    const auto first = RandomList(random, size(random), std::uniform_int_distribution<int>(-3, 12),
+                                  std::uniform_int_distribution<int>(-2, 3));
+    const auto second = RandomList(random, size(random), std::uniform_int_distribution<int>(-3, 12),
+                                   std::uniform_int_distribution<int>(-2, 3));
+    ExpectSameAsReference(first, second, cost(random), cost(random), "round " + std::to_string(round));
+  }
+}
+
+TEST_P(KernelCheckTest, RealisticLists) {
+  std::mt19937 random(99);
+  std::lognormal_distribution<double> scene(std::log(80.0), 0.8);
+  const auto length = [&scene](std::mt19937& source) { return static_cast<int>(scene(source)); };
+  const auto noGap = [](std::mt19937&) { return 0; };
+  for (int round = 0; round < 4; ++round) {
+    const auto first = RandomList(random, 300, length, noGap);
+    auto second = first;
+    second.erase(second.begin() + 40);
+    second.erase(second.begin() + 90, second.begin() + 93);
+    second.insert(second.begin() + 200, Scene{0, 7});
+    ExpectSameAsReference(first, second, 20, 25, "round " + std::to_string(round));
+  }
+}
+
+// Scenes up to 60,000 frames and the largest skipcost the bounds accept, so
+// that costs, clamped squares and the scan's offsets come near the 32-bit
+// limit the bounds promise.
+TEST_P(KernelCheckTest, CostsAtTheBoundsLimit) {
+  std::mt19937 random(5);
+  for (const std::int32_t mergecost : {25, -1000, 1 << 29}) {
+    for (int round = 0; round < 4; ++round) {
+      const auto first = UniformList(random, 40, 0, 60'000);
+      const auto second = UniformList(random, 37, 0, 60'000);
+      std::int64_t accepted = 0;
+      std::int64_t rejected = std::int64_t{1} << 31;
+      ASSERT_TRUE(LaneDifferenceCap(first, second, 0, mergecost).has_value());
+      while (rejected - accepted > 1) {
+        const std::int64_t middle = (accepted + rejected) / 2;
+        (LaneDifferenceCap(first, second, static_cast<std::int32_t>(middle), mergecost) ? accepted : rejected) =
+            middle;
+      }
+      ExpectSameAsReference(first, second, static_cast<std::int32_t>(accepted), mergecost,
+                            "skipcost " + std::to_string(accepted) + ", mergecost " + std::to_string(mergecost));
+    }
+  }
+}
+
+}  // namespace
+}  // namespace cutweave
