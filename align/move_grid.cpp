@@ -1,10 +1,52 @@
-// The packed move codes of a table.
+// The packed move codes of a table, and the cleared memory they live in.
 #include "align/move_grid.h"
+
+#include <cstring>
+#include <utility>
+
+#include "align/cleared_pages.h"
 
 namespace cutweave {
 
 MoveGrid::MoveGrid(std::int32_t cols, std::int32_t rows)
-    : stride_((static_cast<std::size_t>(cols) + 1) / 2),
-      bytes_(stride_ * static_cast<std::size_t>(rows) + SlackBytes, CodePair{}) {}
+    : stride_((static_cast<std::size_t>(cols) + 1) / 2), size_(stride_ * static_cast<std::size_t>(rows) + SlackBytes) {
+  Allocate();
+}
+
+MoveGrid::~MoveGrid() { Release(); }
+
+MoveGrid::MoveGrid(const MoveGrid& other) : stride_(other.stride_), size_(other.size_) {
+  Allocate();
+  std::memcpy(bytes_, other.bytes_, size_);
+}
+
+MoveGrid& MoveGrid::operator=(const MoveGrid& other) {
+  if (this != &other) {
+    MoveGrid copy(other);
+    std::swap(stride_, copy.stride_);
+    std::swap(size_, copy.size_);
+    std::swap(mappedSize_, copy.mappedSize_);
+    std::swap(bytes_, copy.bytes_);
+  }
+  return *this;
+}
+
+void MoveGrid::Allocate() {
+  if (size_ < MappedFrom) {
+    bytes_ = new CodePair[size_]();
+    return;
+  }
+  std::size_t mappedSize = 0;
+  bytes_ = static_cast<CodePair*>(TakeClearedPages(size_, mappedSize));
+  mappedSize_ = mappedSize;
+}
+
+void MoveGrid::Release() noexcept {
+  if (mappedSize_ != 0) {
+    ReleasePages(bytes_, mappedSize_);
+  } else {
+    delete[] bytes_;
+  }
+}
 
 }  // namespace cutweave

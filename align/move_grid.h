@@ -3,7 +3,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <vector>
 
 #include "align/move.h"
 
@@ -14,13 +13,25 @@ namespace cutweave {
 // row's codes can be written whole; a little slack after the last row lets a
 // vectorised writer store a full block past the end of a row (the next row
 // rewrites those bytes, the last one spills into the slack).
+//
+// Every cell starts empty. A large grid lives in a mapping of its own: the
+// system hands out its pages already cleared, on first touch and in 2 MiB
+// pages where it offers them, so building a grid costs no pass over its
+// bytes and releasing it gives the pages straight back.
 class MoveGrid {
  public:
   // Bytes after the last row that a row writer may overwrite.
   static constexpr std::size_t SlackBytes = 64;
+  // Grids of at least this many bytes get a mapping of their own.
+  static constexpr std::size_t MappedFrom = std::size_t{2} << 20;
 
   // A grid of cols x rows empty cells; cols and rows must be positive.
+  // Throws std::bad_alloc when the memory cannot be had.
   MoveGrid(std::int32_t cols, std::int32_t rows);
+  ~MoveGrid();
+
+  MoveGrid(const MoveGrid& other);
+  MoveGrid& operator=(const MoveGrid& other);
 
   // The code of cell (c, r); c and r must lie within the grid.
   Move Get(std::int32_t c, std::int32_t r) const noexcept {
@@ -37,13 +48,16 @@ class MoveGrid {
   }
 
   // The first byte of row r, for writers of whole rows.
-  std::uint8_t* RowBytes(std::int32_t r) noexcept { return reinterpret_cast<std::uint8_t*>(bytes_.data() + Offset(r)); }
+  std::uint8_t* RowBytes(std::int32_t r) noexcept { return reinterpret_cast<std::uint8_t*>(bytes_ + Offset(r)); }
 
   // Bytes from the start of one row to the start of the next.
   std::size_t RowStride() const noexcept { return stride_; }
 
   // Bytes held, slack included.
-  std::size_t ByteSize() const noexcept { return bytes_.size(); }
+  std::size_t ByteSize() const noexcept { return size_; }
+
+  // Whether the bytes live in a mapping of their own rather than on the heap.
+  bool Mapped() const noexcept { return mappedSize_ != 0; }
 
  private:
   // One byte of two codes. Not a character type, so that writing codes does
@@ -52,8 +66,14 @@ class MoveGrid {
 
   std::size_t Offset(std::int32_t r) const noexcept { return static_cast<std::size_t>(r) * stride_; }
 
+  // Takes `size_` cleared bytes, mapped or from the heap by their number.
+  void Allocate();
+  void Release() noexcept;
+
   std::size_t stride_;
-  std::vector<CodePair> bytes_;
+  std::size_t size_;
+  std::size_t mappedSize_ = 0;
+  CodePair* bytes_ = nullptr;
 };
 
 }  // namespace cutweave

@@ -13,7 +13,7 @@ namespace {
 
 // Builds the table of two realistic lists of state.range(0) scenes and takes
 // its path, as the plug-in does. "bytes_per_cell" is what a finished table
-// keeps on the heap, its copies of the lists included.
+// keeps, its copies of the lists and its mapped grid included.
 void BM_AlignmentTable(benchmark::State& state, FillKernel kernel) {
   const auto [first, second] = RealisticPair(static_cast<std::size_t>(state.range(0)));
   const double cells = static_cast<double>(first.size()) * static_cast<double>(second.size());
@@ -21,7 +21,9 @@ void BM_AlignmentTable(benchmark::State& state, FillKernel kernel) {
   for (auto _ : state) {
     const std::size_t before = LiveBytes();
     const AlignmentTable table(first, second, 20, 25, kernel);
-    retained = LiveBytes() - before;
+    // A large grid is mapped straight from the system, past operator new.
+    const MoveGrid& moves = table.Moves();
+    retained = LiveBytes() - before + (moves.Mapped() ? moves.ByteSize() : 0);
     benchmark::DoNotOptimize(table.BestPath());
   }
   state.counters["ns_per_cell"] =

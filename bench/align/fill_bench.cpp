@@ -9,6 +9,7 @@
 #include <string>
 #include <utility>
 
+#include <malloc.h>
 #include <unistd.h>
 
 #include "align/alignment_table.h"
@@ -83,4 +84,15 @@ BENCHMARK(BM_ReadSceneList)->Arg(1'000'000)->Unit(benchmark::kMillisecond);
 }  // namespace
 }  // namespace cutweave
 
-BENCHMARK_MAIN();
+// glibc raises its mapping threshold as large blocks are freed, up to 32 MiB,
+// so a table built after another would get its blocks from the pages the
+// last one left behind; a fixed threshold, the one a fresh process starts
+// with, gives every table fresh pages, as a real run gets them.
+int main(int argc, char** argv) {
+  mallopt(M_MMAP_THRESHOLD, 128 * 1024);
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}

@@ -34,6 +34,32 @@ TEST(MoveGridTest, RowsStartOnTheirOwnByteAndLeaveSlackAfterTheLast) {
   EXPECT_EQ(grid.RowBytes(1)[2], 0x06);
 }
 
+// A grid past MappedFrom lives in pages of its own, on a 2 MiB boundary so
+// that the system may back it with huge pages; its cells start empty like
+// those of a small grid, and a copy is a grid of its own.
+TEST(MoveGridTest, LargeGridsAreMappedClearedAndCopiedWhole) {
+  MoveGrid small(5, 4);
+  EXPECT_FALSE(small.Mapped());
+  constexpr std::int32_t cols = 4097;
+  constexpr std::int32_t rows = 1100;
+  MoveGrid grid(cols, rows);
+  ASSERT_TRUE(grid.Mapped());
+  EXPECT_GE(grid.ByteSize(), MoveGrid::MappedFrom);
+  EXPECT_EQ(reinterpret_cast<std::uintptr_t>(grid.RowBytes(0)) % (std::uintptr_t{2} << 20), 0u);
+  for (const std::int32_t r : {0, rows / 2, rows - 1}) {
+    for (const std::int32_t c : {0, 1, cols / 2, cols - 1}) EXPECT_EQ(grid.Get(c, r), Move::Empty);
+  }
+  grid.Set(cols - 1, rows - 1, Move::MergeSecond);
+  grid.Set(0, 0, Move::Start);
+  MoveGrid copy(5, 4);
+  copy = grid;
+  grid.Set(0, 0, Move::Match);
+  EXPECT_TRUE(copy.Mapped());
+  EXPECT_EQ(copy.Get(cols - 1, rows - 1), Move::MergeSecond);
+  EXPECT_EQ(copy.Get(0, 0), Move::Start);
+  EXPECT_EQ(copy.Get(1, 0), Move::Empty);
+}
+
 TEST(MoveGridTest, SwappedExchangesTheListsOfEachOneSidedMove) {
   EXPECT_EQ(Swapped(Move::SkipFirst), Move::SkipSecond);
   EXPECT_EQ(Swapped(Move::SkipSecond), Move::SkipFirst);
