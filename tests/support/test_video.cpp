@@ -139,7 +139,11 @@ void EncodeTestVideo(const std::string& path, const TestVideoOptions& options,
   if ((output->oformat->flags & AVFMT_NOFILE) == 0) {
     Check(avio_open(&output->pb, path.c_str(), AVIO_FLAG_WRITE), path, "avio_open");
   }
-  Check(avformat_write_header(output.get(), nullptr), path, "avformat_write_header");
+  AVDictionary* muxerOptions = nullptr;
+  if (options.faststart) av_dict_set(&muxerOptions, "movflags", "+faststart", 0);
+  const int written = avformat_write_header(output.get(), &muxerOptions);
+  av_dict_free(&muxerOptions);
+  Check(written, path, "avformat_write_header");
 
   const bool paintDirectly = IsPlanarYuv8(fileFormat);
   const AVPixelFormat paintFormat = paintDirectly ? fileFormat : AV_PIX_FMT_YUV444P;

@@ -28,6 +28,7 @@ struct TestVideoOptions {
   std::string codec = "libx264";         // an encoder name: libx264, mpeg4, mpeg2video, ffv1, ...
   std::string pixelFormat = "yuv420p";   // the file's pixel format, e.g. yuv422p, yuv444p, yuyv422
   bool openGop = false;                  // H.264: keyframes after the first are open (B-frames before them refer back)
+  bool faststart = false;                // MP4: the index before the pictures, as files made for streaming have it
 };
 
 // Writes a video file of `options.frameCount` frames painted by `paint`. The

@@ -103,7 +103,8 @@ int Run(int argc, char** argv) {
 
   DetectCommand detect;
   CLI::App* detectApp = app.add_subcommand("detect", "Detect the scenes of a video with FFmpeg's scdet filter.");
-  detectApp->add_option("VIDEO", detect.video, "the video file")->required();
+  detectApp->add_option("VIDEO", detect.video, "the video file: FILE for its first video stream, FILE#N for its stream N")
+      ->required();
   detectApp->add_option("--threshold,-t", detect.threshold, ThresholdHelp())->check(CLI::Range(0.0, 100.0));
   detectApp->add_option("-o,--output", detect.output, "where to write the scene list (default: standard output)");
   if (!VideoSupported()) detectApp->footer("This build has no FFmpeg libraries, so detect is unavailable.");
@@ -115,7 +116,7 @@ int Run(int argc, char** argv) {
                             ->add_option("--frames", convert.frames,
                                          "the video's frame count, for formats that do not give it")
                             ->check(CLI::Range(std::int64_t{1}, std::int64_t{std::numeric_limits<std::int32_t>::max()}));
-  convertApp->add_option("--video", convert.video, "a video whose decoded frames give the frame count")
+  convertApp->add_option("--video", convert.video, "a video (FILE or FILE#N) whose frames give the frame count")
       ->excludes(frames);
   convertApp->add_option("--fps", convert.fps, "frames per second (24000/1001, 23.976, 25), for scdet dumps");
   convertApp->add_flag("--one-based", convert.oneBased, "a plain list counts frames from 1");

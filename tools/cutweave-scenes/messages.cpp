@@ -96,25 +96,12 @@ std::string VideoUnavailableMessage() {
          "(detect and --video are unavailable)";
 }
 
-std::string CannotOpenVideoMessage(std::string_view path, std::string_view reason) {
-  return "cannot open the video " + std::string(path) + ": " + std::string(reason);
-}
-
-std::string NoVideoStreamMessage(std::string_view path) {
-  return std::string(path) + " holds no video stream that FFmpeg can decode";
-}
-
 std::string VideoFailureMessage(std::string_view path, std::string_view step, std::string_view reason) {
   return std::string(path) + ": " + std::string(step) + " failed: " + std::string(reason);
 }
 
 std::string NoFramesMessage(std::string_view path) {
   return std::string(path) + " holds no video frame that could be decoded";
-}
-
-std::string DecodeErrorsWarning(std::string_view path, std::int64_t packets) {
-  return std::string(path) + ": " + std::to_string(packets) +
-         " damaged packets could not be decoded and were left out of the frame count";
 }
 
 }  // namespace cutweave::scenes

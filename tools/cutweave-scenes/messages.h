@@ -28,10 +28,7 @@ std::string CutsDroppedWarning(std::size_t dropped, std::int64_t firstDropped, s
 
 // Decoding a video.
 std::string VideoUnavailableMessage();
-std::string CannotOpenVideoMessage(std::string_view path, std::string_view reason);
-std::string NoVideoStreamMessage(std::string_view path);
 std::string VideoFailureMessage(std::string_view path, std::string_view step, std::string_view reason);
 std::string NoFramesMessage(std::string_view path);
-std::string DecodeErrorsWarning(std::string_view path, std::int64_t packets);
 
 }  // namespace cutweave::scenes

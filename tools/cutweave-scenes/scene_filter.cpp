@@ -82,8 +82,8 @@ bool SceneFilter::Accepts(const AVFrame& frame) const {
   return frame.width == width_ && frame.height == height_ && frame.format == format_;
 }
 
-void SceneFilter::Push(AVFrame* frame) {
-  Check(av_buffersrc_write_frame(source_, frame), path_, "scene detection");
+void SceneFilter::Push(const AVFrame& frame) {
+  Check(av_buffersrc_write_frame(source_, &frame), path_, "scene detection");
 }
 
 void SceneFilter::Finish() { Check(av_buffersrc_add_frame(source_, nullptr), path_, "scene detection"); }

@@ -37,7 +37,7 @@ class SceneFilter {
   bool Accepts(const AVFrame& frame) const;
 
   // Hands `frame` (which stays the caller's) to the graph.
-  void Push(AVFrame* frame);
+  void Push(const AVFrame& frame);
   // Tells the graph that no frame follows.
   void Finish();
   // The verdict on the next frame that leaves the graph, or nothing when none is ready.

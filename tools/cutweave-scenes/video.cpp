@@ -1,13 +1,15 @@
-// Frame counts and scene detection over every decoded frame of a video.
+// Frame counts and scene detection over every frame of a video, read as the cutweave command's clips read it.
 #include "tools/cutweave-scenes/video.h"
 
+#include <deque>
 #include <memory>
-#include <new>
 
 #include "tools/cutweave-scenes/messages.h"
 #include "tools/cutweave-scenes/scene_filter.h"
 #include "tools/cutweave-scenes/tool_error.h"
-#include "tools/cutweave-scenes/video_decoder.h"
+#include "tools/video/video_file_clip.h"
+#include "tools/video/video_file_name.h"
+#include "tools/video/video_reader.h"
 
 namespace cutweave::scenes {
 
@@ -15,20 +17,35 @@ namespace {
 
 // scdet reports every cut on FFmpeg's log and a decoder every damaged packet,
 // breaking into the progress line; the tool's own messages carry FFmpeg's
-// reason for a failure and count the damaged packets instead.
+// reason for a failure and the reader warns of damage instead.
 void QuietenFfmpegLog() { av_log_set_level(AV_LOG_FATAL); }
 
-video::FrameHandle AllocateFrame() {
-  video::FrameHandle frame(av_frame_alloc());
-  if (!frame) throw std::bad_alloc();
-  return frame;
+// The reader of the file a command line names, as FILE or FILE#N; its
+// warnings are kept for the user. Video file errors become the tool's own.
+std::unique_ptr<video::VideoReader> OpenReader(const std::string& name, std::vector<std::string>& warnings) {
+  QuietenFfmpegLog();
+  const video::VideoFileName file = video::ParseVideoFileName(name);
+  try {
+    return std::make_unique<video::VideoReader>(
+        file.path, file.stream, [&warnings](const std::string& text) { warnings.push_back(text); });
+  } catch (const video::VideoFileError& error) {
+    throw ToolError(error.what());
+  }
 }
 
-// Takes every verdict the graph has ready, numbering frames on from `detection.frameCount`.
-void CollectVerdicts(SceneFilter& filter, Detection& detection) {
+AVRational SampleAspectRatio(const AVStream& stream) {
+  AVRational ratio = stream.sample_aspect_ratio;
+  if (ratio.num <= 0 || ratio.den <= 0) ratio = stream.codecpar->sample_aspect_ratio;
+  return ratio.num > 0 && ratio.den > 0 ? ratio : AVRational{0, 1};
+}
+
+// Takes every verdict the graph has ready; `pushed` holds the numbers of the
+// frames given to it whose verdict is still to come, in order.
+void CollectVerdicts(SceneFilter& filter, std::deque<int>& pushed, Detection& detection) {
   while (const std::optional<SceneVerdict> verdict = filter.Pull()) {
-    if (verdict->cut) detection.cuts.push_back({detection.frameCount, verdict->score});
-    ++detection.frameCount;
+    if (pushed.empty()) break;
+    if (verdict->cut) detection.cuts.push_back({pushed.front(), verdict->score});
+    pushed.pop_front();
   }
 }
 
@@ -36,50 +53,42 @@ void CollectVerdicts(SceneFilter& filter, Detection& detection) {
 
 bool VideoSupported() { return true; }
 
-std::int64_t CountVideoFrames(const std::string& path) {
-  QuietenFfmpegLog();
-  VideoDecoder decoder(path);
-  const video::FrameHandle frame = AllocateFrame();
-  std::int64_t count = 0;
-  while (decoder.Next(frame.get())) {
-    ++count;
-    av_frame_unref(frame.get());
-  }
-  if (count == 0) throw ToolError(NoFramesMessage(path));
-  return count;
+std::int64_t CountVideoFrames(const std::string& name) {
+  std::vector<std::string> warnings;
+  const std::unique_ptr<video::VideoReader> reader = OpenReader(name, warnings);
+  // As a clip over the file would, a file that decodes nothing fails.
+  if (!reader->FrameAt(0)) throw ToolError(NoFramesMessage(reader->Path()));
+  return reader->FrameCount();
 }
 
-Detection DetectScenes(const std::string& path, const DetectOptions& options) {
-  QuietenFfmpegLog();
-  VideoDecoder decoder(path);
-  const video::FrameHandle frame = AllocateFrame();
-  std::unique_ptr<SceneFilter> filter;
+Detection DetectScenes(const std::string& name, const DetectOptions& options) {
   Detection detection;
-  std::int64_t decoded = 0;
-  while (decoder.Next(frame.get())) {
+  const std::unique_ptr<video::VideoReader> reader = OpenReader(name, detection.warnings);
+  detection.frameCount = reader->FrameCount();
+  std::unique_ptr<SceneFilter> filter;
+  std::deque<int> pushed;
+  while (const std::optional<video::DecodedFrame> decoded = reader->NextFrame()) {
+    const AVFrame& picture = *decoded->picture;
     // A graph is configured for one frame size and format. When the stream
     // changes either, the old graph is drained and a new one takes over;
     // scdet then has no previous frame, so the change itself is no cut.
-    if (!filter || !filter->Accepts(*frame)) {
+    if (!filter || !filter->Accepts(picture)) {
       if (filter) {
         filter->Finish();
-        CollectVerdicts(*filter, detection);
+        CollectVerdicts(*filter, pushed, detection);
+        pushed.clear();
       }
-      filter = std::make_unique<SceneFilter>(path, *frame, decoder.TimeBase(), decoder.SampleAspectRatio(),
-                                             options.threshold);
+      filter = std::make_unique<SceneFilter>(reader->Path(), picture, reader->Stream().time_base,
+                                             SampleAspectRatio(reader->Stream()), options.threshold);
     }
-    filter->Push(frame.get());
-    av_frame_unref(frame.get());
-    CollectVerdicts(*filter, detection);
-    ++decoded;
-    if (options.progress) options.progress(decoded, decoder.ExpectedFrames());
+    filter->Push(picture);
+    pushed.push_back(decoded->frame);
+    CollectVerdicts(*filter, pushed, detection);
+    if (options.progress) options.progress(decoded->frame + 1, detection.frameCount);
   }
-  if (!filter) throw ToolError(NoFramesMessage(path));
+  if (!filter) throw ToolError(NoFramesMessage(reader->Path()));
   filter->Finish();
-  CollectVerdicts(*filter, detection);
-  if (decoder.DamagedPackets() > 0) {
-    detection.warnings.push_back(DecodeErrorsWarning(path, decoder.DamagedPackets()));
-  }
+  CollectVerdicts(*filter, pushed, detection);
   return detection;
 }
 

@@ -18,12 +18,14 @@ inline constexpr double kDefaultThreshold = 5.0;
 // Whether this build can read videos at all (it was built with FFmpeg's libraries).
 bool VideoSupported();
 
-// The number of frames the best video stream of `path` decodes to. Throws
-// ToolError naming the file when it cannot be read, or when this build cannot read videos.
-std::int64_t CountVideoFrames(const std::string& path);
+// The frame count a clip over the video `name` has in the cutweave command:
+// `name` is FILE for its first video stream or FILE#N for its stream N, and
+// its frames are numbered as the clip numbers them. Throws ToolError naming
+// the file when it cannot be read or decodes to nothing, or when this build
+// cannot read videos.
+std::int64_t CountVideoFrames(const std::string& name);
 
-// Told after every decoded frame: the frames so far and the frames expected
-// from the file's header (0 when it does not say).
+// Told after every decoded frame: the frames so far and the file's frame count.
 using ProgressCallback = std::function<void(std::int64_t decoded, std::int64_t expected)>;
 
 struct DetectOptions {
@@ -32,19 +34,21 @@ struct DetectOptions {
 };
 
 struct DetectedCut {
-  std::int64_t frame;  // the first frame of the new scene, counted in decoding output order
+  std::int64_t frame;  // the first frame of the new scene, numbered as the cutweave command's clip numbers it
   double score;        // scdet's score for that frame
 };
 
 struct Detection {
-  std::int64_t frameCount = 0;        // the frames decoded
+  std::int64_t frameCount = 0;        // the file's frames, as a clip over it has them
   std::vector<DetectedCut> cuts;      // in frame order; frame 0 is never among them
   std::vector<std::string> warnings;  // for the user, each one sentence
 };
 
-// Runs every frame of the best video stream of `path` through scdet. Throws
-// ToolError naming the file when it cannot be read or holds no frame, or
-// when this build cannot read videos.
-Detection DetectScenes(const std::string& path, const DetectOptions& options);
+// Runs every frame of the video `name` (FILE or FILE#N, as for
+// CountVideoFrames) through scdet. A damaged file gives warnings, and its
+// frames that give no picture are left out of the detection but keep their
+// numbers. Throws ToolError naming the file when it cannot be read or holds
+// no frame, or when this build cannot read videos.
+Detection DetectScenes(const std::string& name, const DetectOptions& options);
 
 }  // namespace cutweave::scenes

@@ -4,7 +4,6 @@
 #include <algorithm>
 #include <cctype>
 #include <charconv>
-#include <filesystem>
 #include <optional>
 #include <vector>
 
@@ -106,16 +105,7 @@ PatternSource ParsePattern(std::string_view text) {
 
 VideoFileSource ParseVideoFile(std::string_view text) {
   if (text.empty()) throw ClipSourceError("An empty SOURCE names neither a test pattern nor a video file.");
-  // A file whose own name ends in "#N" is taken whole.
-  const std::size_t hash = text.rfind('#');
-  if (hash == std::string_view::npos || std::filesystem::exists(std::string(text))) {
-    return VideoFileSource{std::string(text), -1};
-  }
-  const auto stream = ParseDigits<int>(text.substr(hash + 1));
-  if (!stream || hash == 0) {
-    return VideoFileSource{std::string(text), -1};
-  }
-  return VideoFileSource{std::string(text.substr(0, hash)), *stream};
+  return video::ParseVideoFileName(text);
 }
 
 }  // namespace

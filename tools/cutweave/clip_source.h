@@ -11,6 +11,7 @@
 #include "host/pattern_clip.h"
 #include "host/plugin_interface.h"
 #include "tools/video/video_file_clip.h"
+#include "tools/video/video_file_name.h"
 
 namespace cutweave {
 
@@ -21,10 +22,7 @@ struct PatternSource {
 
 // A video file: "FILE", or "FILE#N" for its stream N (numbered from 0, as
 // FFmpeg lists them) when no file is named "FILE#N" itself.
-struct VideoFileSource {
-  std::string path;
-  int stream = -1;  // -1: the file's first video stream
-};
+using VideoFileSource = video::VideoFileName;
 
 // What a SOURCE names. New kinds of source join as further alternatives.
 using ClipSource = std::variant<PatternSource, VideoFileSource>;

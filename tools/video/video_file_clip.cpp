@@ -1,4 +1,4 @@
-// The source clip over a video file: numbering, clamping, caching and conversion around the frame decoder.
+// The source clip over a video file: clamping, caching and conversion around the video reader.
 #include "tools/video/video_file_clip.h"
 
 #include <climits>
@@ -6,12 +6,9 @@
 #include <utility>
 
 #include "host/live_counts.h"
-#include "tools/video/file_warnings.h"
 #include "tools/video/frame_converter.h"
-#include "tools/video/frame_decoder.h"
-#include "tools/video/packet_index.h"
 #include "tools/video/recent_frames.h"
-#include "tools/video/video_input.h"
+#include "tools/video/video_reader.h"
 
 extern "C" {
 #include <libavutil/log.h>
@@ -47,23 +44,23 @@ void SetFieldOrder(const AVCodecParameters& parameters, VideoInfo& vi) {
   }
 }
 
-VideoInfo InfoOf(const VideoInput& input, const PacketIndex& index, const std::optional<FrameSize>& fitTo) {
-  const AVCodecParameters& parameters = *input.Stream().codecpar;
+VideoInfo InfoOf(const VideoReader& reader, const std::optional<FrameSize>& fitTo) {
+  const AVCodecParameters& parameters = *reader.Stream().codecpar;
   VideoInfo vi;
   // YV12 chroma covers pixel pairs, so an odd last row or column is dropped.
   vi.width = (fitTo ? fitTo->width : parameters.width) & ~1;
   vi.height = (fitTo ? fitTo->height : parameters.height) & ~1;
   if (parameters.width <= 0 || parameters.height <= 0) {
     // FFmpeg fills in the size from the first picture it decodes while probing.
-    throw VideoFileError("no picture of " + Quoted(input.Path()) + " decodes: its stream gives no picture size");
+    throw VideoFileError("no picture of " + Quoted(reader.Path()) + " decodes: its stream gives no picture size");
   }
   if (vi.width < 2 || vi.height < 2) {
-    throw VideoFileError("the pictures of " + Quoted(input.Path()) + " cannot be made " + std::to_string(vi.width) +
+    throw VideoFileError("the pictures of " + Quoted(reader.Path()) + " cannot be made " + std::to_string(vi.width) +
                          " x " + std::to_string(vi.height) + " YV12 frames: both sides need 2 pixels at least");
   }
   vi.pixel_type = VideoInfo::CS_YV12;
-  vi.num_frames = index.FrameCount();
-  SetFrameRate(input.Stream(), vi);
+  vi.num_frames = reader.FrameCount();
+  SetFrameRate(reader.Stream(), vi);
   SetFieldOrder(parameters, vi);
   return vi;
 }
@@ -71,17 +68,10 @@ VideoInfo InfoOf(const VideoInput& input, const PacketIndex& index, const std::o
 class VideoFileClip final : public IClip {
  public:
   VideoFileClip(const std::string& path, const VideoFileOptions& options)
-      : warnings(path, options.warn),
-        input(path, options.stream),
-        index(input.ScanPackets()),
-        decoder(input, index, warnings, options.decoderThreads),
-        vi(InfoOf(input, index, options.fitTo)),
+      : reader(path, options.stream, options.warn, options.decoderThreads),
+        vi(InfoOf(reader, options.fitTo)),
         converter(vi, path) {
-    if (index.FrameCount() == 0) throw VideoFileError(Quoted(path) + " has no video frames");
-    WarnOfDamage();
-    if (index.VariableFrameRate()) {
-      warnings.Warn("variable frame rate; frame numbers count the stored frames in order, not time");
-    }
+    if (reader.FrameCount() == 0) throw VideoFileError(Quoted(path) + " has no video frames");
     // A file that decodes nothing fails now, before any work is built on it.
     recent.Keep(0, Decoded(0));
   }
@@ -107,49 +97,32 @@ class VideoFileClip final : public IClip {
     if (n >= 0 && n < vi.num_frames) return n;
     if (!warnedOutside) {
       warnedOutside = true;
-      warnings.Warn("frame " + std::to_string(n) + " was asked for, but the file has frames 0 to " +
-                    std::to_string(vi.num_frames - 1) + "; this and any later request outside gets the nearest frame");
+      reader.Warnings().Warn("frame " + std::to_string(n) + " was asked for, but the file has frames 0 to " +
+                             std::to_string(vi.num_frames - 1) +
+                             "; this and any later request outside gets the nearest frame");
     }
     return n < 0 ? 0 : vi.num_frames - 1;
   }
 
-  void WarnOfDamage() const {
-    int damaged = 0;
-    int first = -1;
-    for (int p = 0; p < index.PacketCount(); ++p) {
-      if (!index.Packet(p).damaged) continue;
-      if (damaged++ == 0) first = p;
-    }
-    if (damaged == 0) return;
-    const std::optional<int> frame = index.FrameOfPacket(first);
-    warnings.Warn(std::to_string(damaged) + (damaged == 1 ? " damaged packet" : " damaged packets") +
-                  (frame ? ", the first at frame " + std::to_string(*frame) : std::string()) +
-                  "; the decoder conceals what it can and skips what it cannot read");
-  }
-
   PVideoFrame Decoded(int n) {
-    const std::optional<DecodedFrame> decoded = decoder.Decode(n);
+    const std::optional<DecodedFrame> decoded = reader.FrameAt(n);
     if (!decoded) {
-      const std::string& reason = decoder.LatestFailure();
-      throw VideoFileError("no picture of " + Quoted(input.Path()) + " decodes: " +
-                           (reason.empty() ? "the decoder gives none from its " + std::to_string(index.PacketCount()) +
-                                                 " packets"
-                                           : reason));
+      const std::string& reason = reader.LatestFailure();
+      const std::string packets = std::to_string(reader.Index().PacketCount());
+      throw VideoFileError("no picture of " + Quoted(reader.Path()) + " decodes: " +
+                           (reason.empty() ? "the decoder gives none from its " + packets + " packets" : reason));
     }
     if (decoded->frame != n) {
-      warnings.WarnLimited(missingWarnings, kMissingWarnings,
-                           "frame " + std::to_string(n) + " gives no picture; frame " +
-                               std::to_string(decoded->frame) + " stands in for it");
+      reader.Warnings().WarnLimited(missingWarnings, kMissingWarnings,
+                                    "frame " + std::to_string(n) + " gives no picture; frame " +
+                                        std::to_string(decoded->frame) + " stands in for it");
     }
     return converter.Convert(*decoded->picture);
   }
 
   static constexpr int kMissingWarnings = 5;
 
-  FileWarnings warnings;
-  VideoInput input;
-  PacketIndex index;
-  FrameDecoder decoder;
+  VideoReader reader;
   VideoInfo vi;
   FrameConverter converter;
   RecentFrames recent{kRecentFrames};

@@ -6,7 +6,10 @@
 #include <algorithm>
 #include <cstdint>
 #include <filesystem>
+#include <fstream>
+#include <functional>
 #include <iostream>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -14,7 +17,10 @@
 #include "tests/support/test_video.h"
 #include "tests/tools/cutweave-scenes/scene_painter.h"
 #include "tests/tools/cutweave-scenes/run_tool.h"
+#include "tests/tools/video/clip_checks.h"
 #include "tools/cutweave-scenes/convert.h"
+#include "tools/cutweave-scenes/tool_error.h"
+#include "tools/video/video_file_clip.h"
 
 namespace cutweave::scenes {
 namespace {
@@ -22,6 +28,7 @@ namespace {
 using cutweave::testing::EncodeTestVideo;
 using cutweave::testing::FramePainter;
 using cutweave::testing::ScratchDirectory;
+using cutweave::testing::StampOf;
 using cutweave::testing::TestPicture;
 using cutweave::testing::TestVideoOptions;
 using cutweave::testing::WriteWholeFile;
@@ -136,12 +143,14 @@ TEST(DetectTest, GoesOnAcrossAChangeOfFrameSize) {
                  cutweave::testing::ReadWholeFile("small.mpg") + cutweave::testing::ReadWholeFile("large.mpg"));
 
   const Detection detection = DetectScenes("joined.mpg", {});
-  // The demuxer may lose a frame where the streams meet.
+  // The demuxer may lose a frame where the streams meet; a picture that does
+  // not decode there leaves its number to the next one, as in a clip.
   EXPECT_GE(detection.frameCount, 79);
   EXPECT_LE(detection.frameCount, 80);
   ASSERT_EQ(detection.cuts.size(), 2u);
   EXPECT_EQ(detection.cuts[0].frame, 20);
-  EXPECT_EQ(detection.cuts[1].frame, detection.frameCount - 25);
+  EXPECT_GE(detection.cuts[1].frame, detection.frameCount - 26);
+  EXPECT_LE(detection.cuts[1].frame, detection.frameCount - 25);
 }
 
 TEST(DetectTest, AThresholdAboveEveryScoreFindsNoCut) {
@@ -174,6 +183,126 @@ TEST(DetectTest, TheCommandWritesTheDetectedList) {
   // Not a terminal, so no progress line.
   EXPECT_EQ(run.err, "");
   EXPECT_EQ(cutweave::testing::ReadWholeFile("scenes.txt"), "120\n0\n23\n51\n80\n97\n");
+}
+
+// HardCutPainter's scenes with each frame's stamp, so that a clip's frame
+// tells which picture of the programme it is.
+FramePainter StampedCutPainter(const std::vector<int>& starts) {
+  return [scenes = HardCutPainter(starts)](int frame, TestPicture& picture) {
+    scenes(frame, picture);
+    cutweave::testing::PaintFrameStamp(picture.y, frame);
+  };
+}
+
+void Truncate(const std::string& path, double fraction) {
+  const auto size = std::filesystem::file_size(path);
+  std::filesystem::resize_file(path, static_cast<std::uintmax_t>(static_cast<double>(size) * fraction));
+}
+
+void OverwriteWithNoise(const std::string& path, double from, int bytes) {
+  std::fstream file(path, std::ios::in | std::ios::out | std::ios::binary);
+  file.seekp(static_cast<std::streamoff>(static_cast<double>(std::filesystem::file_size(path)) * from));
+  std::mt19937 random(5);
+  for (int i = 0; i < bytes; ++i) file.put(static_cast<char>(random()));
+}
+
+struct DamageCase {
+  const char* name;
+  const char* file;
+  const char* codec;
+  bool faststart;
+  std::function<void(const std::string&)> damage;  // empty: the file stays whole
+};
+
+void PrintTo(const DamageCase& c, std::ostream* os) { *os << c.name; }
+
+class DetectAndClipTest : public ::testing::TestWithParam<DamageCase> {};
+
+// Detection numbers a file's frames as the cutweave command's clip over it
+// does, damaged files included: every cut the clip shows (a frame showing the
+// first picture of a scene of the programme after the last picture of the
+// scene before) is detected at that frame's number, and any other detected
+// cut lies where damage breaks the run of pictures. Damage is warned of, as
+// the clip warns of it, and detection goes on.
+TEST_P(DetectAndClipTest, DetectsEachCutAtTheFrameWhereTheClipShowsIt) {
+  const DamageCase& c = GetParam();
+  const ScratchDirectory scratch;
+  const std::vector<int> starts = {0, 17, 40, 66, 80, 103, 131, 150, 171};
+  TestVideoOptions options = SmallVideo(190);
+  options.codec = c.codec;
+  options.keyframeInterval = 30;
+  options.faststart = c.faststart;
+  EncodeTestVideo(c.file, options, StampedCutPainter(starts));
+  if (c.damage) c.damage(c.file);
+
+  const Detection detection = DetectScenes(c.file, {});
+  std::vector<std::string> clipWarnings;
+  video::VideoFileOptions clipOptions;
+  clipOptions.warn = [&clipWarnings](const std::string& text) { clipWarnings.push_back(text); };
+  const PClip clip = video::OpenVideoFileClip(c.file, clipOptions);
+  const std::vector<std::string> openingWarnings = clipWarnings;
+  ASSERT_EQ(detection.frameCount, clip->GetVideoInfo().num_frames);
+  EXPECT_GT(detection.frameCount, 100);
+
+  // The picture each frame of the clip shows (-1: no readable stamp), and
+  // whether it follows on from the one before.
+  std::vector<int> shown;
+  for (int n = 0; n < clip->GetVideoInfo().num_frames; ++n) {
+    shown.push_back(StampOf(clip->GetFrame(n, nullptr)).value_or(-1));
+  }
+  const auto followsOn = [&shown](std::size_t n) { return shown[n] >= 0 && shown[n] == shown[n - 1] + 1; };
+  const auto startsScene = [&starts](int picture) { return std::find(starts.begin(), starts.end(), picture) != starts.end(); };
+  std::vector<std::int64_t> cutsShown{0};
+  for (std::size_t n = 1; n < shown.size(); ++n) {
+    if (followsOn(n) && startsScene(shown[n])) cutsShown.push_back(static_cast<std::int64_t>(n));
+  }
+  const std::vector<std::int64_t> detected = DetectedStarts(detection);
+  EXPECT_GE(cutsShown.size(), 5u);
+  for (const std::int64_t cut : cutsShown) {
+    EXPECT_NE(std::find(detected.begin(), detected.end(), cut), detected.end()) << "the clip shows a cut at " << cut;
+  }
+  for (const std::int64_t cut : detected) {
+    const auto n = static_cast<std::size_t>(cut);
+    EXPECT_TRUE(n == 0 || !followsOn(n) || startsScene(shown[n]))
+        << "detected cut " << cut << " lies inside a scene, at picture " << shown[n];
+  }
+  if (c.damage) {
+    EXPECT_EQ(detection.warnings.empty(), openingWarnings.empty());
+  } else {
+    EXPECT_EQ(detected, std::vector<std::int64_t>(starts.begin(), starts.end()));
+    EXPECT_TRUE(detection.warnings.empty());
+  }
+  // What the clip warns of when opened, detection warns of too.
+  for (const std::string& warning : openingWarnings) {
+    EXPECT_NE(std::find(detection.warnings.begin(), detection.warnings.end(), warning), detection.warnings.end())
+        << warning;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, DetectAndClipTest,
+    ::testing::Values(
+        DamageCase{"H264WithBFrames", "cuts.mp4", "libx264", false, {}},
+        DamageCase{"Mpeg2InProgramStream", "cuts.mpg", "mpeg2video", false, {}},
+        DamageCase{"TruncatedFaststartMp4", "cut.mp4", "libx264", true, [](const std::string& path) { Truncate(path, 0.7); }},
+        DamageCase{"TruncatedMatroska", "cut.mkv", "libx264", false, [](const std::string& path) { Truncate(path, 0.7); }},
+        DamageCase{"NoiseInATransportStream", "noisy.ts", "mpeg2video", false,
+                   [](const std::string& path) { OverwriteWithNoise(path, 0.5, 3000); }}),
+    [](const auto& test) { return std::string(test.param.name); });
+
+// A file's stream N, named as FILE#N like a clip source; stream 1 of a file
+// of one stream is a clear error.
+TEST(DetectTest, TakesTheStreamOfFileHashN) {
+  const ScratchDirectory scratch;
+  EncodeTestVideo("cuts.mkv", SmallVideo(60), HardCutPainter({0, 30}));
+  EXPECT_EQ(DetectedStarts(DetectScenes("cuts.mkv#0", {})), (std::vector<std::int64_t>{0, 30}));
+  EXPECT_EQ(CountVideoFrames("cuts.mkv#0"), 60);
+  try {
+    DetectScenes("cuts.mkv#1", {});
+    ADD_FAILURE() << "stream 1 was read";
+  } catch (const ToolError& error) {
+    EXPECT_STREQ(error.what(), "\"cuts.mkv\" has no stream 1 (it has 1, numbered from 0)");
+  }
 }
 
 // Real clips and the cuts their project publishes for them.
