@@ -126,6 +126,7 @@ void EncodeTestVideo(const std::string& path, const TestVideoOptions& options,
   encoder->pix_fmt = fileFormat;
   encoder->time_base = AVRational{options.fpsDenominator, options.fpsNumerator};
   encoder->framerate = AVRational{options.fpsNumerator, options.fpsDenominator};
+  encoder->sample_aspect_ratio = AVRational{options.pixelAspectNumerator, options.pixelAspectDenominator};
   SetEncoderQuality(*encoder, *codec, options.keyframeInterval, options.openGop);
   if ((output->oformat->flags & AVFMT_GLOBALHEADER) != 0) {
     encoder->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
@@ -135,6 +136,7 @@ void EncodeTestVideo(const std::string& path, const TestVideoOptions& options,
         "avcodec_parameters_from_context");
   stream->time_base = encoder->time_base;
   stream->avg_frame_rate = encoder->framerate;
+  stream->sample_aspect_ratio = encoder->sample_aspect_ratio;
 
   if ((output->oformat->flags & AVFMT_NOFILE) == 0) {
     Check(avio_open(&output->pb, path.c_str(), AVIO_FLAG_WRITE), path, "avio_open");

@@ -27,6 +27,8 @@ struct TestVideoOptions {
   int keyframeInterval = 25;             // a keyframe at every multiple of this (see below)
   std::string codec = "libx264";         // an encoder name: libx264, mpeg4, mpeg2video, ffv1, ...
   std::string pixelFormat = "yuv420p";   // the file's pixel format, e.g. yuv422p, yuv444p, yuyv422
+  int pixelAspectNumerator = 1;          // the pixels' shape on screen, width / height
+  int pixelAspectDenominator = 1;
   bool openGop = false;                  // H.264: keyframes after the first are open (B-frames before them refer back)
   bool faststart = false;                // MP4: the index before the pictures, as files made for streaming have it
 };

@@ -90,6 +90,13 @@ class VideoFileClip final : public IClip {
   void SetCacheHints(int, int) override {}
   const VideoInfo& GetVideoInfo() override { return vi; }
 
+  PixelAspect Aspect() const {
+    AVRational ratio = input.Stream().sample_aspect_ratio;
+    if (ratio.num <= 0 || ratio.den <= 0) ratio = input.Stream().codecpar->sample_aspect_ratio;
+    if (ratio.num <= 0 || ratio.den <= 0) return {};
+    return {ratio.num, ratio.den};
+  }
+
  private:
   // The plug-in passes any number it computes; one outside the file gets the
   // nearest frame, and the first such request a warning.
@@ -135,6 +142,11 @@ class VideoFileClip final : public IClip {
 }  // namespace
 
 bool VideoFilesSupported() { return true; }
+
+PixelAspect PixelAspectOf(const PClip& clip) {
+  const auto* file = dynamic_cast<const VideoFileClip*>(clip.operator->());
+  return file == nullptr ? PixelAspect{} : file->Aspect();
+}
 
 PClip OpenVideoFileClip(const std::string& path, const VideoFileOptions& options) {
   // FFmpeg's own log would repeat, in its words, what the warnings say.

@@ -48,4 +48,15 @@ bool VideoFilesSupported();
 // VideoFileError.
 PClip OpenVideoFileClip(const std::string& path, const VideoFileOptions& options = {});
 
+// The shape of one pixel on screen, as a fraction width / height.
+struct PixelAspect {
+  int numerator = 1;
+  int denominator = 1;
+};
+
+// The pixel aspect ratio of a clip from OpenVideoFileClip, as its stream or
+// codec says (a 720 x 576 broadcast of 16:9 pictures: 64:45); 1:1 for any
+// other clip and for a file that says nothing.
+PixelAspect PixelAspectOf(const PClip& clip);
+
 }  // namespace cutweave::video

@@ -10,4 +10,6 @@ PClip OpenVideoFileClip(const std::string& path, const VideoFileOptions&) {
                        "\": this build has no FFmpeg libraries, so only test patterns can be sources");
 }
 
+PixelAspect PixelAspectOf(const PClip&) { return {}; }
+
 }  // namespace cutweave::video
