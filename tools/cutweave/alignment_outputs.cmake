@@ -4,6 +4,7 @@ find_package(nlohmann_json 3 REQUIRED)
 add_library(cutweave_alignment_outputs STATIC
   ${CMAKE_CURRENT_LIST_DIR}/alignment_rows.cpp
   ${CMAKE_CURRENT_LIST_DIR}/alignment_rows.h
+  ${CMAKE_CURRENT_LIST_DIR}/contact_sheet.h
   ${CMAKE_CURRENT_LIST_DIR}/html_page.cpp
   ${CMAKE_CURRENT_LIST_DIR}/html_page.h
   ${CMAKE_CURRENT_LIST_DIR}/html_report.h
@@ -20,6 +21,7 @@ target_link_libraries(cutweave_alignment_outputs
   PRIVATE nlohmann_json::nlohmann_json)
 if(FFMPEG_FOUND)
   target_sources(cutweave_alignment_outputs PRIVATE
+    ${CMAKE_CURRENT_LIST_DIR}/contact_sheet.cpp
     ${CMAKE_CURRENT_LIST_DIR}/html_report.cpp
     ${CMAKE_CURRENT_LIST_DIR}/thumbnails.cpp
     ${CMAKE_CURRENT_LIST_DIR}/thumbnails.h)

@@ -13,7 +13,7 @@ constexpr int kUsageError = 2;
 constexpr const char* kSynopsis =
     "usage: cutweave FIRST_SCENES SECOND_SCENES [--skipcost N] [--mergecost N]\n"
     "                [--first-clip SOURCE] [--second-clip SOURCE] [--second-clip-size fit|native]\n"
-    "                [--y4m FILE|-] [--map FILE] [--html DIR] [--plugin MODULE] [--quiet]\n"
+    "                [--y4m FILE|-] [--map FILE] [--html DIR] [--sheet FILE.png] [--plugin MODULE] [--quiet]\n"
     "Run \"cutweave --help\" for more.\n";
 
 // CLI11's own messages end without a full stop.
@@ -85,6 +85,10 @@ ParsedCommandLine ParseCommandLine(int argc, const char* const* argv, std::FILE*
   app.add_option("--html", options.htmlFolder,
                  "Write an HTML report (index.html, a path plot and thumbnails of the comparison frames) into DIR")
       ->type_name("DIR");
+  app.add_option("--sheet", options.sheetPath,
+                 "Write a contact sheet, one PNG picture with a cell per row: a sample of each side and the row's "
+                 "number and kind on a band of its kind's colour")
+      ->type_name("FILE.png");
   app.add_option("--plugin", options.pluginPath, "The plug-in module to load (default: cutweave.so beside the program)")
       ->type_name("MODULE");
   app.add_flag("--quiet", options.quiet, "Print nothing on success");

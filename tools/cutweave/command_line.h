@@ -22,6 +22,7 @@ struct CutweaveOptions {
   std::string pluginPath;  // empty: the module beside the program
   std::string mapPath;     // empty: no map; JSON for a name ending in .json, CSV otherwise
   std::string htmlFolder;  // empty: no HTML report
+  std::string sheetPath;   // empty: no contact sheet
   bool quiet = false;
 };
 

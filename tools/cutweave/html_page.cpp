@@ -1,7 +1,10 @@
 // Builds the report page as one string; the page holds no script.
 #include "tools/cutweave/html_page.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstddef>
+#include <cstdio>
 #include <map>
 #include <stdexcept>
 
@@ -15,11 +18,13 @@ constexpr std::string_view kContentSecurityPolicy =
     "default-src 'none'; img-src 'self'; style-src 'unsafe-inline'";
 
 constexpr std::string_view kStyle = R"(
-body { font: 14px/1.4 sans-serif; margin: 1.5em; color: #222; background: #fafafa; }
+body { font: 14px/1.4 sans-serif; margin: 12px; color: #222; background: #fafafa; }
 h1 { font-size: 1.4em; margin: 0 0 .5em; }
-.overview { display: flex; gap: 2em; align-items: flex-start; }
-.summary td, .summary th { padding: 2px 12px 2px 0; text-align: left; }
-.path-plot { background: #fff; border: 1px solid #ccc; margin: 0 0 1em; }
+.overview { display: flex; flex-wrap: wrap; gap: 1.5em; align-items: flex-start; }
+.summary td, .summary th { padding: 2px 12px 2px 0; text-align: left; vertical-align: top; }
+.summary td.file { max-width: 22em; overflow-wrap: anywhere; }
+figure.plot { margin: 0; max-width: 460px; }
+.path-plot { background: #fff; border: 1px solid #ccc; max-width: 100%; height: auto; }
 .path-plot .axes rect { fill: none; stroke: #999; }
 .path-plot .axes text { font-size: 13px; fill: #444; }
 .path-plot line { stroke-width: 3; stroke-linecap: butt; }
@@ -28,18 +33,89 @@ h1 { font-size: 1.4em; margin: 0 0 .5em; }
 .path-plot .skip line { stroke: #8a55b5; stroke-width: 6; }
 .path-plot .review line { stroke: #d62728; }
 .path-plot a:hover line { stroke-width: 7; }
-table.rows { border-collapse: collapse; }
-table.rows th { position: sticky; top: 0; background: #eee; }
-table.rows td, table.rows th { border-bottom: 1px solid #ddd; padding: 3px 6px; vertical-align: middle; white-space: nowrap; }
-table.rows td.num { text-align: right; font-variant-numeric: tabular-nums; }
+.legend { list-style: none; padding: 0; margin: .3em 0 0; display: flex; flex-wrap: wrap; gap: .3em 1.2em; }
+.legend .swatch { display: inline-block; width: 1.6em; height: 4px; vertical-align: middle; margin-right: .4em; }
+.legend .match .swatch { background: #1f6fb4; }
+.legend .merge .swatch { background: #e07b00; }
+.legend .skip .swatch { background: #8a55b5; height: 7px; }
+.legend .review .swatch { background: #d62728; }
+.marked { margin: 1em 0; }
+.marked a { margin-right: .5em; }
+table.rows { border-collapse: collapse; width: 100%; }
+table.rows th { position: sticky; top: 0; background: #eee; z-index: 1; }
+table.rows td, table.rows th { border-bottom: 1px solid #ddd; padding: 3px 4px; vertical-align: middle; }
+table.rows td.num { text-align: right; font-variant-numeric: tabular-nums; white-space: nowrap; }
+table.rows td.kind { white-space: nowrap; }
+table.rows .time { display: block; color: #666; font-size: 12px; }
+table.rows td.samples { width: 30%; }
+.strip { display: flex; gap: 2px; max-width: 520px; }
+.strip img { flex: 1 1 0; min-width: 0; width: 0; height: auto; background: #000; }
+.strip.absent { align-items: center; justify-content: center; background: repeating-linear-gradient(45deg, #eee 0 8px, #e2e2e2 8px 16px); border: 1px dashed #999; color: #555; font-size: 12px; }
 tr.review { background: #fde7e7; }
 tr.review td.kind::after { content: " review"; color: #d62728; font-weight: bold; }
 tr:target { outline: 2px solid #1f6fb4; }
-td.samples img { display: inline-block; margin-right: 2px; object-fit: contain; background: #000; }
 )";
 
-std::string SceneCell(bool present, const Scene& scene) {
-  return present ? InclusiveRange(scene) : std::string();
+// A time as H:MM:SS.mmm.
+std::string Timecode(double seconds) {
+  const auto milliseconds = static_cast<long long>(std::llround(std::max(seconds, 0.0) * 1000));
+  char text[48];
+  std::snprintf(text, sizeof text, "%lld:%02lld:%02lld.%03lld", milliseconds / 3'600'000,
+                milliseconds / 60'000 % 60, milliseconds / 1000 % 60, milliseconds % 1000);
+  return text;
+}
+
+std::string SceneCell(bool present, const Scene& scene, const MapClip& clip) {
+  if (!present) return {};
+  std::string html = InclusiveRange(scene);
+  if (clip.fpsNumerator != 0 && clip.fpsDenominator != 0) {
+    html += "<span class=\"time\">" + Timecode(clip.Seconds(scene.start)) + "–" + Timecode(clip.Seconds(scene.end)) +
+            "</span>";
+  }
+  return html;
+}
+
+std::string RateText(const MapClip& clip) {
+  if (clip.fpsNumerator == 0 || clip.fpsDenominator == 0) return "unknown";
+  char text[64];
+  std::snprintf(text, sizeof text, "%.3f fps (%u/%u)", static_cast<double>(clip.fpsNumerator) / clip.fpsDenominator,
+                clip.fpsNumerator, clip.fpsDenominator);
+  return text;
+}
+
+std::string ClipTable(const HtmlPageContext& context) {
+  const MapClip& first = context.clips.first;
+  const MapClip& second = context.clips.second;
+  const auto row = [](const char* name, const std::string& a, const std::string& b, const char* cell = "") {
+    return std::string("<tr><th>") + name + "</th><td" + cell + ">" + a + "</td><td" + cell + ">" + b + "</td></tr>";
+  };
+  std::string html = "<table class=\"summary clips\"><tr><th></th><th>first clip</th><th>second clip</th></tr>";
+  html += row("file", EscapeHtml(first.name), EscapeHtml(second.name), " class=\"file\"");
+  html += row("scene list", EscapeHtml(context.firstName), EscapeHtml(context.secondName), " class=\"file\"");
+  html += row("frame rate", RateText(first), RateText(second));
+  html += row("duration", Timecode(first.Seconds(first.frames)) + " (" + std::to_string(first.frames) + " frames)",
+              Timecode(second.Seconds(second.frames)) + " (" + std::to_string(second.frames) + " frames)");
+  html += "</table>";
+  return html;
+}
+
+constexpr std::string_view kLegend =
+    "<ul class=\"legend\"><li class=\"match\"><span class=\"swatch\"></span>match</li>"
+    "<li class=\"merge\"><span class=\"swatch\"></span>merge</li>"
+    "<li class=\"skip\"><span class=\"swatch\"></span>scene in one clip only (bar beside its axis)</li>"
+    "<li class=\"review\"><span class=\"swatch\"></span>marked for review</li></ul>";
+
+// Links to every marked row, so that a long table need not be scrolled through.
+std::string MarkedIndex(const AlignmentSummary& summary) {
+  std::string links;
+  std::size_t count = 0;
+  for (std::size_t k = 0; k < summary.rows.size(); ++k) {
+    if (!NeedsReview(summary.rows[k])) continue;
+    links += "<a href=\"#row-" + std::to_string(k) + "\">" + std::to_string(k) + "</a>";
+    ++count;
+  }
+  if (count == 0) return "<p class=\"marked\">No row is marked for review.</p>";
+  return "<p class=\"marked\">Marked for review (" + std::to_string(count) + "): " + links + "</p>";
 }
 
 std::string NumberCell(const std::optional<std::int64_t>& value) {
@@ -53,9 +129,7 @@ std::string Summary(const AlignmentSummary& summary, const HtmlPageContext& cont
     ++counts[row.kind];
     if (NeedsReview(row)) ++review;
   }
-  std::string html = "<table class=\"summary\">";
-  html += "<tr><th>first scene list</th><td>" + EscapeHtml(context.firstName) + "</td></tr>";
-  html += "<tr><th>second scene list</th><td>" + EscapeHtml(context.secondName) + "</td></tr>";
+  std::string html = ClipTable(context) + "<table class=\"summary\">";
   html += "<tr><th>rows</th><td>" + std::to_string(summary.rows.size()) + "</td></tr>";
   for (RowKind kind : {RowKind::Match, RowKind::MergeFirst, RowKind::MergeSecond, RowKind::FirstOnly,
                        RowKind::SecondOnly}) {
@@ -72,14 +146,22 @@ std::string Summary(const AlignmentSummary& summary, const HtmlPageContext& cont
   return html;
 }
 
-std::string Samples(const RowThumbnails& files, std::size_t from, const char* side, const HtmlPageContext& context) {
-  std::string html = "<td class=\"samples\">";
+std::string Samples(bool present, const RowThumbnails& files, std::size_t from, const char* side,
+                    const HtmlPageContext& context) {
+  if (!present) {
+    // As tall as the four thumbnails would be, so that rows keep one height.
+    return "<td class=\"samples\"><div class=\"strip absent\" style=\"aspect-ratio: " +
+           std::to_string(4 * context.thumbnailWidth) + " / " + std::to_string(context.thumbnailHeight) +
+           "\">no scene in the " + side + " clip</div></td>";
+  }
+  std::string html = "<td class=\"samples\"><div class=\"strip\" style=\"max-width: " +
+                     std::to_string(4 * context.thumbnailWidth + 6) + "px\">";
   for (std::size_t e = from; e < from + 4; ++e) {
     html += "<img src=\"" + EscapeHtml(files[e]) + "\" loading=\"lazy\" width=\"" +
             std::to_string(context.thumbnailWidth) + "\" height=\"" + std::to_string(context.thumbnailHeight) +
             "\" alt=\"" + side + " sample " + std::to_string(e - from) + "\">";
   }
-  html += "</td>";
+  html += "</div></td>";
   return html;
 }
 
@@ -91,13 +173,13 @@ std::string TableRow(std::size_t index, const AlignmentRow& row, const RowThumbn
   html += "\" id=\"row-" + k + "\">";
   html += "<td class=\"num\">" + k + "</td>";
   html += "<td class=\"kind\">" + std::string(RowKindName(row.kind)) + "</td>";
-  html += "<td class=\"num\">" + SceneCell(row.pair.hasFirst, row.pair.first) + "</td>";
-  html += "<td class=\"num\">" + SceneCell(row.pair.hasSecond, row.pair.second) + "</td>";
+  html += "<td class=\"num\">" + SceneCell(row.pair.hasFirst, row.pair.first, context.clips.first) + "</td>";
+  html += "<td class=\"num\">" + SceneCell(row.pair.hasSecond, row.pair.second, context.clips.second) + "</td>";
   html += "<td class=\"num\">" + NumberCell(Shift(row.pair)) + "</td>";
   html += "<td class=\"num\">" + std::to_string(row.cost) + "</td>";
   html += "<td class=\"num\">" + NumberCell(row.d) + "</td>";
-  html += Samples(files, 0, "first", context);
-  html += Samples(files, 4, "second", context);
+  html += Samples(row.pair.hasFirst, files, 0, "first", context);
+  html += Samples(row.pair.hasSecond, files, 4, "second", context);
   html += "</tr>\n";
   return html;
 }
@@ -130,7 +212,9 @@ std::string HtmlReportPage(const AlignmentSummary& summary, std::span<const RowT
   html += "<title>Cutweave alignment</title>\n<style>";
   html += kStyle;
   html += "</style></head>\n<body>\n<h1>Cutweave alignment</h1>\n";
-  html += "<div class=\"overview\">" + Summary(summary, context) + "\n" + PathPlotSvg(summary.rows) + "</div>\n";
+  html += "<div class=\"overview\">" + Summary(summary, context) + "\n<figure class=\"plot\">" +
+          PathPlotSvg(summary.rows) + std::string(kLegend) + "</figure></div>\n";
+  html += MarkedIndex(summary) + "\n";
   html += "<table class=\"rows\"><thead><tr><th>row</th><th>kind</th><th>first frames</th><th>second frames</th>"
           "<th>shift</th><th>cost</th><th>d</th><th>first clip samples</th><th>second clip samples</th></tr></thead>"
           "<tbody>\n";

@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "tools/cutweave/alignment_rows.h"
+#include "tools/cutweave/map_timing.h"
 
 namespace cutweave {
 
@@ -18,16 +19,27 @@ using RowThumbnails = std::array<std::string, 8>;
 struct HtmlPageContext {
   std::string firstName;    // the first clip's scene list as it was named
   std::string secondName;
-  int thumbnailWidth = 128;  // the size every thumbnail is shown at
+  int thumbnailWidth = 128;  // the size every thumbnail is shown at most, in the display aspect
   int thumbnailHeight = 72;
+  // Both clips' names, rates and frame counts, for the summary and the
+  // timecodes; a clip without a rate shows frame numbers only.
+  MapClips clips{{}, {}};
+  // The first clip's pixel aspect (width / height of one pixel on screen),
+  // which the thumbnails follow; the comparison clip has its shape.
+  double pixelAspect = 1.0;
 };
 
 // A self-contained page: its style is inline and a Content-Security-Policy
-// lets it load nothing but images from its own folder. The summary gives the
-// rows by kind, the total cost and both costs; then the path plot; then a
-// table with one <tr class="row"> per row (id "row-K"): index, kind, both
-// frame ranges in the report's inclusive form, shift, cost, d and the eight
-// thumbnails, loaded lazily. `thumbnails` holds one entry per row.
+// lets it load nothing but images from its own folder. The summary gives
+// both clips' files, scene lists, rates and durations, the rows by kind, the
+// total cost and both costs; then the path plot with a legend of its colours;
+// then the index of the rows marked for review; then a table with one
+// <tr class="row"> per row (id "row-K"): index, kind, both frame ranges in
+// the report's inclusive form with their timecodes, shift, cost, d and the
+// eight thumbnails, loaded lazily, which shrink with the window so that the
+// page fits 1,400 pixels. A side without a scene shows a labelled
+// placeholder (class "absent") in place of its thumbnails. `thumbnails` holds
+// one entry per row; an absent side's entries are not used.
 std::string HtmlReportPage(const AlignmentSummary& summary, std::span<const RowThumbnails> thumbnails,
                            const HtmlPageContext& context);
 

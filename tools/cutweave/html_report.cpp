@@ -1,6 +1,8 @@
 // Fetches the comparison clip's frames row by row, writes their thumbnails and then the page.
 #include "tools/cutweave/html_report.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <fstream>
 #include <set>
@@ -71,7 +73,9 @@ void WriteHtmlReport(const std::filesystem::path& folder, const AlignmentSummary
     throw std::runtime_error("The alignment has too many rows for one comparison clip.");
   }
   const VideoInfo& info = comparison->GetVideoInfo();
-  const ThumbnailSize size = ThumbnailSizeFor(info.width, info.height, kThumbnailWidth);
+  const double aspect = context.pixelAspect > 0 && std::isfinite(context.pixelAspect) ? context.pixelAspect : 1.0;
+  const ThumbnailSize size = ThumbnailSizeFor(
+      static_cast<int>(std::clamp(std::lround(info.width * aspect), 1L, 1L << 20)), info.height, kThumbnailWidth);
   context.thumbnailWidth = size.width;
   context.thumbnailHeight = size.height;
   ThumbnailEncoder encoder(size.width, size.height);
@@ -83,7 +87,13 @@ void WriteHtmlReport(const std::filesystem::path& folder, const AlignmentSummary
   for (std::size_t k = 0; k < pairs.size(); ++k) {
     for (std::int32_t e = 0; e < FramesPerPair; ++e) {
       const auto n = static_cast<std::int32_t>(static_cast<std::int64_t>(k) * FramesPerPair + e);
-      const std::string name = ThumbnailName(MapComparisonFrame(pairs, n));
+      const ComparisonFrame source = MapComparisonFrame(pairs, n);
+      // An absent side is a labelled placeholder on the page, not black pictures.
+      if (source.source == FrameSource::Blank) {
+        if (progress != nullptr) progress->FramesWritten(n + 1, total);
+        continue;
+      }
+      const std::string name = ThumbnailName(source);
       const std::string relative = std::string(kThumbnailFolder) + "/" + name;
       thumbnails[k][static_cast<std::size_t>(e)] = relative;
       if (!written.contains(name)) {

@@ -13,9 +13,9 @@ namespace cutweave {
 
 // What --html says in a build without FFmpeg's libraries.
 inline constexpr std::string_view kHtmlNeedsFfmpegMessage =
-    "--html needs FFmpeg's libraries (libavcodec and libswscale), and this build of cutweave has none.";
+    "--html and --sheet need FFmpeg's libraries (libavcodec and libswscale), and this build of cutweave has none.";
 
-// Whether this build can write HTML reports.
+// Whether this build can write HTML reports and contact sheets.
 bool HtmlReportAvailable();
 
 // The file name of the page inside the report folder.

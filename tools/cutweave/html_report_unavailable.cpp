@@ -1,7 +1,8 @@
-// The HTML report in a build without FFmpeg: it only says what it needs.
+// The HTML report and the contact sheet in a build without FFmpeg: they only say what they need.
 #include <stdexcept>
 #include <string>
 
+#include "tools/cutweave/contact_sheet.h"
 #include "tools/cutweave/html_report.h"
 
 namespace cutweave {
@@ -10,6 +11,11 @@ bool HtmlReportAvailable() { return false; }
 
 void WriteHtmlReport(const std::filesystem::path&, const AlignmentSummary&, const PClip&, IScriptEnvironment&,
                      HtmlPageContext, FrameProgress*) {
+  throw std::runtime_error(std::string(kHtmlNeedsFfmpegMessage));
+}
+
+void WriteContactSheet(const std::filesystem::path&, const AlignmentSummary&, const PClip&, IScriptEnvironment&,
+                       double) {
   throw std::runtime_error(std::string(kHtmlNeedsFfmpegMessage));
 }
 

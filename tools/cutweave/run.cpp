@@ -20,6 +20,7 @@
 #include "output/report.h"
 #include "tools/cutweave/clip_writing.h"
 #include "tools/cutweave/command_error.h"
+#include "tools/cutweave/contact_sheet.h"
 #include "tools/cutweave/html_report.h"
 #include "tools/cutweave/map_writer.h"
 #include "tools/cutweave/progress_line.h"
@@ -112,11 +113,11 @@ void WriteAlignmentViews(ScriptEnvironment& env, const CutweaveOptions& options,
       AlignScenes(ReadSceneList(options.firstScenes), ReadSceneList(options.secondScenes), skipcost, mergecost);
   if (static_cast<std::int64_t>(summary.rows.size()) * FramesPerPair != comparison->GetVideoInfo().num_frames)
     throw CommandError("The alignment of the map and the HTML report differs from the plug-in's.");
-  if (!options.mapPath.empty()) {
-    const MapClips clips{MapClipOf(options.firstClip, options.firstScenes, first),
-                         MapClipOf(options.secondClip, options.secondScenes, second)};
-    WriteMapFile(summary, clips, options.mapPath);
-  }
+  const MapClips clips{MapClipOf(options.firstClip, options.firstScenes, first),
+                       MapClipOf(options.secondClip, options.secondScenes, second)};
+  const video::PixelAspect aspect = video::PixelAspectOf(first);
+  const double pixelAspect = static_cast<double>(aspect.numerator) / aspect.denominator;
+  if (!options.mapPath.empty()) WriteMapFile(summary, clips, options.mapPath);
   if (!options.htmlFolder.empty()) {
     // Thumbnails of a long film take a while; a terminal sees how far they are.
     std::optional<ProgressLine> progress;
@@ -125,9 +126,13 @@ void WriteAlignmentViews(ScriptEnvironment& env, const CutweaveOptions& options,
                        "making the thumbnails of frame");
     }
     WriteHtmlReport(options.htmlFolder, summary, comparison, env,
-                    {.firstName = options.firstScenes, .secondName = options.secondScenes},
+                    {.firstName = options.firstScenes,
+                     .secondName = options.secondScenes,
+                     .clips = clips,
+                     .pixelAspect = pixelAspect},
                     progress ? &*progress : nullptr);
   }
+  if (!options.sheetPath.empty()) WriteContactSheet(options.sheetPath, summary, comparison, env, pixelAspect);
 }
 
 // Everything the run does while the environment lives. Clips hold code of the
@@ -135,7 +140,7 @@ void WriteAlignmentViews(ScriptEnvironment& env, const CutweaveOptions& options,
 // turned into CommandError here because their texts live in the environment.
 void Run(ScriptEnvironment& env, const CutweaveOptions& options) {
   try {
-    if (!options.htmlFolder.empty() && !HtmlReportAvailable()) throw CommandError(std::string(kHtmlNeedsFfmpegMessage));
+    if ((!options.htmlFolder.empty() || !options.sheetPath.empty()) && !HtmlReportAvailable()) throw CommandError(std::string(kHtmlNeedsFfmpegMessage));
     env.LoadPlugin(options.pluginPath.empty() ? DefaultPluginPath().c_str() : options.pluginPath.c_str());
     const PClip first = OpenClipSource(options.firstClip, SourceOpening{1, std::nullopt, SourceWarnings(options)});
     SourceOpening secondOpening{2, std::nullopt, SourceWarnings(options)};
@@ -149,7 +154,8 @@ void Run(ScriptEnvironment& env, const CutweaveOptions& options) {
     const PClip comparison = EvaluateCutweave(env, options, first, second);
     reportCheck.ExpectWritten(comparison->GetVideoInfo().num_frames / FramesPerPair);
 
-    if (!options.mapPath.empty() || !options.htmlFolder.empty()) WriteAlignmentViews(env, options, first, second, comparison);
+    if (!options.mapPath.empty() || !options.htmlFolder.empty() || !options.sheetPath.empty())
+      WriteAlignmentViews(env, options, first, second, comparison);
 
     if (!options.y4mPath.empty()) {
       const bool showProgress = !options.quiet && options.y4mPath != kStandardOutput && isatty(STDERR_FILENO);

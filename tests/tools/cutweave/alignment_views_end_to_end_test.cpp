@@ -129,23 +129,53 @@ TEST_F(AlignmentViews, MapThatCannotBeWrittenEndsTheRunWithItsName) {
   EXPECT_EQ(err, "cutweave: Cannot write the map file \"missing-folder/map.csv\".\n");
 }
 
+// What a reader at a 1,400-pixel window sees: whether the page scrolls
+// sideways, and for every row its images (loaded at once, not lazily) and
+// placeholders, and the shape the thumbnails are shown in.
 constexpr const char* kInspectPage = R"((async () => {
   const images = [...document.images];
   for (const image of images) image.loading = 'eager';
   await Promise.all(images.map(image => image.decode().catch(() => null)));
+  const rows = [...document.querySelectorAll('table.rows tr.row')];
   return {
     plotRows: document.querySelectorAll('svg a.plot-row').length,
-    tableRows: document.querySelectorAll('table.rows tr.row').length,
+    tableRows: rows.length,
     images: images.length,
     decoded: images.filter(image => image.complete && image.naturalWidth > 0).length,
+    sideways: document.documentElement.scrollWidth - document.documentElement.clientWidth,
+    sides: rows.map(row => [...row.querySelectorAll('td.samples')].map(cell =>
+        cell.querySelector('.strip.absent') ? 'absent:' + cell.textContent : cell.querySelectorAll('img').length)),
+    // Shown in their own shape however far they shrink.
+    misshapen: images.filter(image => {
+      const shown = image.getBoundingClientRect();
+      return Math.abs(shown.width / shown.height - image.naturalWidth / image.naturalHeight) > 0.05;
+    }).length,
+    widest: Math.max(...images.map(image => image.getBoundingClientRect().right)),
   };
 })())";
 
+// The sides the report's rows have: 4 images where a side has a scene, a
+// labelled placeholder where it has none.
+nlohmann::json ExpectedSides(const std::vector<std::string>& report) {
+  nlohmann::json sides = nlohmann::json::array();
+  for (const std::string& line : report) {
+    const std::vector<std::string> field = Split(line, '\t');
+    nlohmann::json row = nlohmann::json::array();
+    row.push_back(field[0].empty() ? nlohmann::json("absent:no scene in the first clip") : nlohmann::json(4));
+    row.push_back(field[1].empty() ? nlohmann::json("absent:no scene in the second clip") : nlohmann::json(4));
+    sides.push_back(row);
+  }
+  return sides;
+}
+
 // Checks the report in "report": every thumbnail decodes at the size the
-// first clip's shape gives, and the page loads in Chromium with one plot
-// entry, one table row and eight decoded images per row.
+// first clip's display shape gives, and the page loads in Chromium at 1,400
+// pixels without sideways scrolling, with one plot entry and one table row
+// per row, four decoded images per side with a scene and a placeholder per
+// side without.
 void ExpectCleanReport(const fs::path& profile) {
-  const std::size_t rows = Lines(ReadWholeFile("cutweave.txt")).size();
+  const std::vector<std::string> report = Lines(ReadWholeFile("cutweave.txt"));
+  const std::size_t rows = report.size();
   std::size_t thumbnails = 0;
   for (const auto& entry : fs::directory_iterator("report/thumbs")) {
     const testing::DecodedPicture picture = testing::DecodeJpeg(entry.path());
@@ -157,31 +187,51 @@ void ExpectCleanReport(const fs::path& profile) {
 
   const auto chromium = testing::FindChromium();
   if (!chromium) GTEST_SKIP() << "Chromium is not installed";
-  const testing::PageVisit visit = testing::VisitPage(*chromium, "report/index.html", kInspectPage, profile);
+  const testing::PageVisit visit = testing::VisitPage(*chromium, "report/index.html", kInspectPage, profile, 1400);
   EXPECT_TRUE(visit.errors.empty()) << ::testing::PrintToString(visit.errors);
   const std::string inside = "file://" + fs::absolute("report").string() + "/";
   for (const std::string& url : visit.requests) EXPECT_EQ(url.rfind(inside, 0), 0u) << url;
   EXPECT_EQ(visit.result["plotRows"], rows);
   EXPECT_EQ(visit.result["tableRows"], rows);
-  EXPECT_EQ(visit.result["images"], 8 * rows);
-  EXPECT_EQ(visit.result["decoded"], 8 * rows);
+  const nlohmann::json sides = ExpectedSides(report);
+  EXPECT_EQ(visit.result["sides"], sides);
+  std::size_t images = 0;
+  for (const nlohmann::json& row : sides)
+    for (const nlohmann::json& side : row) images += side.is_number() ? 4u : 0u;
+  EXPECT_EQ(visit.result["images"], images);
+  EXPECT_EQ(visit.result["decoded"], images);
+  EXPECT_EQ(visit.result["sideways"], 0);
+  EXPECT_LE(visit.result["widest"].get<double>(), 1400);
+  EXPECT_EQ(visit.result["misshapen"], 0);
 }
 
 TEST_F(AlignmentViews, HtmlReportOfTestPatternsLoadsCleanlyInChromium) {
   const auto [status, err] = RunProgram("first.txt second.txt --quiet --first-clip pattern:320x180 "
-                                        "--second-clip pattern:640x360:i420 --html report");
+                                        "--second-clip pattern:640x360:i420 --html report --sheet sheet.png");
   ASSERT_EQ(status, 0) << err;
+  // Six rows: two lines of 160 x 90 samples.
+  const testing::RgbPicture sheet = testing::DecodePng("sheet.png");
+  EXPECT_EQ(sheet.width, 4 * (2 * 160 + 12) + 4);
+  EXPECT_EQ(sheet.height, 2 * (90 + 16 + 8) + 4);
   ExpectCleanReport(scratch.Path() / "profile");
 }
 
 TEST_F(AlignmentViews, HtmlReportOfVideoFilesLoadsCleanlyInChromium) {
   WriteWholeFile("first.txt", "120 0 40 50 90\n");
   WriteWholeFile("second.txt", "110 0 40 80\n");
+  // The first clip is anamorphic, as a 720 x 576 broadcast of 16:9 pictures:
+  // its 160 x 128 pixels of 64:45 show 16:9, the shape of its thumbnails.
   testing::TestVideoOptions options;
-  options.width = 192;
-  options.height = 108;
+  options.width = 160;
+  options.height = 128;
+  options.pixelAspectNumerator = 64;
+  options.pixelAspectDenominator = 45;
   options.frameCount = 120;
   testing::EncodeTestVideo("first.mp4", options, testing::StampedPainter());
+  options.width = 192;
+  options.height = 108;
+  options.pixelAspectNumerator = 1;
+  options.pixelAspectDenominator = 1;
   options.frameCount = 110;
   options.codec = "mpeg4";
   testing::EncodeTestVideo("second.mkv", options, testing::StampedPainter());

@@ -136,7 +136,7 @@ std::optional<std::filesystem::path> FindChromium() {
 }
 
 PageVisit VisitPage(const std::filesystem::path& chromium, const std::filesystem::path& page,
-                    const std::string& expression, const std::filesystem::path& profile) {
+                    const std::string& expression, const std::filesystem::path& profile, int windowWidth) {
   DevToolsPipe pipe(chromium, profile);
   const auto deadline = Clock::now() + kTimeout;
   PageVisit visit;
@@ -159,6 +159,10 @@ PageVisit VisitPage(const std::filesystem::path& chromium, const std::filesystem
   session = call("Target.attachToTarget", {{"targetId", target}, {"flatten", true}})["sessionId"];
   for (const char* domain : {"Runtime.enable", "Log.enable", "Network.enable", "Page.enable"}) {
     call(domain, nlohmann::json::object());
+  }
+  if (windowWidth > 0) {
+    call("Emulation.setDeviceMetricsOverride",
+         {{"width", windowWidth}, {"height", 900}, {"deviceScaleFactor", 1}, {"mobile", false}});
   }
   const std::string url = "file://" + std::filesystem::absolute(page).string();
   call("Page.navigate", {{"url", url}});

@@ -21,10 +21,11 @@ struct PageVisit {
 };
 
 // Loads `page` (a file) in a fresh headless Chromium with its profile in
-// `profile`, waits for the load event, runs `expression` in the page and
-// closes the browser. Throws std::runtime_error when Chromium cannot be
-// started, stops answering within a minute, or the expression throws.
+// `profile`, in a window `windowWidth` pixels wide (0: Chromium's own),
+// waits for the load event, runs `expression` in the page and closes the
+// browser. Throws std::runtime_error when Chromium cannot be started, stops
+// answering within a minute, or the expression throws.
 PageVisit VisitPage(const std::filesystem::path& chromium, const std::filesystem::path& page,
-                    const std::string& expression, const std::filesystem::path& profile);
+                    const std::string& expression, const std::filesystem::path& profile, int windowWidth = 0);
 
 }  // namespace cutweave::testing

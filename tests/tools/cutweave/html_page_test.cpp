@@ -44,12 +44,20 @@ TEST(HtmlReportPage, HasOnePlotLinkAndOneTableRowPerRow) {
   const std::string page = HtmlReportPage(summary, Thumbnails(3), {"tv.txt", "disc.txt", 160, 90});
   EXPECT_EQ(Count(page, "<a class=\"plot-row"), 3u);
   EXPECT_EQ(Count(page, "<tr class=\"row"), 3u);
-  for (const char* anchor : {"href=\"#row-0\"", "href=\"#row-1\"", "href=\"#row-2\"", "id=\"row-0\"", "id=\"row-2\""}) {
+  for (const char* anchor : {"href=\"#row-0\"", "href=\"#row-2\"", "id=\"row-0\"", "id=\"row-2\""}) {
     EXPECT_EQ(Count(page, anchor), 1u) << anchor;
   }
-  EXPECT_EQ(Count(page, "loading=\"lazy\""), 24u);
+  // Row 1 is marked for review, so the index of marked rows links to it too.
+  EXPECT_EQ(Count(page, "href=\"#row-1\""), 2u);
+  // Row 1 has no second side: a placeholder stands for its four thumbnails.
+  EXPECT_EQ(Count(page, "loading=\"lazy\""), 20u);
   EXPECT_EQ(Count(page, "src=\"thumbs/23.jpg\""), 1u);
-  EXPECT_NE(page.find("<td class=\"num\">110...299</td><td class=\"num\">100...299</td><td class=\"num\">-10</td>"),
+  EXPECT_EQ(Count(page, "src=\"thumbs/12.jpg\""), 0u);
+  EXPECT_EQ(Count(page, "<div class=\"strip absent\" style=\"aspect-ratio: 640 / 90\">no scene in the second clip</div>"),
+            1u);
+  EXPECT_NE(page.find("<td class=\"num\">110...299<span class=\"time\">0:00:04.400–0:00:12.000</span></td>"
+                      "<td class=\"num\">100...299<span class=\"time\">0:00:04.000–0:00:12.000</span></td>"
+                      "<td class=\"num\">-10</td>"),
             std::string::npos);
 }
 
@@ -62,11 +70,28 @@ TEST(HtmlReportPage, SummarisesKindsAndCosts) {
   EXPECT_NE(page.find("<td class=\"total-cost\">145</td>"), std::string::npos);
 }
 
+TEST(HtmlReportPage, NamesBothClipsWithRatesAndDurationsAndExplainsThePlotsColours) {
+  HtmlPageContext context{"tv.txt", "disc.txt", 160, 90};
+  context.clips = {{"tv.ts", "tv.txt", 25, 1, 90000}, {"disc.mkv", "disc.txt", 24000, 1001, 86313}};
+  const std::string page = HtmlReportPage(ThreeRows(), Thumbnails(3), context);
+  EXPECT_NE(page.find("<tr><th>file</th><td class=\"file\">tv.ts</td><td class=\"file\">disc.mkv</td></tr>"),
+            std::string::npos);
+  EXPECT_NE(page.find("<tr><th>frame rate</th><td>25.000 fps (25/1)</td><td>23.976 fps (24000/1001)</td></tr>"),
+            std::string::npos);
+  EXPECT_NE(page.find("<tr><th>duration</th><td>1:00:00.000 (90000 frames)</td><td>0:59:59.971 (86313 frames)</td>"),
+            std::string::npos);
+  for (const char* entry : {"match</li>", "merge</li>", "scene in one clip only", "marked for review</li>"})
+    EXPECT_EQ(Count(page, entry), 1u) << entry;
+  // Timecodes follow each clip's own rate.
+  EXPECT_NE(page.find("100...299<span class=\"time\">0:00:04.171–0:00:12.513</span>"), std::string::npos);
+}
+
 TEST(HtmlReportPage, MarksRowsExpensiveForTheirLength) {
   // The ten-frame skip costs 2 a frame; the match and the merge cost less than 1.
   const std::string page = HtmlReportPage(ThreeRows(), Thumbnails(3), {"", "", 160, 90});
   EXPECT_EQ(Count(page, "<tr class=\"row review\""), 1u);
   EXPECT_NE(page.find("<tr class=\"row review\" id=\"row-1\">"), std::string::npos);
+  EXPECT_NE(page.find("<p class=\"marked\">Marked for review (1): <a href=\"#row-1\">1</a></p>"), std::string::npos);
   EXPECT_EQ(Count(page, "<a class=\"plot-row skip review\""), 1u);
 }
 

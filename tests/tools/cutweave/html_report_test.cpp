@@ -1,5 +1,6 @@
 // The HTML report folder: thumbnails of the served frames that libavcodec decodes, and the page in headless Chromium.
 #include "tools/cutweave/html_report.h"
+#include "tools/cutweave/contact_sheet.h"
 #include "tools/cutweave/thumbnails.h"
 
 #include <gtest/gtest.h>
@@ -7,6 +8,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <set>
+#include <tuple>
 #include <string>
 #include <utility>
 #include <vector>
@@ -105,10 +107,10 @@ TEST_F(HtmlReportTest, WritesEveryDistinctServedFrameOnceAsADecodableThumbnail) 
   WriteReport();
   std::set<std::string> files;
   for (const auto& entry : fs::directory_iterator(folder / "thumbs")) files.insert(entry.path().filename().string());
-  // Row 3's one-frame scene is one file; both blank sides share one.
+  // Row 3's one-frame scene is one file; a side without a scene has none.
   const std::set<std::string> expected = {
       "first-0.jpg",   "first-33.jpg",  "first-66.jpg",  "first-99.jpg",  "second-0.jpg",   "second-34.jpg",
-      "second-68.jpg", "second-103.jpg", "blank.jpg",    "second-104.jpg", "second-105.jpg", "second-107.jpg",
+      "second-68.jpg", "second-103.jpg", "second-104.jpg", "second-105.jpg", "second-107.jpg",
       "second-109.jpg", "first-100.jpg", "first-133.jpg", "first-166.jpg", "first-199.jpg",  "second-110.jpg",
       "second-143.jpg", "second-176.jpg", "second-209.jpg", "first-200.jpg"};
   EXPECT_EQ(files, expected);
@@ -117,8 +119,7 @@ TEST_F(HtmlReportTest, WritesEveryDistinctServedFrameOnceAsADecodableThumbnail) 
     const DecodedPicture picture = DecodeJpeg(folder / "thumbs" / name);
     EXPECT_EQ(picture.width, 128) << name;
     EXPECT_EQ(picture.height, 72) << name;
-    if (name == "blank.jpg") EXPECT_LT(picture.meanLuma, 8) << name;
-    else EXPECT_GT(picture.meanLuma, 8) << name;
+    EXPECT_GT(picture.meanLuma, 8) << name;
   }
   EXPECT_TRUE(fs::is_regular_file(folder / "index.html"));
 }
@@ -164,6 +165,56 @@ TEST_F(HtmlReportTest, NamesAFolderItCannotCreate) {
   }
 }
 
+// The sheet of the four sample rows: one line of four cells, each a band in
+// its kind's colour (red for a marked row) under two samples, grey fields for
+// the sides without a scene.
+TEST_F(HtmlReportTest, ContactSheetHasACellPerRowWithItsSamplesAndKindColour) {
+  PatternFormat first;
+  first.width = 320;
+  first.height = 180;
+  comparison = new PlanClip(MakePatternClip(first, 1), MakePatternClip({}, 2), PairsOf(summary), env);
+  WriteContactSheet(scratch.Path() / "sheet.png", summary, comparison, env, 1.0);
+  const testing::RgbPicture sheet = testing::DecodePng(scratch.Path() / "sheet.png");
+  const SheetLayout layout = SheetLayoutFor(4, 160, 90);
+  ASSERT_EQ(sheet.width, layout.width);
+  ASSERT_EQ(sheet.height, layout.height);
+  EXPECT_EQ(std::tuple(layout.columns, layout.lines, layout.width, layout.height), std::tuple(4, 1, 1332, 118));
+  const unsigned bands[] = {kSheetMatchColour, kSheetReviewColour, kSheetMergeColour, kSheetReviewColour};
+  const bool absent[4][2] = {{false, false}, {true, false}, {false, false}, {false, true}};
+  for (int k = 0; k < 4; ++k) {
+    const int x = kSheetGap + k * layout.cellWidth;
+    const int bandY = 2 * kSheetGap + layout.sampleHeight;
+    EXPECT_EQ(sheet.At(x + layout.cellWidth - kSheetGap - 2, bandY + 1), bands[k]) << "row " << k;
+    for (int side = 0; side < 2; ++side) {
+      // Near the sample's lower left corner, clear of the pattern's digits.
+      const unsigned corner = sheet.At(x + kSheetGap + side * (layout.sampleWidth + kSheetGap) + 3,
+                                       2 * kSheetGap + layout.sampleHeight - 3);
+      if (absent[k][side]) {
+        EXPECT_EQ(corner, kSheetAbsentColour) << "row " << k << " side " << side;
+      } else {
+        EXPECT_NE(corner, kSheetAbsentColour) << "row " << k << " side " << side;
+        EXPECT_NE(corner, 0xffffffu) << "row " << k << " side " << side;
+      }
+    }
+  }
+  // Between the cells the sheet is white.
+  EXPECT_EQ(sheet.At(layout.cellWidth + 1, layout.height / 2), 0xffffffu);
+}
+
+TEST(SheetLayoutFor, PutsFourCellsALineAndAsManyLinesAsTheRowsNeed) {
+  struct Case {
+    std::size_t rows;
+    int columns, lines;
+  };
+  for (const Case& c : {Case{0, 1, 1}, Case{1, 1, 1}, Case{4, 4, 1}, Case{5, 4, 2}, Case{150, 4, 38}}) {
+    const SheetLayout layout = SheetLayoutFor(c.rows, 128, 72);
+    EXPECT_EQ(layout.columns, c.columns) << c.rows;
+    EXPECT_EQ(layout.lines, c.lines) << c.rows;
+    EXPECT_EQ(layout.width, c.columns * (2 * 128 + 3 * kSheetGap) + kSheetGap) << c.rows;
+    EXPECT_EQ(layout.height, c.lines * (72 + kSheetBand + 2 * kSheetGap) + kSheetGap) << c.rows;
+  }
+}
+
 TEST(ThumbnailSizeFor, KeepsTheSourceShapeInEvenSizes) {
   struct Case {
     int width, height, thumbnail;
@@ -195,6 +246,8 @@ constexpr const char* kInspectPage = R"((async () => {
     images: images.length,
     decoded: images.filter(image => image.complete && image.naturalWidth > 0).length,
     reviewRows: document.querySelectorAll('tr.row.review').length,
+    placeholders: [...document.querySelectorAll('.strip.absent')].map(p => p.closest('tr').id + ': ' + p.textContent),
+    sideways: document.documentElement.scrollWidth - document.documentElement.clientWidth,
   };
 })())";
 
@@ -202,7 +255,7 @@ TEST_F(HtmlReportTest, LoadsInChromiumWithoutErrorsOrRequestsOutsideItsFolder) {
   const auto chromium = testing::FindChromium();
   if (!chromium) GTEST_SKIP() << "Chromium is not installed";
   WriteReport();
-  const testing::PageVisit visit = testing::VisitPage(*chromium, folder / "index.html", kInspectPage, scratch.Path() / "profile");
+  const testing::PageVisit visit = testing::VisitPage(*chromium, folder / "index.html", kInspectPage, scratch.Path() / "profile", 1400);
   EXPECT_TRUE(visit.errors.empty()) << ::testing::PrintToString(visit.errors);
   const std::string inside = "file://" + fs::absolute(folder).string() + "/";
   ASSERT_FALSE(visit.requests.empty());
@@ -213,9 +266,12 @@ TEST_F(HtmlReportTest, LoadsInChromiumWithoutErrorsOrRequestsOutsideItsFolder) {
   EXPECT_EQ(visit.result["plotRows"], 4);
   EXPECT_EQ(visit.result["linkedRows"], 4);
   EXPECT_EQ(visit.result["tableRows"], 4);
-  EXPECT_EQ(visit.result["images"], 32);
-  EXPECT_EQ(visit.result["decoded"], 32);
+  EXPECT_EQ(visit.result["images"], 24);
+  EXPECT_EQ(visit.result["decoded"], 24);
   EXPECT_EQ(visit.result["reviewRows"], 2);
+  EXPECT_EQ(visit.result["placeholders"],
+            nlohmann::json::array({"row-1: no scene in the first clip", "row-3: no scene in the second clip"}));
+  EXPECT_EQ(visit.result["sideways"], 0);
 }
 
 // The check above must be able to fail: a page that reaches out and misses a

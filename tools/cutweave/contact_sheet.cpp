@@ -1,0 +1,225 @@
+// Composes the contact sheet in RGB from scaled samples and coloured bands, and codes it with libavcodec's PNG encoder.
+#include "tools/cutweave/contact_sheet.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdint>
+#include <stdexcept>
+#include <string_view>
+#include <vector>
+
+#include "output/frame_plan.h"
+#include "output/output_file.h"
+#include "tools/cutweave/thumbnails.h"
+#include "tools/video/ffmpeg_handles.h"
+
+namespace cutweave {
+namespace {
+
+using video::CodecContextHandle;
+using video::FfmpegErrorText;
+using video::FrameHandle;
+using video::PacketHandle;
+using video::ScalerHandle;
+
+constexpr unsigned kBackground = 0xffffff;
+constexpr unsigned kInk = 0xffffff;
+constexpr int kGlyphScale = 2;
+
+// A 3 x 5 pixel font of the characters row numbers and kinds need; each
+// glyph is five rows of three bits, the high bit on the left.
+struct Glyph {
+  char character;
+  std::array<std::uint8_t, 5> rows;
+};
+constexpr Glyph kGlyphs[] = {
+    {'0', {7, 5, 5, 5, 7}}, {'1', {2, 6, 2, 2, 7}}, {'2', {7, 1, 7, 4, 7}}, {'3', {7, 1, 3, 1, 7}},
+    {'4', {5, 5, 7, 1, 1}}, {'5', {7, 4, 7, 1, 7}}, {'6', {7, 4, 7, 5, 7}}, {'7', {7, 1, 1, 2, 2}},
+    {'8', {7, 5, 7, 5, 7}}, {'9', {7, 5, 7, 1, 7}}, {'a', {2, 5, 7, 5, 5}}, {'c', {3, 4, 4, 4, 3}},
+    {'d', {6, 5, 5, 5, 6}}, {'e', {7, 4, 6, 4, 7}}, {'f', {7, 4, 6, 4, 4}}, {'g', {3, 4, 5, 5, 3}},
+    {'h', {5, 5, 7, 5, 5}}, {'i', {7, 2, 2, 2, 7}}, {'l', {4, 4, 4, 4, 7}}, {'m', {5, 7, 7, 5, 5}},
+    {'n', {6, 5, 5, 5, 5}}, {'o', {2, 5, 5, 5, 2}}, {'r', {6, 5, 6, 5, 5}}, {'s', {3, 4, 2, 1, 6}},
+    {'t', {7, 2, 2, 2, 2}}, {'y', {5, 5, 2, 2, 2}}, {'-', {0, 0, 7, 0, 0}}, {' ', {0, 0, 0, 0, 0}},
+};
+
+void Check(int code, const std::filesystem::path& file, const char* call) {
+  if (code < 0)
+    throw std::runtime_error("Cannot make the contact sheet \"" + file.string() + "\": " + call + ": " +
+                             FfmpegErrorText(code) + ".");
+}
+
+// An RGB picture under composition.
+class Canvas {
+ public:
+  Canvas(int width, int height) : width_(width), height_(height), pixels_(Index(0, height)) {
+    Fill(0, 0, width, height, kBackground);
+  }
+
+  void Fill(int x, int y, int w, int h, unsigned colour) {
+    for (int row = std::max(y, 0); row < std::min(y + h, height_); ++row) {
+      for (int column = std::max(x, 0); column < std::min(x + w, width_); ++column) {
+        std::uint8_t* pixel = At(column, row);
+        pixel[0] = static_cast<std::uint8_t>(colour >> 16);
+        pixel[1] = static_cast<std::uint8_t>(colour >> 8);
+        pixel[2] = static_cast<std::uint8_t>(colour);
+      }
+    }
+  }
+
+  // Writes `text` from (x, y), as far as it fits before `right`.
+  void Text(int x, int y, std::string_view text, int right) {
+    for (char c : text) {
+      const auto glyph = std::find_if(std::begin(kGlyphs), std::end(kGlyphs),
+                                      [c](const Glyph& g) { return g.character == c; });
+      if (glyph == std::end(kGlyphs)) continue;
+      if (x + 3 * kGlyphScale > right) return;
+      for (int row = 0; row < 5; ++row) {
+        for (int column = 0; column < 3; ++column) {
+          if ((glyph->rows[static_cast<std::size_t>(row)] >> (2 - column) & 1) != 0)
+            Fill(x + column * kGlyphScale, y + row * kGlyphScale, kGlyphScale, kGlyphScale, kInk);
+        }
+      }
+      x += 4 * kGlyphScale;
+    }
+  }
+
+  std::uint8_t* At(int x, int y) { return pixels_.data() + Index(x, y); }
+  int Pitch() const { return width_ * 3; }
+  int Width() const { return width_; }
+  int Height() const { return height_; }
+  const std::uint8_t* Data() const { return pixels_.data(); }
+
+ private:
+  // Coordinates are never negative here: Fill clips them to the canvas.
+  std::size_t Index(int x, int y) const {
+    return (static_cast<std::size_t>(y) * static_cast<std::size_t>(width_) + static_cast<std::size_t>(x)) * 3;
+  }
+
+  int width_;
+  int height_;
+  std::vector<std::uint8_t> pixels_;
+};
+
+// Scales served 4:2:0 frames into the canvas as RGB.
+class SampleScaler {
+ public:
+  SampleScaler(int width, int height, const std::filesystem::path& file) : width_(width), height_(height), file_(file) {}
+
+  void Draw(const VideoFrame& frame, Canvas& canvas, int x, int y) {
+    const int sourceWidth = frame.GetRowSize(PLANAR_Y) & ~1;
+    const int sourceHeight = frame.GetHeight(PLANAR_Y) & ~1;
+    if (sourceWidth < 2 || sourceHeight < 2) return;
+    if (!scaler_ || sourceWidth != scalerWidth_ || sourceHeight != scalerHeight_) {
+      scaler_.reset(sws_getContext(sourceWidth, sourceHeight, AV_PIX_FMT_YUV420P, width_, height_, AV_PIX_FMT_RGB24,
+                                   SWS_AREA, nullptr, nullptr, nullptr));
+      if (!scaler_) throw std::runtime_error("Cannot scale the samples of the contact sheet \"" + file_.string() + "\".");
+      scalerWidth_ = sourceWidth;
+      scalerHeight_ = sourceHeight;
+    }
+    const std::uint8_t* const planes[] = {frame.GetReadPtr(PLANAR_Y), frame.GetReadPtr(PLANAR_U),
+                                          frame.GetReadPtr(PLANAR_V)};
+    const int pitches[] = {frame.GetPitch(PLANAR_Y), frame.GetPitch(PLANAR_U), frame.GetPitch(PLANAR_V)};
+    std::uint8_t* const target[] = {canvas.At(x, y), nullptr, nullptr, nullptr};
+    const int targetPitches[] = {canvas.Pitch(), 0, 0, 0};
+    Check(sws_scale(scaler_.get(), planes, pitches, 0, sourceHeight, target, targetPitches), file_, "sws_scale");
+  }
+
+ private:
+  int width_;
+  int height_;
+  const std::filesystem::path& file_;
+  ScalerHandle scaler_;
+  int scalerWidth_ = 0;
+  int scalerHeight_ = 0;
+};
+
+unsigned BandColour(const AlignmentRow& row) {
+  if (NeedsReview(row)) return kSheetReviewColour;
+  switch (row.kind) {
+    case RowKind::Match: return kSheetMatchColour;
+    case RowKind::MergeFirst:
+    case RowKind::MergeSecond: return kSheetMergeColour;
+    case RowKind::FirstOnly:
+    case RowKind::SecondOnly: break;
+  }
+  return kSheetSkipColour;
+}
+
+std::string EncodePng(const Canvas& canvas, const std::filesystem::path& file) {
+  const AVCodec* png = avcodec_find_encoder(AV_CODEC_ID_PNG);
+  if (png == nullptr) throw std::runtime_error("Cannot make the contact sheet: libavcodec has no PNG encoder.");
+  CodecContextHandle encoder(avcodec_alloc_context3(png));
+  FrameHandle picture(av_frame_alloc());
+  PacketHandle packet(av_packet_alloc());
+  if (!encoder || !picture || !packet) throw std::bad_alloc();
+  encoder->width = canvas.Width();
+  encoder->height = canvas.Height();
+  encoder->pix_fmt = AV_PIX_FMT_RGB24;
+  encoder->time_base = AVRational{1, 25};
+  Check(avcodec_open2(encoder.get(), png, nullptr), file, "avcodec_open2");
+  picture->format = AV_PIX_FMT_RGB24;
+  picture->width = canvas.Width();
+  picture->height = canvas.Height();
+  Check(av_frame_get_buffer(picture.get(), 0), file, "av_frame_get_buffer");
+  for (int y = 0; y < canvas.Height(); ++y) {
+    std::copy_n(canvas.Data() + static_cast<std::ptrdiff_t>(y) * canvas.Pitch(), canvas.Pitch(),
+                picture->data[0] + static_cast<std::ptrdiff_t>(y) * picture->linesize[0]);
+  }
+  Check(avcodec_send_frame(encoder.get(), picture.get()), file, "avcodec_send_frame");
+  Check(avcodec_receive_packet(encoder.get(), packet.get()), file, "avcodec_receive_packet");
+  return {reinterpret_cast<const char*>(packet->data), static_cast<std::size_t>(packet->size)};
+}
+
+}  // namespace
+
+SheetLayout SheetLayoutFor(std::size_t rows, int sampleWidth, int sampleHeight) {
+  SheetLayout layout;
+  layout.sampleWidth = sampleWidth;
+  layout.sampleHeight = sampleHeight;
+  layout.cellWidth = 2 * sampleWidth + 3 * kSheetGap;
+  layout.cellHeight = sampleHeight + kSheetBand + 2 * kSheetGap;
+  layout.columns = static_cast<int>(std::clamp<std::size_t>(rows, 1, kSheetColumns));
+  layout.lines = static_cast<int>(std::max<std::size_t>(1, (rows + kSheetColumns - 1) / kSheetColumns));
+  layout.width = layout.columns * layout.cellWidth + kSheetGap;
+  layout.height = layout.lines * layout.cellHeight + kSheetGap;
+  return layout;
+}
+
+void WriteContactSheet(const std::filesystem::path& file, const AlignmentSummary& summary, const PClip& comparison,
+                       IScriptEnvironment& env, double pixelAspect) {
+  const VideoInfo& info = comparison->GetVideoInfo();
+  const double aspect = pixelAspect > 0 && std::isfinite(pixelAspect) ? pixelAspect : 1.0;
+  const ThumbnailSize sample = ThumbnailSizeFor(
+      static_cast<int>(std::clamp(std::lround(info.width * aspect), 1L, 1L << 20)), info.height, kSheetSampleWidth);
+  const SheetLayout layout = SheetLayoutFor(summary.rows.size(), sample.width, sample.height);
+  if (static_cast<std::int64_t>(layout.height) * layout.width > (std::int64_t{1} << 28))
+    throw std::runtime_error("The contact sheet \"" + file.string() + "\" would be too large for " +
+                             std::to_string(summary.rows.size()) + " rows.");
+  Canvas canvas(layout.width, layout.height);
+  SampleScaler scaler(sample.width, sample.height, file);
+  for (std::size_t k = 0; k < summary.rows.size(); ++k) {
+    const AlignmentRow& row = summary.rows[k];
+    const int x = kSheetGap + static_cast<int>(k % kSheetColumns) * layout.cellWidth;
+    const int y = kSheetGap + static_cast<int>(k / kSheetColumns) * layout.cellHeight;
+    const std::array<bool, 2> present = {row.pair.hasFirst, row.pair.hasSecond};
+    for (int side = 0; side < 2; ++side) {
+      const int sampleX = x + kSheetGap + side * (sample.width + kSheetGap);
+      if (!present[static_cast<std::size_t>(side)]) {
+        canvas.Fill(sampleX, y + kSheetGap, sample.width, sample.height, kSheetAbsentColour);
+        continue;
+      }
+      const int n = static_cast<int>(k) * FramesPerPair + side * SamplesPerSide + 1;
+      const PVideoFrame frame = comparison->GetFrame(n, &env);
+      if (!frame) throw std::runtime_error("The comparison clip gave no frame " + std::to_string(n) + ".");
+      scaler.Draw(*frame, canvas, sampleX, y + kSheetGap);
+    }
+    const int bandY = y + kSheetGap + sample.height;
+    canvas.Fill(x + kSheetGap, bandY, layout.cellWidth - 2 * kSheetGap, kSheetBand, BandColour(row));
+    canvas.Text(x + kSheetGap + 3, bandY + (kSheetBand - 5 * kGlyphScale) / 2,
+                std::to_string(k) + " " + std::string(RowKindName(row.kind)), x + layout.cellWidth - kSheetGap);
+  }
+  WriteWholeFile(file.string(), EncodePng(canvas, file));
+}
+
+}  // namespace cutweave

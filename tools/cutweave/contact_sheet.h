@@ -1,0 +1,50 @@
+// The contact sheet: one PNG picture of the whole alignment, a cell per row, for pasting where a page cannot go.
+#pragma once
+
+#include <filesystem>
+#include <string>
+
+#include "host/plugin_interface.h"
+#include "tools/cutweave/alignment_rows.h"
+
+namespace cutweave {
+
+// The sheet's geometry for a number of rows and a sample size: cells of two
+// samples side by side over a band in the row's kind colour with its number
+// and kind, kSheetColumns cells a line.
+struct SheetLayout {
+  int sampleWidth = 0;
+  int sampleHeight = 0;
+  int cellWidth = 0;
+  int cellHeight = 0;
+  int columns = 0;
+  int lines = 0;
+  int width = 0;
+  int height = 0;
+};
+
+inline constexpr int kSheetColumns = 4;
+inline constexpr int kSheetSampleWidth = 160;
+inline constexpr int kSheetGap = 4;
+inline constexpr int kSheetBand = 16;
+
+SheetLayout SheetLayoutFor(std::size_t rows, int sampleWidth, int sampleHeight);
+
+// The band colours, as 8-bit RGB: a match, a merge, a scene in one clip only, a row marked for review.
+inline constexpr unsigned kSheetMatchColour = 0x1f6fb4;
+inline constexpr unsigned kSheetMergeColour = 0xe07b00;
+inline constexpr unsigned kSheetSkipColour = 0x8a55b5;
+inline constexpr unsigned kSheetReviewColour = 0xd62728;
+// A side without a scene: a plain grey field.
+inline constexpr unsigned kSheetAbsentColour = 0x9a9a9a;
+
+// Writes the sheet of the rows as a PNG file: for row k, the comparison
+// clip's frames 8k + 1 and 8k + 5 (a third into each side's scene) at
+// kSheetSampleWidth pixels wide in the display aspect (`pixelAspect` is the
+// first clip's), a grey field for a side without a scene. The file is
+// replaced whole or not at all; throws OutputFileError naming it when it
+// cannot be written.
+void WriteContactSheet(const std::filesystem::path& file, const AlignmentSummary& summary, const PClip& comparison,
+                       IScriptEnvironment& env, double pixelAspect);
+
+}  // namespace cutweave
