@@ -13,7 +13,7 @@
 #include "tools/cutweave-retime/event_mover.h"
 #include "tools/cutweave-retime/subtitle_remux.h"
 #include "tools/cutweave-retime/webvtt_retime.h"
-#include "tools/cutweave-scenes/output_file.h"
+#include "output/output_file.h"
 
 namespace cutweave::retime {
 namespace {
@@ -113,7 +113,13 @@ int RunRetime(const RetimeOptions& options) {
     const RetimeMap map = RetimeMap::Read(options.mapPath, options.from);
     EventMover mover(map, options.keepUnmatched);
     const std::string text = Retimed(options, *FormatOf(options.input), mover);
-    scenes::WriteOutput(options.output, text);
+    if (options.output == "-") {
+      OutputFile out = OutputFile::StandardOutput();
+      out.Write(text);
+      out.Commit();
+    } else {
+      WriteWholeFile(options.output, text);
+    }
     if (!options.quiet)
       std::fprintf(stderr, "cutweave-retime: %s.\n", CountsSummary(mover.Counts(), options.from).c_str());
     return 0;
