@@ -91,8 +91,8 @@ class VideoFileClip final : public IClip {
   const VideoInfo& GetVideoInfo() override { return vi; }
 
   PixelAspect Aspect() const {
-    AVRational ratio = input.Stream().sample_aspect_ratio;
-    if (ratio.num <= 0 || ratio.den <= 0) ratio = input.Stream().codecpar->sample_aspect_ratio;
+    AVRational ratio = reader.Stream().sample_aspect_ratio;
+    if (ratio.num <= 0 || ratio.den <= 0) ratio = reader.Stream().codecpar->sample_aspect_ratio;
     if (ratio.num <= 0 || ratio.den <= 0) return {};
     return {ratio.num, ratio.den};
   }
