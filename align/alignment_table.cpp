@@ -103,28 +103,6 @@ AlignedPairList AlignmentTable::BestPath() const {
   return pairs;
 }
 
-Cost AlignmentTable::StepAddition(Move move, std::int32_t c, std::int32_t r) const {
-  switch (move) {
-    case Move::Match: return MatchAddition(*this, c, r);
-    case Move::SkipFirst:
-    case Move::SkipSecond: return SkipCost(skipcost_);
-    case Move::MergeFirst: return MergeAddition(*this, c, r, mergecost_);
-    case Move::MergeSecond: return MergeAddition(swapped_, r, c, mergecost_);
-    default: return 0;
-  }
-}
-
-AlignedPair AlignmentTable::StepPair(Move move, std::int32_t c, std::int32_t r) const {
-  switch (move) {
-    case Move::Match: return MatchPair(*this, c, r);
-    case Move::SkipFirst: return SkipPair(*this, c);
-    case Move::SkipSecond: return SkipPair(swapped_, r);
-    case Move::MergeFirst: return MergePair(*this, c, r);
-    case Move::MergeSecond: return MergePair(swapped_, r, c);
-    default: return AlignedPair{};
-  }
-}
-
 // Calls visit(move, c, r) for each step of the chain ending in cell (c, r),
 // latest first, until the start step or until visit gives false. Every cell
 // on the way is tested, so a damaged grid throws instead of reading outside.
@@ -152,7 +130,7 @@ Cost AlignmentTable::ChainCost(std::int32_t c, std::int32_t r) const {
       total = SaturatingAdd(total, costRows_.Get(column, row));
       return false;
     }
-    total = SaturatingAdd(total, StepAddition(move, column, row));
+    total = SaturatingAdd(total, StepAddition(Lists(), skipcost_, mergecost_, move, column, row));
     return true;
   });
   return total;
@@ -173,9 +151,21 @@ void AlignmentTable::CollectChain(std::int32_t c, std::int32_t r, AlignedPairLis
   std::size_t next = pairs.size() + length;
   pairs.resize(next);
   WalkChain(c, r, [&](Move move, std::int32_t column, std::int32_t row) {
-    pairs[--next] = StepPair(move, column, row);
+    pairs[--next] = StepPair(Lists(), move, column, row);
     return true;
   });
+}
+
+PathStepList AlignmentTable::BestSteps() const {
+  const std::size_t length = ChainLength(cols_ - 1, rows_ - 1);
+  CheckPairListGrowth(0, length);
+  PathStepList steps(length);
+  std::size_t next = length;
+  WalkChain(cols_ - 1, rows_ - 1, [&](Move move, std::int32_t column, std::int32_t row) {
+    steps[--next] = MakePathStep(Lists(), skipcost_, mergecost_, move, column, row);
+    return true;
+  });
+  return steps;
 }
 
 Move CellStep::Code() const { return table_ != nullptr ? table_->moves_.Get(column_, row_) : Move::Empty; }

@@ -11,8 +11,10 @@
 #include "align/cost_rows.h"
 #include "align/fill/fill_kernel.h"
 #include "align/move_grid.h"
+#include "align/path_step.h"
 #include "align/scene.h"
 #include "align/scene_grid.h"
+#include "align/step_facts.h"
 
 namespace cutweave {
 
@@ -70,6 +72,11 @@ class AlignmentTable final : public SceneGrid {
   // clips to their end. Throws std::length_error past MaxPairs pairs.
   AlignedPairList BestPath() const;
 
+  // The steps of that same path, in the same order: each with its move, its
+  // cell, its pair and what it adds, so that the steps' costs add up to
+  // BestCost(). Throws std::length_error past kMaxPairs steps.
+  PathStepList BestSteps() const;
+
   // The total cost of the path BestPath gives.
   Cost BestCost() const noexcept { return bestCost_; }
 
@@ -109,8 +116,7 @@ class AlignmentTable final : public SceneGrid {
   std::size_t CellIndex(std::int32_t c, std::int32_t r) const;
 
   // Rebuilding a stored step from its move code.
-  Cost StepAddition(Move move, std::int32_t c, std::int32_t r) const;
-  AlignedPair StepPair(Move move, std::int32_t c, std::int32_t r) const;
+  ListPair<false> Lists() const noexcept { return {firstScenes_, secondScenes_}; }
   template <class Visit>
   void WalkChain(std::int32_t c, std::int32_t r, Visit visit) const;
   Cost ChainCost(std::int32_t c, std::int32_t r) const;

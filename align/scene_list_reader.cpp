@@ -5,19 +5,10 @@
 #include <fstream>
 
 namespace cutweave {
+namespace {
 
-std::string CannotOpenSceneListMessage(const std::string& fileName) {
-  return "Cutweave: cannot open scene list \"" + fileName + "\".";
-}
-
-std::string MissingSceneListHeaderMessage(const std::string& fileName) {
-  return "Cutweave: scene list \"" + fileName + "\" does not begin with a frame count and a first scene start.";
-}
-
-SceneList ReadSceneList(const std::string& fileName) {
-  std::ifstream file(fileName);
-  if (!file.is_open()) throw SceneListError(CannotOpenSceneListMessage(fileName));
-
+// Reads the list after whatever `scenes` already holds.
+void AppendScenes(std::istream& in, const std::string& name, SceneList& scenes) {
   // The stream stays in its default state (classic locale, decimal, white
   // space skipped): scene lists in use rely on exactly its rules, such as
   // "010" reading as ten and "1,000" ending the list after the 1. Only a
@@ -25,17 +16,42 @@ SceneList ReadSceneList(const std::string& fileName) {
   // would be a made-up scene that the alignment would treat as real.
   std::int32_t total = 0;
   std::int32_t firstBoundary = 0;
-  if (!(file >> total >> firstBoundary)) throw SceneListError(MissingSceneListHeaderMessage(fileName));
+  if (!(in >> total >> firstBoundary)) throw SceneListError(MissingSceneListHeaderMessage(name));
 
-  // Element 0 is the placeholder the alignment expects in front of the scenes.
-  SceneList scenes{Scene{0, 0}};
   std::int32_t previous = firstBoundary;
   std::int32_t boundary = 0;
-  while (file >> boundary) {
+  while (in >> boundary) {
     scenes.push_back(Scene{previous, boundary});
     previous = boundary;
   }
   scenes.push_back(Scene{previous, total});
+}
+
+SceneList ReadFile(const std::string& fileName, SceneList scenes) {
+  std::ifstream file(fileName);
+  if (!file.is_open()) throw SceneListError(CannotOpenSceneListMessage(fileName));
+  AppendScenes(file, fileName, scenes);
+  return scenes;
+}
+
+}  // namespace
+
+std::string CannotOpenSceneListMessage(const std::string& fileName) {
+  return "cannot open scene list \"" + fileName + "\".";
+}
+
+std::string MissingSceneListHeaderMessage(const std::string& fileName) {
+  return "scene list \"" + fileName + "\" does not begin with a frame count and a first scene start.";
+}
+
+// Element 0 is the placeholder the alignment expects in front of the scenes.
+SceneList ReadSceneList(const std::string& fileName) { return ReadFile(fileName, SceneList{Scene{0, 0}}); }
+
+std::vector<Scene> ReadScenes(const std::string& fileName) { return ReadFile(fileName, {}); }
+
+std::vector<Scene> ReadScenes(std::istream& in, const std::string& name) {
+  std::vector<Scene> scenes;
+  AppendScenes(in, name, scenes);
   return scenes;
 }
 

@@ -1,5 +1,5 @@
 // Maps output frame numbers of the comparison clip to source frames.
-#include "output/frame_plan.h"
+#include "cutweave/frame_plan.h"
 
 #include <algorithm>
 #include <limits>

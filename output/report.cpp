@@ -1,5 +1,5 @@
 // Writes the alignment report line by line, and the report file whole or not at all.
-#include "output/report.h"
+#include "cutweave/report.h"
 
 #include <array>
 #include <charconv>
@@ -7,6 +7,7 @@
 #include <new>
 #include <ostream>
 #include <string>
+#include <string_view>
 
 #include "output/output_file.h"
 
@@ -31,16 +32,16 @@ class LineBuilder {
   }
 
   // The file gives scenes half-open; users read the last frame, so a scene
-  // prints as its first and last frame. end - 1 is taken in 64 bits so that
-  // a scene ending at the smallest 32-bit value prints its true last frame.
+  // prints as its first and last frame.
   void AppendScene(const Scene& scene) {
     Append(std::int64_t{scene.start});
     Append("...");
-    Append(std::int64_t{scene.end} - 1);
+    Append(LastFrame(scene));
   }
 
   void WriteTo(std::ostream& out) const { out.write(line.data(), static_cast<std::streamsize>(length)); }
   void AppendTo(std::string& text) const { text.append(line.data(), length); }
+  std::string_view Text() const { return {line.data(), length}; }
 
  private:
   std::array<char, MaxLineLength> line{};
@@ -73,6 +74,14 @@ std::string ReportText(std::span<const AlignedPair> pairs) {
 }
 
 }  // namespace
+
+std::string InclusiveRange(const Scene& scene) {
+  LineBuilder text;
+  text.AppendScene(scene);
+  return std::string(text.Text());
+}
+
+std::string ReportLine(const AlignedPair& pair) { return std::string(LineOf(pair).Text()); }
 
 void WriteAlignmentReport(std::span<const AlignedPair> pairs, std::ostream& out) {
   for (const AlignedPair& pair : pairs) LineOf(pair).WriteTo(out);

@@ -9,9 +9,10 @@
 #include "align/alignment_table.h"
 #include "align/scene.h"
 #include "align/scene_list_reader.h"
+#include "cutweave/alignment.h"
+#include "cutweave/frame_plan.h"
+#include "cutweave/report.h"
 #include "host/plugin_interface.h"
-#include "output/frame_plan.h"
-#include "output/report.h"
 #include "plugin/messages.h"
 
 namespace cutweave {
@@ -117,9 +118,6 @@ enum ArgumentPosition : int {
   MergeCostArgument,
 };
 
-constexpr std::int32_t DefaultSkipCost = 20;
-constexpr std::int32_t DefaultMergeCost = 25;
-
 // Arguments are taken from last to first, so the second scene list is read
 // before the first: a script with two bad files hears about the second. The
 // costs go to the alignment as given, zero and negative values included.
@@ -140,7 +138,7 @@ AVSValue CreateSceneCompareClip(AVSValue args, void* /*userData*/, IScriptEnviro
   } catch (const SceneListError& error) {
     // The reader's text holds a file name the script chose, so it goes
     // through "%s" and is never used as a format.
-    env->ThrowError("%s", error.what());
+    env->ThrowError("%s%s", MessagePrefix, error.what());
   }
 
   auto* clip = new (storage.Get()) SceneCompareClip(std::move(firstList), std::move(secondList), std::move(first),

@@ -3,6 +3,10 @@
 
 namespace cutweave {
 
+// What the plug-in puts in front of the library's messages, such as those of
+// a scene list it cannot read.
+inline constexpr const char* MessagePrefix = "Cutweave: ";
+
 // Raised on every frame request of a comparison clip whose first clip is
 // neither YV12 nor I420.
 inline constexpr const char* RequiresYV12Message = "Cutweave requires YV12.";

@@ -9,8 +9,8 @@
 
 #include <unistd.h>
 
-#include "output/frame_plan.h"
-#include "output/report.h"
+#include "cutweave/frame_plan.h"
+#include "cutweave/report.h"
 
 namespace cutweave {
 namespace {

@@ -86,10 +86,11 @@ TEST(SceneListReaderTest, AFileThatCannotBeOpenedIsAnErrorNamingIt) {
   }
 }
 
+// The messages follow a program's own prefix, such as the plug-in's "Cutweave: ".
 TEST(SceneListReaderTest, MessagesNameTheFileAsGiven) {
-  EXPECT_EQ(CannotOpenSceneListMessage("tv.txt"), "Cutweave: cannot open scene list \"tv.txt\".");
+  EXPECT_EQ(CannotOpenSceneListMessage("tv.txt"), "cannot open scene list \"tv.txt\".");
   EXPECT_EQ(MissingSceneListHeaderMessage("tv.txt"),
-            "Cutweave: scene list \"tv.txt\" does not begin with a frame count and a first scene start.");
+            "scene list \"tv.txt\" does not begin with a frame count and a first scene start.");
 }
 
 }  // namespace

@@ -6,9 +6,9 @@
 
 #include "align/alignment_table.h"
 #include "align/scene_list_reader.h"
+#include "cutweave/frame_plan.h"
 #include "host/live_counts.h"
 #include "host/script_environment.h"
-#include "output/frame_plan.h"
 #include "tests/concurrency/concurrent_requests.h"
 #include "tests/output/scratch_directory.h"
 

@@ -21,10 +21,10 @@
 #include "align/alignment_table.h"
 #include "align/checks.h"
 #include "align/scene_list_reader.h"
+#include "cutweave/report.h"
 #include "host/live_counts.h"
 #include "host/pattern_clip.h"
 #include "host/script_environment.h"
-#include "output/report.h"
 #include "tests/fault_injection/allocation_sweep.h"
 #include "tests/output/scratch_directory.h"
 

@@ -19,11 +19,11 @@
 
 #include "align/alignment_table.h"
 #include "align/scene_list_reader.h"
+#include "cutweave/frame_plan.h"
+#include "cutweave/report.h"
 #include "host/live_counts.h"
 #include "host/pattern_clip.h"
 #include "host/script_environment.h"
-#include "output/frame_plan.h"
-#include "output/report.h"
 #include "tests/fuzz/fuzz_input.h"
 #include "tests/fuzz/fuzz_target.h"
 

@@ -1,5 +1,5 @@
 // Tests of the comparison frame plan: sample offsets, layout and out-of-range requests.
-#include "output/frame_plan.h"
+#include "cutweave/frame_plan.h"
 
 #include <gtest/gtest.h>
 

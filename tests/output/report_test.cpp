@@ -1,5 +1,5 @@
 // Tests of the alignment report: byte-exact lines, rewriting whole, and files that cannot be written.
-#include "output/report.h"
+#include "cutweave/report.h"
 
 #include <gtest/gtest.h>
 

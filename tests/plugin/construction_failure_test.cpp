@@ -27,14 +27,16 @@ TEST_F(CutweaveSceneListErrors, BecomeScriptErrorsNamingTheFile) {
     std::string message;
   };
   const std::vector<Case> cases = {
-      {"missing.txt", "good.txt", CannotOpenSceneListMessage("missing.txt")},
-      {"good.txt", "missing.txt", CannotOpenSceneListMessage("missing.txt")},
+      {"missing.txt", "good.txt", "Cutweave: cannot open scene list \"missing.txt\"."},
+      {"good.txt", "missing.txt", "Cutweave: cannot open scene list \"missing.txt\"."},
       // The second file is read first, so it is the one named.
-      {"first-missing.txt", "second-missing.txt", CannotOpenSceneListMessage("second-missing.txt")},
+      {"first-missing.txt", "second-missing.txt", "Cutweave: cannot open scene list \"second-missing.txt\"."},
       // A file name is text, never a format.
-      {"%s%n%d.txt", "good.txt", CannotOpenSceneListMessage("%s%n%d.txt")},
-      {"good.txt", "empty.txt", MissingSceneListHeaderMessage("empty.txt")},
-      {"one-number.txt", "good.txt", MissingSceneListHeaderMessage("one-number.txt")},
+      {"%s%n%d.txt", "good.txt", "Cutweave: cannot open scene list \"%s%n%d.txt\"."},
+      {"good.txt", "empty.txt",
+       "Cutweave: scene list \"empty.txt\" does not begin with a frame count and a first scene start."},
+      {"one-number.txt", "good.txt",
+       "Cutweave: scene list \"one-number.txt\" does not begin with a frame count and a first scene start."},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.firstFile) + " / " + c.secondFile);

@@ -8,10 +8,10 @@
 #include <span>
 #include <string>
 
+#include "cutweave/report.h"
 #include "host/live_counts.h"
 #include "host/pattern_clip.h"
 #include "host/script_environment.h"
-#include "output/report.h"
 #include "tests/output/scratch_directory.h"
 
 namespace cutweave::testing {

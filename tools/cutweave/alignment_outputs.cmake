@@ -2,8 +2,8 @@
 find_package(nlohmann_json 3 REQUIRED)
 
 add_library(cutweave_alignment_outputs STATIC
-  ${CMAKE_CURRENT_LIST_DIR}/alignment_rows.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/alignment_rows.h
+  ${CMAKE_CURRENT_LIST_DIR}/review_mark.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/review_mark.h
   ${CMAKE_CURRENT_LIST_DIR}/contact_sheet.h
   ${CMAKE_CURRENT_LIST_DIR}/html_page.cpp
   ${CMAKE_CURRENT_LIST_DIR}/html_page.h
@@ -15,7 +15,6 @@ add_library(cutweave_alignment_outputs STATIC
   ${CMAKE_CURRENT_LIST_DIR}/path_plot.cpp
   ${CMAKE_CURRENT_LIST_DIR}/path_plot.h
 )
-target_include_directories(cutweave_alignment_outputs PUBLIC ${PROJECT_SOURCE_DIR})
 target_link_libraries(cutweave_alignment_outputs
   PUBLIC cutweave_align cutweave_output cutweave_host_interface
   PRIVATE nlohmann_json::nlohmann_json)

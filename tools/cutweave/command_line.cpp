@@ -4,6 +4,9 @@
 #include <CLI/CLI.hpp>
 
 #include <charconv>
+#include <string>
+
+#include "cutweave/alignment.h"
 
 namespace cutweave {
 namespace {
@@ -55,9 +58,11 @@ ParsedCommandLine ParseCommandLine(int argc, const char* const* argv, std::FILE*
   std::string firstClip = DefaultClipSource, secondClip = DefaultClipSource;
   app.add_option("FIRST_SCENES", options.firstScenes, "Scene list of the first clip")->required();
   app.add_option("SECOND_SCENES", options.secondScenes, "Scene list of the second clip")->required();
-  app.add_option("--skipcost", skipcost, "Cost of a scene without counterpart (the plug-in's default: 20)")
+  app.add_option("--skipcost", skipcost,
+                 "Cost of a scene without counterpart (the plug-in's default: " + std::to_string(DefaultSkipCost) + ")")
       ->type_name("N");
-  app.add_option("--mergecost", mergecost, "Fixed cost of merging two neighbouring scenes (default: 25)")
+  app.add_option("--mergecost", mergecost,
+                 "Fixed cost of merging two neighbouring scenes (default: " + std::to_string(DefaultMergeCost) + ")")
       ->type_name("N");
   app.add_option("--first-clip", firstClip,
                  "The first clip: a video file FILE (its first video stream) or FILE#N (its stream N, numbered "

@@ -9,8 +9,9 @@
 #include <string_view>
 #include <vector>
 
-#include "output/frame_plan.h"
+#include "cutweave/frame_plan.h"
 #include "output/output_file.h"
+#include "tools/cutweave/review_mark.h"
 #include "tools/cutweave/thumbnails.h"
 #include "tools/video/ffmpeg_handles.h"
 
@@ -186,7 +187,7 @@ SheetLayout SheetLayoutFor(std::size_t rows, int sampleWidth, int sampleHeight) 
   return layout;
 }
 
-void WriteContactSheet(const std::filesystem::path& file, const AlignmentSummary& summary, const PClip& comparison,
+void WriteContactSheet(const std::filesystem::path& file, const Alignment& summary, const PClip& comparison,
                        IScriptEnvironment& env, double pixelAspect) {
   const VideoInfo& info = comparison->GetVideoInfo();
   const double aspect = pixelAspect > 0 && std::isfinite(pixelAspect) ? pixelAspect : 1.0;

@@ -4,8 +4,8 @@
 #include <filesystem>
 #include <string>
 
+#include "cutweave/alignment.h"
 #include "host/plugin_interface.h"
-#include "tools/cutweave/alignment_rows.h"
 
 namespace cutweave {
 
@@ -44,7 +44,7 @@ inline constexpr unsigned kSheetAbsentColour = 0x9a9a9a;
 // first clip's), a grey field for a side without a scene. The file is
 // replaced whole or not at all; throws OutputFileError naming it when it
 // cannot be written.
-void WriteContactSheet(const std::filesystem::path& file, const AlignmentSummary& summary, const PClip& comparison,
+void WriteContactSheet(const std::filesystem::path& file, const Alignment& summary, const PClip& comparison,
                        IScriptEnvironment& env, double pixelAspect);
 
 }  // namespace cutweave

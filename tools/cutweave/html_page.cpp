@@ -8,7 +8,9 @@
 #include <map>
 #include <stdexcept>
 
+#include "cutweave/report.h"
 #include "tools/cutweave/path_plot.h"
+#include "tools/cutweave/review_mark.h"
 
 namespace cutweave {
 namespace {
@@ -106,7 +108,7 @@ constexpr std::string_view kLegend =
     "<li class=\"review\"><span class=\"swatch\"></span>marked for review</li></ul>";
 
 // Links to every marked row, so that a long table need not be scrolled through.
-std::string MarkedIndex(const AlignmentSummary& summary) {
+std::string MarkedIndex(const Alignment& summary) {
   std::string links;
   std::size_t count = 0;
   for (std::size_t k = 0; k < summary.rows.size(); ++k) {
@@ -122,7 +124,7 @@ std::string NumberCell(const std::optional<std::int64_t>& value) {
   return value ? std::to_string(*value) : std::string();
 }
 
-std::string Summary(const AlignmentSummary& summary, const HtmlPageContext& context) {
+std::string Summary(const Alignment& summary, const HtmlPageContext& context) {
   std::map<RowKind, std::size_t> counts;
   std::size_t review = 0;
   for (const AlignmentRow& row : summary.rows) {
@@ -140,8 +142,8 @@ std::string Summary(const AlignmentSummary& summary, const HtmlPageContext& cont
   }
   html += "<tr><th>marked for review</th><td>" + std::to_string(review) + "</td></tr>";
   html += "<tr><th>total cost</th><td class=\"total-cost\">" + std::to_string(summary.totalCost) + "</td></tr>";
-  html += "<tr><th>skipcost</th><td>" + std::to_string(summary.skipcost) + "</td></tr>";
-  html += "<tr><th>mergecost</th><td>" + std::to_string(summary.mergecost) + "</td></tr>";
+  html += "<tr><th>skipcost</th><td>" + std::to_string(summary.costs.skipcost) + "</td></tr>";
+  html += "<tr><th>mergecost</th><td>" + std::to_string(summary.costs.mergecost) + "</td></tr>";
   html += "</table>";
   return html;
 }
@@ -202,7 +204,7 @@ std::string EscapeHtml(std::string_view text) {
   return escaped;
 }
 
-std::string HtmlReportPage(const AlignmentSummary& summary, std::span<const RowThumbnails> thumbnails,
+std::string HtmlReportPage(const Alignment& summary, std::span<const RowThumbnails> thumbnails,
                            const HtmlPageContext& context) {
   if (thumbnails.size() != summary.rows.size()) {
     throw std::invalid_argument("The report page needs the thumbnails of every row.");

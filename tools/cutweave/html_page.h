@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "tools/cutweave/alignment_rows.h"
+#include "cutweave/alignment.h"
 #include "tools/cutweave/map_timing.h"
 
 namespace cutweave {
@@ -40,7 +40,7 @@ struct HtmlPageContext {
 // page fits 1,400 pixels. A side without a scene shows a labelled
 // placeholder (class "absent") in place of its thumbnails. `thumbnails` holds
 // one entry per row; an absent side's entries are not used.
-std::string HtmlReportPage(const AlignmentSummary& summary, std::span<const RowThumbnails> thumbnails,
+std::string HtmlReportPage(const Alignment& summary, std::span<const RowThumbnails> thumbnails,
                            const HtmlPageContext& context);
 
 // `text` with &, <, >, " and ' replaced by character references.

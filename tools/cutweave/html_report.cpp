@@ -11,7 +11,7 @@
 #include <utility>
 #include <vector>
 
-#include "output/frame_plan.h"
+#include "cutweave/frame_plan.h"
 #include "tools/cutweave/thumbnails.h"
 
 namespace cutweave {
@@ -51,24 +51,17 @@ class ProgressFinisher {
   FrameProgress* hook;
 };
 
-AlignedPairList PairsOf(const AlignmentSummary& summary) {
-  AlignedPairList pairs;
-  pairs.reserve(summary.rows.size());
-  for (const AlignmentRow& row : summary.rows) pairs.push_back(row.pair);
-  return pairs;
-}
-
 }  // namespace
 
 bool HtmlReportAvailable() { return true; }
 
-void WriteHtmlReport(const std::filesystem::path& folder, const AlignmentSummary& summary, const PClip& comparison,
+void WriteHtmlReport(const std::filesystem::path& folder, const Alignment& summary, const PClip& comparison,
                      IScriptEnvironment& env, HtmlPageContext context, FrameProgress* progress) {
   std::error_code error;
   std::filesystem::create_directories(folder / kThumbnailFolder, error);
   if (error) throw std::runtime_error("Cannot create the report folder \"" + folder.string() + "\": " + error.message());
 
-  const AlignedPairList pairs = PairsOf(summary);
+  const std::vector<AlignedPair> pairs = Pairs(summary.rows);
   if (ComparisonFrameCount(pairs) / FramesPerPair != static_cast<std::int64_t>(pairs.size())) {
     throw std::runtime_error("The alignment has too many rows for one comparison clip.");
   }

@@ -4,9 +4,9 @@
 #include <filesystem>
 #include <string_view>
 
+#include "cutweave/alignment.h"
 #include "host/plugin_interface.h"
 #include "tools/cutweave/clip_writing.h"
-#include "tools/cutweave/alignment_rows.h"
 #include "tools/cutweave/html_page.h"
 
 namespace cutweave {
@@ -33,7 +33,7 @@ inline constexpr int kThumbnailWidth = 128;
 // a frame, and a std::runtime_error with kHtmlNeedsFfmpegMessage when
 // HtmlReportAvailable() is false. `progress`, when given, hears of every
 // output frame dealt with and of the end.
-void WriteHtmlReport(const std::filesystem::path& folder, const AlignmentSummary& summary, const PClip& comparison,
+void WriteHtmlReport(const std::filesystem::path& folder, const Alignment& summary, const PClip& comparison,
                      IScriptEnvironment& env, HtmlPageContext context, FrameProgress* progress = nullptr);
 
 }  // namespace cutweave

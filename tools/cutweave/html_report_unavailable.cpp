@@ -9,12 +9,12 @@ namespace cutweave {
 
 bool HtmlReportAvailable() { return false; }
 
-void WriteHtmlReport(const std::filesystem::path&, const AlignmentSummary&, const PClip&, IScriptEnvironment&,
+void WriteHtmlReport(const std::filesystem::path&, const Alignment&, const PClip&, IScriptEnvironment&,
                      HtmlPageContext, FrameProgress*) {
   throw std::runtime_error(std::string(kHtmlNeedsFfmpegMessage));
 }
 
-void WriteContactSheet(const std::filesystem::path&, const AlignmentSummary&, const PClip&, IScriptEnvironment&,
+void WriteContactSheet(const std::filesystem::path&, const Alignment&, const PClip&, IScriptEnvironment&,
                        double) {
   throw std::runtime_error(std::string(kHtmlNeedsFfmpegMessage));
 }

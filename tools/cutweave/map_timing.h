@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "tools/cutweave/alignment_rows.h"
+#include "cutweave/alignment.h"
 
 namespace cutweave {
 

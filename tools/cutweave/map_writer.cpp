@@ -16,9 +16,6 @@
 namespace cutweave {
 namespace {
 
-// The last frame is end - 1 in 64 bits, as the report prints it.
-std::int64_t LastFrame(const Scene& scene) { return std::int64_t{scene.end} - 1; }
-
 // Seconds to the microsecond, far finer than a frame and free of binary noise.
 double RoundedSeconds(double seconds) { return std::round(seconds * 1e6) / 1e6; }
 
@@ -86,9 +83,9 @@ bool EndsInJson(const std::filesystem::path& file) {
 
 }  // namespace
 
-void WriteMapCsv(const AlignmentSummary& summary, const MapClips& clips, std::ostream& out) {
-  out << "# total_cost=" << summary.totalCost << " skipcost=" << summary.skipcost
-      << " mergecost=" << summary.mergecost << '\n';
+void WriteMapCsv(const Alignment& summary, const MapClips& clips, std::ostream& out) {
+  out << "# total_cost=" << summary.totalCost << " skipcost=" << summary.costs.skipcost
+      << " mergecost=" << summary.costs.mergecost << '\n';
   WriteCsvClip("first", clips.first, out);
   WriteCsvClip("second", clips.second, out);
   for (const ShiftRun& run : ShiftRuns(summary.rows, clips)) {
@@ -114,7 +111,7 @@ void WriteMapCsv(const AlignmentSummary& summary, const MapClips& clips, std::os
   }
 }
 
-void WriteMapJson(const AlignmentSummary& summary, const MapClips& clips, std::ostream& out) {
+void WriteMapJson(const Alignment& summary, const MapClips& clips, std::ostream& out) {
   nlohmann::json rows = nlohmann::json::array();
   std::size_t index = 0;
   for (const AlignmentRow& row : summary.rows) {
@@ -140,8 +137,8 @@ void WriteMapJson(const AlignmentSummary& summary, const MapClips& clips, std::o
   }
   const nlohmann::json map = {
       {"total_cost", summary.totalCost},
-      {"skipcost", summary.skipcost},
-      {"mergecost", summary.mergecost},
+      {"skipcost", summary.costs.skipcost},
+      {"mergecost", summary.costs.mergecost},
       {"first_clip", JsonClip(clips.first)},
       {"second_clip", JsonClip(clips.second)},
       {"offsets", std::move(offsets)},
@@ -150,7 +147,7 @@ void WriteMapJson(const AlignmentSummary& summary, const MapClips& clips, std::o
   out << map.dump(1) << '\n';
 }
 
-void WriteMapFile(const AlignmentSummary& summary, const MapClips& clips, const std::filesystem::path& file) {
+void WriteMapFile(const Alignment& summary, const MapClips& clips, const std::filesystem::path& file) {
   std::ofstream out(file, std::ios::binary | std::ios::trunc);
   if (!out) throw std::runtime_error("Cannot write the map file \"" + file.string() + "\".");
   if (EndsInJson(file)) {

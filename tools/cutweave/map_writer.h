@@ -4,7 +4,7 @@
 #include <filesystem>
 #include <iosfwd>
 
-#include "tools/cutweave/alignment_rows.h"
+#include "cutweave/alignment.h"
 #include "tools/cutweave/map_timing.h"
 
 namespace cutweave {
@@ -16,7 +16,7 @@ namespace cutweave {
 // same for the second side, shift, cost, d, then both sides' start and end in
 // seconds and the shift in seconds. Fields of an absent side and the shifts
 // and d of a one-sided row are empty.
-void WriteMapCsv(const AlignmentSummary& summary, const MapClips& clips, std::ostream& out);
+void WriteMapCsv(const Alignment& summary, const MapClips& clips, std::ostream& out);
 
 // An object with total_cost, skipcost, mergecost, first_clip and second_clip
 // (name, scene_list, fps_numerator, fps_denominator, fps, frames, seconds),
@@ -24,10 +24,10 @@ void WriteMapCsv(const AlignmentSummary& summary, const MapClips& clips, std::os
 // row with row, kind, first and second ({start, end, last, start_seconds,
 // end_seconds} or null), shift, shift_seconds, cost and d (null for a
 // one-sided row).
-void WriteMapJson(const AlignmentSummary& summary, const MapClips& clips, std::ostream& out);
+void WriteMapJson(const Alignment& summary, const MapClips& clips, std::ostream& out);
 
 // Writes JSON when `file` ends in ".json" (in any case), CSV otherwise.
 // Throws std::runtime_error naming the file when it cannot be written.
-void WriteMapFile(const AlignmentSummary& summary, const MapClips& clips, const std::filesystem::path& file);
+void WriteMapFile(const Alignment& summary, const MapClips& clips, const std::filesystem::path& file);
 
 }  // namespace cutweave

@@ -6,6 +6,8 @@
 #include <cstdio>
 #include <limits>
 
+#include "tools/cutweave/review_mark.h"
+
 namespace cutweave {
 namespace {
 

@@ -4,7 +4,7 @@
 #include <span>
 #include <string>
 
-#include "tools/cutweave/alignment_rows.h"
+#include "cutweave/alignment.h"
 
 namespace cutweave {
 

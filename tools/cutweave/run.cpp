@@ -6,18 +6,21 @@
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <string_view>
 #include <system_error>
 #include <variant>
 #include <vector>
 
-#include "align/scene_list_reader.h"
+#include "cutweave/alignment.h"
+#include "cutweave/frame_plan.h"
+#include "cutweave/report.h"
+#include "cutweave/scene_list.h"
 #include "host/script_environment.h"
-#include "output/frame_plan.h"
-#include "output/report.h"
 #include "tools/cutweave/clip_writing.h"
 #include "tools/cutweave/command_error.h"
 #include "tools/cutweave/contact_sheet.h"
@@ -85,13 +88,15 @@ std::function<void(const std::string&)> SourceWarnings(const CutweaveOptions& op
   };
 }
 
-// The costs the plug-in takes when the call leaves them out.
-constexpr int kPluginSkipcost = 20;
-constexpr int kPluginMergecost = 25;
+// The whole of a file as bytes, read in text mode as the report was written.
+std::string FileText(const fs::path& file) {
+  std::ifstream in(file);
+  std::ostringstream text;
+  text << in.rdbuf();
+  if (!in || !text) throw CommandError("Cannot read the report \"" + file.string() + "\".");
+  return std::move(text).str();
+}
 
-// The map and the HTML report align the same files with the same costs
-// through the same alignment code as the plug-in, so they describe the rows
-// of its report; a different row count would mean they do not.
 // How the map names a source: a video file by its path (and stream), a test pattern as such.
 std::string SourceName(const ClipSource& spec) {
   if (const auto* file = std::get_if<VideoFileSource>(&spec)) {
@@ -105,14 +110,17 @@ MapClip MapClipOf(const ClipSource& spec, const std::string& sceneList, const PC
   return {SourceName(spec), sceneList, vi.fps_numerator, vi.fps_denominator, vi.num_frames};
 }
 
-void WriteAlignmentViews(ScriptEnvironment& env, const CutweaveOptions& options, const PClip& first,
-                         const PClip& second, const PClip& comparison) {
-  const std::int32_t skipcost = options.skipcost.value_or(kPluginSkipcost);
-  const std::int32_t mergecost = options.mergecost.value_or(kPluginMergecost);
-  const AlignmentSummary summary =
-      AlignScenes(ReadSceneList(options.firstScenes), ReadSceneList(options.secondScenes), skipcost, mergecost);
+// The map and the HTML report show the plug-in's own alignment, read back
+// from the report it has just written: the plug-in is the one aligner in the
+// process, so the largest table is held once. The reading checks the report
+// byte for byte against the scene lists and costs the plug-in was given.
+void WriteAlignmentViews(ScriptEnvironment& env, const CutweaveOptions& options, const fs::path& report,
+                         const PClip& first, const PClip& second, const PClip& comparison) {
+  const AlignmentCosts costs{options.skipcost.value_or(DefaultSkipCost), options.mergecost.value_or(DefaultMergeCost)};
+  const Alignment summary = AlignmentFromReport(FileText(report), ReadScenes(options.firstScenes),
+                                                ReadScenes(options.secondScenes), costs, report.string());
   if (static_cast<std::int64_t>(summary.rows.size()) * FramesPerPair != comparison->GetVideoInfo().num_frames)
-    throw CommandError("The alignment of the map and the HTML report differs from the plug-in's.");
+    throw CommandError("The report \"" + report.string() + "\" does not describe the comparison clip.");
   const MapClips clips{MapClipOf(options.firstClip, options.firstScenes, first),
                        MapClipOf(options.secondClip, options.secondScenes, second)};
   const video::PixelAspect aspect = video::PixelAspectOf(first);
@@ -155,7 +163,7 @@ void Run(ScriptEnvironment& env, const CutweaveOptions& options) {
     reportCheck.ExpectWritten(comparison->GetVideoInfo().num_frames / FramesPerPair);
 
     if (!options.mapPath.empty() || !options.htmlFolder.empty() || !options.sheetPath.empty())
-      WriteAlignmentViews(env, options, first, second, comparison);
+      WriteAlignmentViews(env, options, report, first, second, comparison);
 
     if (!options.y4mPath.empty()) {
       const bool showProgress = !options.quiet && options.y4mPath != kStandardOutput && isatty(STDERR_FILENO);

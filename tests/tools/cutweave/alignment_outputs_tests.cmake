@@ -3,7 +3,7 @@ find_package(nlohmann_json 3 REQUIRED)
 
 cutweave_add_test(cutweave_alignment_outputs_tests
   SOURCES
-    ${CMAKE_CURRENT_LIST_DIR}/alignment_rows_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/review_mark_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/map_writer_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/html_page_test.cpp
   LIBS cutweave_alignment_outputs nlohmann_json::nlohmann_json)
@@ -12,13 +12,11 @@ if(FFMPEG_FOUND)
   add_library(cutweave_headless_chromium STATIC
     ${CMAKE_CURRENT_LIST_DIR}/headless_chromium.cpp
     ${CMAKE_CURRENT_LIST_DIR}/headless_chromium.h)
-  target_include_directories(cutweave_headless_chromium PUBLIC ${PROJECT_SOURCE_DIR})
   target_link_libraries(cutweave_headless_chromium PUBLIC nlohmann_json::nlohmann_json)
 
   add_library(cutweave_jpeg_decoding STATIC
     ${CMAKE_CURRENT_LIST_DIR}/jpeg_decoding.cpp
     ${CMAKE_CURRENT_LIST_DIR}/jpeg_decoding.h)
-  target_include_directories(cutweave_jpeg_decoding PUBLIC ${PROJECT_SOURCE_DIR})
   target_link_libraries(cutweave_jpeg_decoding PRIVATE cutweave_ffmpeg_handles)
 
   cutweave_add_test(cutweave_html_report_tests

@@ -18,16 +18,16 @@ std::size_t Count(const std::string& text, const std::string& what) {
   return count;
 }
 
-AlignmentSummary ThreeRows() {
-  AlignmentSummary summary;
+Alignment ThreeRows() {
+  Alignment summary;
   summary.rows = {
-      {RowKind::Match, {true, true, {0, 100}, {0, 100}}, 0, 0},
-      {RowKind::FirstOnly, {true, false, {100, 110}, {}}, 20, std::nullopt},
-      {RowKind::MergeSecond, {true, true, {110, 300}, {100, 300}}, 125, -10},
+      {RowKind::Match, {true, true, {0, 100}, {0, 100}}, 0, 0, {}, {}},
+      {RowKind::FirstOnly, {true, false, {100, 110}, {}}, 20, std::nullopt, {}, {}},
+      {RowKind::MergeSecond, {true, true, {110, 300}, {100, 300}}, 125, -10, {}, {}},
   };
   summary.totalCost = 145;
-  summary.skipcost = 20;
-  summary.mergecost = 25;
+  summary.costs.skipcost = 20;
+  summary.costs.mergecost = 25;
   return summary;
 }
 
@@ -40,7 +40,7 @@ std::vector<RowThumbnails> Thumbnails(std::size_t rows) {
 }
 
 TEST(HtmlReportPage, HasOnePlotLinkAndOneTableRowPerRow) {
-  const AlignmentSummary summary = ThreeRows();
+  const Alignment summary = ThreeRows();
   const std::string page = HtmlReportPage(summary, Thumbnails(3), {"tv.txt", "disc.txt", 160, 90});
   EXPECT_EQ(Count(page, "<a class=\"plot-row"), 3u);
   EXPECT_EQ(Count(page, "<tr class=\"row"), 3u);

@@ -13,9 +13,9 @@
 #include <utility>
 #include <vector>
 
+#include "cutweave/frame_plan.h"
 #include "host/pattern_clip.h"
 #include "host/script_environment.h"
-#include "output/frame_plan.h"
 #include "tests/output/scratch_directory.h"
 #include "tests/tools/cutweave/headless_chromium.h"
 #include "tests/tools/cutweave/jpeg_decoding.h"
@@ -29,7 +29,7 @@ namespace fs = std::filesystem;
 // clip does, with a blank frame of luma 0 and chroma 128.
 class PlanClip : public GenericVideoFilter {
  public:
-  PlanClip(PClip firstClip, PClip secondClip, AlignedPairList rows, IScriptEnvironment& env)
+  PlanClip(PClip firstClip, PClip secondClip, std::vector<AlignedPair> rows, IScriptEnvironment& env)
       : GenericVideoFilter(firstClip), second(std::move(secondClip)), pairs(std::move(rows)) {
     vi.num_frames = ComparisonFrameCount(pairs);
     blank = env.NewVideoFrame(vi);
@@ -56,21 +56,21 @@ class PlanClip : public GenericVideoFilter {
 
  private:
   PClip second;
-  AlignedPairList pairs;
+  std::vector<AlignedPair> pairs;
   PVideoFrame blank;
 };
 
-AlignmentSummary SampleSummary() {
-  AlignmentSummary summary;
-  summary.skipcost = 20;
-  summary.mergecost = 25;
+Alignment SampleSummary() {
+  Alignment summary;
+  summary.costs.skipcost = 20;
+  summary.costs.mergecost = 25;
   summary.rows = {
-      {RowKind::Match, {true, true, {0, 100}, {0, 104}}, 16, -4},
-      {RowKind::SecondOnly, {false, true, {}, {104, 110}}, 20, std::nullopt},
-      {RowKind::MergeFirst, {true, true, {100, 200}, {110, 210}}, 25, 0},
-      {RowKind::FirstOnly, {true, false, {200, 201}, {}}, 20, std::nullopt},
+      {RowKind::Match, {true, true, {0, 100}, {0, 104}}, 16, -4, {}, {}},
+      {RowKind::SecondOnly, {false, true, {}, {104, 110}}, 20, std::nullopt, {}, {}},
+      {RowKind::MergeFirst, {true, true, {100, 200}, {110, 210}}, 25, 0, {}, {}},
+      {RowKind::FirstOnly, {true, false, {200, 201}, {}}, 20, std::nullopt, {}, {}},
   };
-  summary.totalCost = TotalCost(summary.rows);
+  summary.totalCost = 16 + 20 + 25 + 20;
   return summary;
 }
 
@@ -83,21 +83,15 @@ class HtmlReportTest : public ::testing::Test {
     PatternFormat first;
     first.width = 320;
     first.height = 180;
-    auto* plan = new PlanClip(MakePatternClip(first, 1), MakePatternClip(second, 2), PairsOf(summary), env);
+    auto* plan = new PlanClip(MakePatternClip(first, 1), MakePatternClip(second, 2), Pairs(summary.rows), env);
     comparison = plan;
     WriteHtmlReport(folder, summary, comparison, env, {"tv.txt", "disc.txt", 0, 0}, progress);
     requests = plan->requests;
   }
 
-  static AlignedPairList PairsOf(const AlignmentSummary& s) {
-    AlignedPairList pairs;
-    for (const AlignmentRow& row : s.rows) pairs.push_back(row.pair);
-    return pairs;
-  }
-
   testing::ScratchDirectory scratch;
   fs::path folder = scratch.Path() / "report";
-  AlignmentSummary summary = SampleSummary();
+  Alignment summary = SampleSummary();
   ScriptEnvironment env;
   PClip comparison;
   int requests = 0;
@@ -172,7 +166,7 @@ TEST_F(HtmlReportTest, ContactSheetHasACellPerRowWithItsSamplesAndKindColour) {
   PatternFormat first;
   first.width = 320;
   first.height = 180;
-  comparison = new PlanClip(MakePatternClip(first, 1), MakePatternClip({}, 2), PairsOf(summary), env);
+  comparison = new PlanClip(MakePatternClip(first, 1), MakePatternClip({}, 2), Pairs(summary.rows), env);
   WriteContactSheet(scratch.Path() / "sheet.png", summary, comparison, env, 1.0);
   const testing::RgbPicture sheet = testing::DecodePng(scratch.Path() / "sheet.png");
   const SheetLayout layout = SheetLayoutFor(4, 160, 90);

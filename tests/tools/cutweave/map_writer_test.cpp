@@ -17,17 +17,17 @@ namespace cutweave {
 namespace {
 
 // One row of every kind but merge-second, with a negative shift and d.
-AlignmentSummary SampleSummary() {
-  AlignmentSummary summary;
-  summary.skipcost = 20;
-  summary.mergecost = 25;
+Alignment SampleSummary() {
+  Alignment summary;
+  summary.costs.skipcost = 20;
+  summary.costs.mergecost = 25;
   summary.rows = {
-      {RowKind::Match, {true, true, {0, 100}, {0, 90}}, 100, 10},
-      {RowKind::SecondOnly, {false, true, {}, {90, 1090}}, 20, std::nullopt},
-      {RowKind::FirstOnly, {true, false, {100, 130}, {}}, 20, std::nullopt},
-      {RowKind::MergeFirst, {true, true, {130, 300}, {1090, 1262}}, 29, -2},
+      {RowKind::Match, {true, true, {0, 100}, {0, 90}}, 100, 10, {}, {}},
+      {RowKind::SecondOnly, {false, true, {}, {90, 1090}}, 20, std::nullopt, {}, {}},
+      {RowKind::FirstOnly, {true, false, {100, 130}, {}}, 20, std::nullopt, {}, {}},
+      {RowKind::MergeFirst, {true, true, {130, 300}, {1090, 1262}}, 29, -2, {}, {}},
   };
-  summary.totalCost = TotalCost(summary.rows);
+  summary.totalCost = 169;
   return summary;
 }
 
@@ -55,8 +55,8 @@ TEST(WriteMapCsv, WritesTheTotalsTheColumnNamesAndOneLinePerRow) {
 }
 
 TEST(WriteMapCsv, PrintsTheLastFrameOfTheSmallestEndExactly) {
-  AlignmentSummary summary;
-  summary.rows = {{RowKind::FirstOnly, {true, false, {-2147483647 - 1, -2147483647 - 1}, {}}, 0, std::nullopt}};
+  Alignment summary;
+  summary.rows = {{RowKind::FirstOnly, {true, false, {-2147483647 - 1, -2147483647 - 1}, {}}, 0, std::nullopt, {}, {}}};
   std::ostringstream out;
   WriteMapCsv(summary, SampleClips(), out);
   EXPECT_NE(out.str().find("\n0,first-only,-2147483648,-2147483648,-2147483649,,,,,0,,"), std::string::npos);
@@ -118,14 +118,14 @@ TEST(WriteMapJson, NamesBothClipsWithTheirRatesAndSummarisesTheOffsets) {
 TEST(ShiftRuns, JoinsConsecutiveTwoSidedRowsOfOneShiftAndBreaksAtOneSidedRows) {
   const MapClips clips{{"a", "a.txt", 25, 1, 0}, {"b", "b.txt", 25, 1, 0}};
   const auto match = [](Scene first, Scene second) {
-    return AlignmentRow{RowKind::Match, {true, true, first, second}, 0, 0};
+    return AlignmentRow{RowKind::Match, {true, true, first, second}, 0, 0, {}, {}};
   };
   const std::vector<AlignmentRow> rows = {
       match({0, 10}, {5, 15}),
-      {RowKind::MergeFirst, {true, true, {10, 30}, {15, 35}}, 25, 0},
+      {RowKind::MergeFirst, {true, true, {10, 30}, {15, 35}}, 25, 0, {}, {}},
       match({30, 40}, {35, 45}),
       match({40, 50}, {47, 57}),
-      {RowKind::FirstOnly, {true, false, {50, 60}, {}}, 20, std::nullopt},
+      {RowKind::FirstOnly, {true, false, {50, 60}, {}}, 20, std::nullopt, {}, {}},
       match({60, 70}, {67, 77}),
   };
   const std::vector<ShiftRun> runs = ShiftRuns(rows, clips);

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <span>
 
-#include "align/scene.h"
+#include "cutweave/scene.h"
 
 namespace cutweave {
 

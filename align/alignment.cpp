@@ -1,0 +1,83 @@
+// The public alignment: the table's best path handed out as rows.
+#include "cutweave/alignment.h"
+
+#include "align/alignment_table.h"
+#include "align/path_rows.h"
+
+namespace cutweave {
+
+std::string_view RowKindName(RowKind kind) {
+  switch (kind) {
+    case RowKind::Match:
+      return "match";
+    case RowKind::MergeFirst:
+      return "merge-first";
+    case RowKind::MergeSecond:
+      return "merge-second";
+    case RowKind::FirstOnly:
+      return "first-only";
+    case RowKind::SecondOnly:
+      return "second-only";
+  }
+  return "unknown";
+}
+
+RowKind RowKindOf(Move move) noexcept {
+  switch (move) {
+    case Move::SkipFirst:
+      return RowKind::FirstOnly;
+    case Move::SkipSecond:
+      return RowKind::SecondOnly;
+    case Move::MergeFirst:
+      return RowKind::MergeFirst;
+    case Move::MergeSecond:
+      return RowKind::MergeSecond;
+    default:
+      return RowKind::Match;
+  }
+}
+
+AlignmentRow RowOf(const PathStep& step) {
+  // The step takes the scenes between its predecessor cell and its own; cell
+  // k stands for k scenes used, so scene k - 1 is the latest one taken.
+  const CellOffset back = PredecessorOffset(step.move);
+  AlignmentRow row{.kind = RowKindOf(step.move),
+                   .pair = step.pair,
+                   .cost = step.cost,
+                   .d = std::nullopt,
+                   .firstScenes = {step.column - back.columns, back.columns},
+                   .secondScenes = {step.row - back.rows, back.rows}};
+  if (step.pair.hasFirst && step.pair.hasSecond) {
+    row.d = LengthDifference(SceneLength(step.pair.first), SceneLength(step.pair.second));
+  }
+  return row;
+}
+
+Alignment AlignmentOf(std::span<const PathStep> steps, Cost totalCost, AlignmentCosts costs) {
+  Alignment alignment{.rows = {}, .totalCost = totalCost, .costs = costs};
+  alignment.rows.reserve(steps.size());
+  for (const PathStep& step : steps) alignment.rows.push_back(RowOf(step));
+  return alignment;
+}
+
+SceneList WithPlaceholder(std::span<const Scene> scenes) {
+  SceneList list;
+  list.reserve(scenes.size() + 1);
+  list.push_back(Scene{0, 0});
+  list.insert(list.end(), scenes.begin(), scenes.end());
+  return list;
+}
+
+Alignment Align(std::span<const Scene> first, std::span<const Scene> second, AlignmentCosts costs) {
+  const AlignmentTable table(WithPlaceholder(first), WithPlaceholder(second), costs.skipcost, costs.mergecost);
+  return AlignmentOf(table.BestSteps(), table.BestCost(), costs);
+}
+
+std::vector<AlignedPair> Pairs(std::span<const AlignmentRow> rows) {
+  std::vector<AlignedPair> pairs;
+  pairs.reserve(rows.size());
+  for (const AlignmentRow& row : rows) pairs.push_back(row.pair);
+  return pairs;
+}
+
+}  // namespace cutweave

@@ -1,0 +1,8 @@
+// The whole public face of the cutweave library in one include.
+#pragma once
+
+#include "cutweave/alignment.h"
+#include "cutweave/frame_plan.h"
+#include "cutweave/report.h"
+#include "cutweave/scene.h"
+#include "cutweave/scene_list.h"
