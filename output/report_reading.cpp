@@ -13,9 +13,6 @@
 namespace cutweave {
 namespace {
 
-// The moves in the order that decides ties, as a table cell offers them.
-constexpr Move MovesInOrder[] = {Move::Match, Move::SkipFirst, Move::SkipSecond, Move::MergeFirst, Move::MergeSecond};
-
 // A cell reached after a number of report lines: by the cheapest moves that
 // print as those lines, the last of them `move` from cell `from` of the
 // previous line.
@@ -66,7 +63,10 @@ class Reading {
     std::vector<ReachedCell> next;
     std::unordered_map<std::int64_t, std::size_t> found;
     for (std::size_t from = 0; from < here.size(); ++from) {
-      for (const Move move : MovesInOrder) Offer(here[from], from, move, line, next, found);
+      // Move codes count the moves in the order a table cell offers them.
+      for (auto code = static_cast<int>(Move::Match); code <= static_cast<int>(Move::MergeSecond); ++code) {
+        Offer(here[from], from, static_cast<Move>(code), line, next, found);
+      }
     }
     if (next.empty()) {
       throw ReportMismatchError("Line " + std::to_string(levels_.size()) + " of the report " + Quoted(name_) +
