@@ -1,9 +1,12 @@
-// The fast fill in eight 32-bit lanes, for CPUs with AVX2 (this file is built with -mavx2).
+// The lane kernel for CPUs with AVX2 (this file is built with -mavx2): 16 lanes of 16-bit keys, or 8 of 32 bits.
 #include "align/fill/kernels.h"
 #include "align/fill/lane_row.h"
+#include "align/fill/narrow_row.h"
 
 namespace cutweave {
 
-Cost FillAvx2(const KernelTable& table) noexcept { return FillInLanes<8>(table); }
+Cost FillAvx2(const KernelTable& table) noexcept {
+  return table.narrowCap != 0 ? FillInNarrowLanes<16>(table) : FillInLanes<8>(table);
+}
 
 }  // namespace cutweave

@@ -1,9 +1,12 @@
-// The fast fill in sixteen 32-bit lanes, for CPUs with AVX-512 (this file is built with -mavx512f and its kin).
+// The lane kernel for CPUs with AVX-512 (this file is built with -mavx512f and its kin): 32 lanes of 16-bit keys, or 16 of 32 bits.
 #include "align/fill/kernels.h"
 #include "align/fill/lane_row.h"
+#include "align/fill/narrow_row.h"
 
 namespace cutweave {
 
-Cost FillAvx512(const KernelTable& table) noexcept { return FillInLanes<16>(table); }
+Cost FillAvx512(const KernelTable& table) noexcept {
+  return table.narrowCap != 0 ? FillInNarrowLanes<32>(table) : FillInLanes<16>(table);
+}
 
 }  // namespace cutweave

@@ -1,4 +1,4 @@
-// Bounds every value a 32-bit lane fill could hold, in 64-bit arithmetic.
+// Bounds every value a 32-bit or 16-bit lane fill could hold, in 64-bit arithmetic.
 #include "align/fill/bounds.h"
 
 #include <algorithm>
@@ -40,7 +40,52 @@ Cost CapAbove(Cost spread) {
   return cap;
 }
 
+// A 16-bit fill takes scenes and spans of 0 to this many frames, so that
+// any difference of two fits 16 bits and has an absolute value.
+constexpr Cost NarrowLengthLimit = std::numeric_limits<std::int16_t>::max();
+constexpr Cost NarrowMax = std::numeric_limits<std::int16_t>::max();
+
+bool NarrowLengthsFit(std::span<const Scene> scenes) {
+  for (std::size_t k = 1; k < scenes.size(); ++k) {
+    const Cost length = SceneLength(scenes[k]);
+    if (length < 0 || length > NarrowLengthLimit) return false;
+    if (k >= 2) {
+      const Cost span = SpanLength(scenes[k - 1], scenes[k]);
+      if (span < 0 || span > NarrowLengthLimit) return false;
+    }
+  }
+  return true;
+}
+
 }  // namespace
+
+// Neighbouring cells, of one row or of one column, differ by at most
+// step = max(|skipcost|, 2 * skipcost - mergecost): a cell is at most one
+// skip dearer than its neighbour before it, and, rebuilding the last move
+// of a cell's cheapest path without its last scene (a match becomes a skip,
+// a merge two skips), at most max(|skipcost|, 2 * skipcost - mergecost)
+// cheaper. A block of W columns reads cells of rows r - 2 to r within 2W + 2
+// steps of its base cell, so every cell value it holds, as a key (cost x 8
+// + code) relative to the base, lies within 8 (2W + 2) step + 7; a candidate
+// adds at most 8 T^2 + 8 |mergecost| + 8 |skipcost| + 5 to one, and the scan
+// of the in-row skip moves values by up to 8 W |skipcost| either way, twice.
+std::optional<std::int16_t> NarrowLaneDifferenceCap(std::span<const Scene> first, std::span<const Scene> second,
+                                                    std::int32_t skipcost, std::int32_t mergecost) {
+  if (!NarrowLengthsFit(first) || !NarrowLengthsFit(second)) return std::nullopt;
+  const Cost skip = skipcost;
+  const Cost merge = mergecost;
+  const Cost step = std::max(skip < 0 ? -skip : skip, 2 * skip - merge);
+  const Cost beaten = std::max({Cost{0}, 2 * skip, 3 * skip - merge});
+  // Large costs leave no room in 16 bits anyway; stopping here keeps the
+  // square root and the sums below far from any limit.
+  if (step > NarrowMax || beaten > NarrowMax) return std::nullopt;
+  const Cost cap = CapAbove(beaten);
+  const Cost block = NarrowLaneBlock;
+  const Cost widest = 8 * (2 * block + 2) * step + 7 + 8 * cap * cap + 8 * (merge < 0 ? -merge : merge) +
+                      8 * (skip < 0 ? -skip : skip) + 5 + 2 * 8 * block * (skip < 0 ? -skip : skip);
+  if (widest > NarrowMax) return std::nullopt;
+  return static_cast<std::int16_t>(cap);
+}
 
 // Every cell's cost is that of some path of at most K = cols + rows steps
 // (padding columns included), each step adding at least min(0, skipcost,

@@ -30,6 +30,13 @@ struct KernelTable {
   std::int32_t differenceCap;  // a length difference of this size or more always loses
   std::uint8_t* moves;         // the first byte of the move grid
   std::size_t moveStride;      // bytes from one row of the move grid to the next
+  // Set only where NarrowLaneDifferenceCap proves 16-bit keys exact; a lane
+  // kernel then fills the interior of each row in them.
+  std::int16_t narrowCap;                // the tight clamp T; 0 when 16-bit lanes are not proven exact
+  const std::int16_t* narrowFirstLength;  // firstLength in 16 bits
+  const std::int16_t* narrowFirstSpan;    // firstSpan in 16 bits
+  std::int16_t* narrowRows;               // three rows of rowLength keys, relative to their blocks' bases
+  std::int32_t* narrowBases;              // four rows of rowLength block bases
 };
 
 // What every kernel does: fills the move grid and the cost rows, and gives
@@ -41,12 +48,17 @@ using KernelFunction = Cost (*)(const KernelTable& table) noexcept;
 Cost FillReference(const KernelTable& table) noexcept;
 // One cell at a time, each candidate a 64-bit key; for any x86-64.
 Cost FillScalar(const KernelTable& table) noexcept;
-// Eight and sixteen columns at a time in vector lanes.
+// Eight and sixteen columns at a time in 32-bit lanes, or sixteen and
+// thirty-two in 16-bit keys where the table allows them.
 Cost FillAvx2(const KernelTable& table) noexcept;
 Cost FillAvx512(const KernelTable& table) noexcept;
-// The two lane fills built for the baseline instruction set, so that the
-// logic of both widths can be checked on any CPU.
+// The lane fills built for the baseline instruction set, so that the logic
+// of every width can be checked on any CPU: 8 and 16 lanes of 32 bits, and
+// 16 and 32 lanes of 16-bit keys (where the table allows them; the 32-bit
+// ones otherwise).
 Cost FillPortable8(const KernelTable& table) noexcept;
 Cost FillPortable16(const KernelTable& table) noexcept;
+Cost FillPortableNarrow16(const KernelTable& table) noexcept;
+Cost FillPortableNarrow32(const KernelTable& table) noexcept;
 
 }  // namespace cutweave

@@ -1,11 +1,20 @@
-// The lane fills of both widths for the baseline instruction set, to check their logic on any CPU.
+// The lane kernels of every width for the baseline instruction set, to check their logic on any CPU.
 #include "align/fill/kernels.h"
 #include "align/fill/lane_row.h"
+#include "align/fill/narrow_row.h"
 
 namespace cutweave {
 
 Cost FillPortable8(const KernelTable& table) noexcept { return FillInLanes<8>(table); }
 
 Cost FillPortable16(const KernelTable& table) noexcept { return FillInLanes<16>(table); }
+
+Cost FillPortableNarrow16(const KernelTable& table) noexcept {
+  return table.narrowCap != 0 ? FillInNarrowLanes<16>(table) : FillInLanes<8>(table);
+}
+
+Cost FillPortableNarrow32(const KernelTable& table) noexcept {
+  return table.narrowCap != 0 ? FillInNarrowLanes<32>(table) : FillInLanes<16>(table);
+}
 
 }  // namespace cutweave

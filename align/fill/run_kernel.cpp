@@ -36,14 +36,25 @@ std::optional<KernelInput> KernelInput::Prepare(std::span<const Scene> first, st
   input.skipcost_ = skipcost;
   input.mergecost_ = mergecost;
   input.differenceCap_ = *differenceCap;
+  if (const std::optional<std::int16_t> narrowCap = NarrowLaneDifferenceCap(first, second, skipcost, mergecost)) {
+    input.narrowCap_ = *narrowCap;
+    // The bounds have proven every length and span within 16 bits.
+    for (const std::int32_t length : input.firstLength_) {
+      input.narrowFirstLength_.push_back(static_cast<std::int16_t>(length));
+    }
+    for (const std::int32_t span : input.firstSpan_) input.narrowFirstSpan_.push_back(static_cast<std::int16_t>(span));
+    input.narrowRows_.assign(3 * input.firstLength_.size(), 0);
+    input.narrowBases_.assign(4 * input.firstLength_.size(), 0);
+  }
   return input;
 }
 
 KernelTable KernelInput::TableFor(MoveGrid& moves) noexcept {
-  return {firstLength_.data(), firstSpan_.data(), secondLength_.data(), secondSpan_.data(),
-          costRows_.data(),    firstLength_.size(), cols_,              rows_,
-          skipcost_,           mergecost_,          differenceCap_,     moves.RowBytes(0),
-          moves.RowStride()};
+  return {firstLength_.data(),       firstSpan_.data(),       secondLength_.data(), secondSpan_.data(),
+          costRows_.data(),          firstLength_.size(),     cols_,                rows_,
+          skipcost_,                 mergecost_,              differenceCap_,       moves.RowBytes(0),
+          moves.RowStride(),         narrowCap_,              narrowFirstLength_.data(), narrowFirstSpan_.data(),
+          narrowRows_.data(),        narrowBases_.data()};
 }
 
 Cost RunKernel(KernelFunction kernel, std::span<const Scene> first, std::span<const Scene> second,

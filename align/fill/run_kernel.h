@@ -19,7 +19,8 @@ namespace cutweave {
 class KernelInput {
  public:
   // None when the bounds do not prove 32-bit values exact for these lists
-  // and costs.
+  // and costs; the 16-bit arrays are laid out too where the bounds prove
+  // 16-bit keys exact.
   static std::optional<KernelInput> Prepare(std::span<const Scene> first, std::span<const Scene> second,
                                             std::int32_t skipcost, std::int32_t mergecost);
 
@@ -35,11 +36,16 @@ class KernelInput {
   std::vector<std::int32_t> secondLength_;
   std::vector<std::int32_t> secondSpan_;
   std::vector<std::int32_t> costRows_;
+  std::vector<std::int16_t> narrowFirstLength_;
+  std::vector<std::int16_t> narrowFirstSpan_;
+  std::vector<std::int16_t> narrowRows_;
+  std::vector<std::int32_t> narrowBases_;
   std::int32_t cols_ = 0;
   std::int32_t rows_ = 0;
   std::int32_t skipcost_ = 0;
   std::int32_t mergecost_ = 0;
   std::int32_t differenceCap_ = 0;
+  std::int16_t narrowCap_ = 0;
 };
 
 // FastFill's contract, carried out by `kernel` when the bounds prove 32-bit

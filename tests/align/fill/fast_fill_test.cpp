@@ -237,6 +237,52 @@ TEST_P(FastFillKernelTest, LengthsAtTheLaneLimitMatchTheGenericFill) {
   }
 }
 
+// The 16-bit keys at the largest skipcost their bounds accept, and one
+// more, where the 32-bit lanes take over.
+TEST_P(FastFillKernelTest, CostsAtTheNarrowLimitMatchTheGenericFill) {
+  std::mt19937 random(8);
+  for (const std::int32_t mergecost : {25, 60}) {
+    for (const int longest : {60, 16'383}) {
+      const auto first = UniformList(random, 45, 0, longest);
+      const auto second = UniformList(random, 41, 0, longest);
+      std::int64_t accepted = 0;
+      std::int64_t rejected = 1 << 15;
+      ASSERT_TRUE(NarrowLaneDifferenceCap(first, second, 0, mergecost).has_value());
+      while (rejected - accepted > 1) {
+        const std::int64_t middle = (accepted + rejected) / 2;
+        (NarrowLaneDifferenceCap(first, second, static_cast<std::int32_t>(middle), mergecost) ? accepted
+                                                                                               : rejected) = middle;
+      }
+      for (const std::int64_t skipcost : {accepted, rejected}) {
+        ExpectSameAsGeneric(first, second, static_cast<std::int32_t>(skipcost), mergecost,
+                            "skipcost " + std::to_string(skipcost) + ", mergecost " + std::to_string(mergecost));
+      }
+    }
+  }
+}
+
+// The tight clamp: the smallest T with T^2 > max(0, 2 skipcost, 3 skipcost
+// - mergecost); the keys take only scenes of 0 to 32,767 frames.
+TEST(FastFillTest, NarrowCapIsTheTightClampAndRefusesWhatKeysCannotHold) {
+  const SceneList list = {{0, 0}, {0, 10}, {10, 30}, {30, 31}};
+  const std::vector<std::pair<std::pair<std::int32_t, std::int32_t>, std::int16_t>> caps = {
+      {{20, 25}, 7}, {{0, 0}, 1}, {{10, 100}, 5}, {{-5, -40}, 6}, {{-30, 60}, 1}, {{18, 54}, 7}};
+  for (const auto& [costs, cap] : caps) {
+    EXPECT_EQ(NarrowLaneDifferenceCap(list, list, costs.first, costs.second), std::optional<std::int16_t>(cap))
+        << "skipcost " << costs.first << ", mergecost " << costs.second;
+  }
+  const SceneList backward = {{0, 0}, {0, 10}, {10, 9}};
+  const SceneList backwardSpan = {{0, 0}, {0, 10}, {-50, -40}};
+  const SceneList longScene = {{0, 0}, {0, 32'768}};
+  const SceneList longSpan = {{0, 0}, {0, 20'000}, {20'000, 40'000}};
+  for (const SceneList& refused : {backward, backwardSpan, longScene, longSpan}) {
+    EXPECT_FALSE(NarrowLaneDifferenceCap(refused, list, 20, 25));
+    EXPECT_FALSE(NarrowLaneDifferenceCap(list, refused, 20, 25));
+    EXPECT_TRUE(LaneDifferenceCap(refused, list, 20, 25));
+  }
+  EXPECT_FALSE(NarrowLaneDifferenceCap(list, list, 2'000, 25));
+}
+
 TEST(FastFillTest, LaneCapGrowsWithTheTableAndFailsOnHugeCosts) {
   const SceneList small(11, Scene{0, 10});
   const SceneList large(1001, Scene{0, 10});

@@ -38,6 +38,8 @@ std::vector<CheckedKernel> Kernels() {
       {"Avx512", FastFillSupports(FillKernel::Avx512), FillAvx512},
       {"Portable8", true, FillPortable8},
       {"Portable16", true, FillPortable16},
+      {"PortableNarrow16", true, FillPortableNarrow16},
+      {"PortableNarrow32", true, FillPortableNarrow32},
   };
 }
 
@@ -103,17 +105,26 @@ TEST_P(KernelCheckTest, TinyAndNarrowTables) {
 
 // Short scenes, some empty or backward, with gaps and overlaps, and costs of
 // either sign, so that ties between candidates are common.
+// Every other round has no backward scenes and no overlaps, which the
+// 16-bit keys take; the rest run in 32 bits.
 TEST_P(KernelCheckTest, RandomListsAndCosts) {
   std::mt19937 random(20240611);
   std::uniform_int_distribution<std::size_t> size(1, 90);
   std::uniform_int_distribution<std::int32_t> cost(-30, 60);
-  for (int round = 0; round < 80; ++round) {
-    const auto first = RandomList(random, size(random), std::uniform_int_distribution<int>(-3, 12),
-                                  std::uniform_int_distribution<int>(-2, 3));
-    const auto second = RandomList(random, size(random), std::uniform_int_distribution<int>(-3, 12),
-                                   std::uniform_int_distribution<int>(-2, 3));
-    ExpectSameAsReference(first, second, cost(random), cost(random), "round " + std::to_string(round));
+  int narrow = 0;
+  for (int round = 0; round < 120; ++round) {
+    const int shortest = round % 2 == 0 ? -3 : 0;
+    const int widestOverlap = round % 2 == 0 ? -2 : 0;
+    const auto first = RandomList(random, size(random), std::uniform_int_distribution<int>(shortest, 12),
+                                  std::uniform_int_distribution<int>(widestOverlap, 3));
+    const auto second = RandomList(random, size(random), std::uniform_int_distribution<int>(shortest, 12),
+                                   std::uniform_int_distribution<int>(widestOverlap, 3));
+    const std::int32_t skipcost = cost(random);
+    const std::int32_t mergecost = cost(random);
+    if (NarrowLaneDifferenceCap(first, second, skipcost, mergecost)) ++narrow;
+    ExpectSameAsReference(first, second, skipcost, mergecost, "round " + std::to_string(round));
   }
+  EXPECT_GE(narrow, 25) << "too few rounds ran in 16-bit keys";
 }
 
 TEST_P(KernelCheckTest, RealisticLists) {
@@ -150,6 +161,31 @@ TEST_P(KernelCheckTest, CostsAtTheBoundsLimit) {
       }
       ExpectSameAsReference(first, second, static_cast<std::int32_t>(accepted), mergecost,
                             "skipcost " + std::to_string(accepted) + ", mergecost " + std::to_string(mergecost));
+    }
+  }
+}
+
+// Scenes of up to 16,383 frames, so that spans of two come near the 32,767
+// the 16-bit keys take, and the largest skipcost their bounds accept (and
+// its negative half); the keys then come near the 16-bit limit.
+TEST_P(KernelCheckTest, KeysAtTheNarrowBoundsLimit) {
+  std::mt19937 random(11);
+  for (const std::int32_t mergecost : {25, 0, -10, 300}) {
+    for (const int longest : {40, 16'383}) {
+      const auto first = UniformList(random, 70, 0, longest);
+      const auto second = UniformList(random, 67, 0, longest);
+      std::int64_t accepted = 0;
+      std::int64_t rejected = 1 << 15;
+      ASSERT_TRUE(NarrowLaneDifferenceCap(first, second, 0, mergecost).has_value());
+      while (rejected - accepted > 1) {
+        const std::int64_t middle = (accepted + rejected) / 2;
+        (NarrowLaneDifferenceCap(first, second, static_cast<std::int32_t>(middle), mergecost) ? accepted
+                                                                                               : rejected) = middle;
+      }
+      for (const std::int64_t skipcost : {accepted, -accepted / 2}) {
+        ExpectSameAsReference(first, second, static_cast<std::int32_t>(skipcost), mergecost,
+                              "skipcost " + std::to_string(skipcost) + ", mergecost " + std::to_string(mergecost));
+      }
     }
   }
 }
