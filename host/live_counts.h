@@ -7,7 +7,8 @@ namespace cutweave {
 // and of the tools. A filter holding such a clip keeps it counted.
 long LiveClipCount();
 
-// Frames alive that the runtime made (NewVideoFrame and the source clips).
+// Frames the runtime made (NewVideoFrame and the source clips) that some
+// reference still holds; released frames wait in the runtime's pool.
 long LiveFrameCount();
 
 // A member that counts its holder among the live clips for its lifetime.
@@ -17,15 +18,6 @@ class LiveClipCounter {
   LiveClipCounter(const LiveClipCounter&);
   LiveClipCounter& operator=(const LiveClipCounter&) = default;
   ~LiveClipCounter();
-};
-
-// A member that counts its holder among the live frames for its lifetime.
-class LiveFrameCounter {
- public:
-  LiveFrameCounter();
-  LiveFrameCounter(const LiveFrameCounter&);
-  LiveFrameCounter& operator=(const LiveFrameCounter&) = default;
-  ~LiveFrameCounter();
 };
 
 }  // namespace cutweave

@@ -1,37 +1,74 @@
-// The frame server's plug-in interface (version 2): clips, frames, values and the script environment.
+// The frame server's 2.5 plug-in interface at its binary shape: clips, frames, values and the script environment.
 //
-// Everything here is inline, so a plug-in module built against this header
-// needs no symbol of the host: the host reaches the module through its
-// C-linkage entry and the module reaches the host through IScriptEnvironment.
+// The real hosts (AviSynth 2.5/2.6, AviSynth+ on Windows and Linux) and a
+// module built against this header share these objects in memory and call
+// each other's virtual functions, so every size, field offset, virtual slot
+// and calling convention below is the host's; host/plugin_interface_layout.h
+// proves them in every build. The declarations live at global scope under the
+// host's names because the module and the host match exceptions by type name
+// (AvisynthError, IScriptEnvironment::NotFound).
+//
+// Everything here is inline, so a module needs no symbol of the host: the
+// host reaches the module through its C-linkage entry and the module reaches
+// the host through IScriptEnvironment. Frames are the host's: a module never
+// creates or deletes one.
 #pragma once
 
 #include <atomic>
-#include <climits>
 #include <cstdint>
-#include <memory>
-#include <string>
 #include <utility>
-#include <variant>
-#include <vector>
+
+// 32-bit Windows hosts call methods as stdcall and callbacks as cdecl; every
+// other target has one convention, so the markers vanish there.
+#if defined(_WIN32) && !defined(_WIN64)
+#define CUTWEAVE_STDCALL __stdcall
+#define CUTWEAVE_CDECL __cdecl
+#else
+#define CUTWEAVE_STDCALL
+#define CUTWEAVE_CDECL
+#endif
+
+#if defined(__GNUC__)
+#define CUTWEAVE_NOINLINE __attribute__((noinline))
+#define CUTWEAVE_PRINTF_FORMAT(formatIndex, firstIndex) __attribute__((format(printf, formatIndex, firstIndex)))
+#else
+#define CUTWEAVE_NOINLINE __declspec(noinline)
+#define CUTWEAVE_PRINTF_FORMAT(formatIndex, firstIndex)
+#endif
 
 namespace cutweave {
+class FramePool;
+struct InterfaceLayout;
+}  // namespace cutweave
 
 using BYTE = unsigned char;
 
-// The interface version a clip reports through GetVersion.
-inline constexpr int AVISYNTH_INTERFACE_VERSION = 2;
+// The interface version of the 2.5 header, which CheckVersion compares with.
+inline constexpr int AVISYNTH_INTERFACE_VERSION = 3;
 
 // The row alignment NewVideoFrame gives when asked for less.
 inline constexpr int FRAME_ALIGN = 16;
 
 class IClip;
 class IScriptEnvironment;
-class VideoFrame;
 
-// Plane selectors of the VideoFrame accessors; 0 means the luma or packed plane.
-enum { PLANAR_Y = 1 << 0, PLANAR_U = 1 << 1, PLANAR_V = 1 << 2 };
+// Plane selectors of the VideoFrame accessors; 0 means the luma or packed
+// plane. The _ALIGNED forms ask GetRowSize for the row rounded up to 16 bytes.
+enum {
+  PLANAR_Y = 1 << 0,
+  PLANAR_U = 1 << 1,
+  PLANAR_V = 1 << 2,
+  PLANAR_ALIGNED = 1 << 3,
+  PLANAR_Y_ALIGNED = PLANAR_Y | PLANAR_ALIGNED,
+  PLANAR_U_ALIGNED = PLANAR_U | PLANAR_ALIGNED,
+  PLANAR_V_ALIGNED = PLANAR_V | PLANAR_ALIGNED,
+};
+
+// Cache hints a host passes to SetCacheHints.
+enum { CACHE_NOTHING = 0, CACHE_RANGE = 1 };
 
 // Frame size, rate, colour format, audio format and field order of a clip.
+// A plain struct of the same 48 bytes on every target.
 struct VideoInfo {
   int width = 0;
   int height = 0;
@@ -39,12 +76,13 @@ struct VideoInfo {
   unsigned fps_denominator = 1;
   int num_frames = 0;
 
-  // Colour format bits of `pixel_type`; a format is tested by its whole mask.
+  // Colour format bits of `pixel_type`, read as int (CS_YV12 is negative);
+  // a format is tested by its whole mask.
   enum : int {
     CS_BGR = 1 << 28,
     CS_YUV = 1 << 29,
     CS_INTERLEAVED = 1 << 30,
-    CS_PLANAR = INT_MIN,  // bit 31
+    CS_PLANAR = static_cast<int>(0x80000000u),  // bit 31
     CS_UNKNOWN = 0,
     CS_BGR24 = 1 << 0 | CS_BGR | CS_INTERLEAVED,
     CS_BGR32 = 1 << 1 | CS_BGR | CS_INTERLEAVED,
@@ -102,49 +140,120 @@ struct VideoInfo {
   int BytesPerAudioSample() const { return nchannels * BytesPerChannelSample(); }
 };
 
-// A frame: up to three planes, each with its first byte, row distance (pitch),
-// bytes per row and row count. Only the host creates frames; the last
-// PVideoFrame released destroys one through the virtual destructor, so the
-// memory goes back to whoever made it.
+// The memory behind one or more frames. The host owns it: its `long` fields
+// are 8 bytes on 64-bit Linux and 4 elsewhere, as the host compiles them.
+class VideoFrameBuffer {
+ public:
+  const BYTE* GetReadPtr() const { return data; }
+  BYTE* GetWritePtr() {
+    ++sequence_number;
+    return data;
+  }
+  int GetDataSize() const { return data_size; }
+  long GetSequenceNumber() const { return sequence_number; }
+  long GetRefcount() const { return refcount; }
+
+  VideoFrameBuffer(const VideoFrameBuffer&) = delete;
+  VideoFrameBuffer& operator=(const VideoFrameBuffer&) = delete;
+
+ private:
+  friend class VideoFrame;
+  friend class cutweave::FramePool;
+  friend struct cutweave::InterfaceLayout;
+  VideoFrameBuffer(BYTE* memory, int size) : data(memory), data_size(size) {}
+  ~VideoFrameBuffer() = default;
+
+  BYTE* const data;
+  const int data_size;
+  long sequence_number = 0;  // bumped by every write access
+  long refcount = 0;         // the VideoFrames using this buffer
+};
+
+// A frame: a view of planes in a VideoFrameBuffer. No vptr, the reference
+// count first: the host reads these fields directly. Releasing the last
+// reference deletes nothing; the host finds the frame unused and recycles it.
 class VideoFrame {
  public:
+  // Row distance in bytes.
+  int GetPitch(int plane = 0) const { return IsChroma(plane) ? pitchUV : pitch; }
+  // Bytes of picture per row; a chroma plane has half the luma's, and none
+  // in a packed format. The _ALIGNED selectors round up to 16 bytes where the
+  // pitch leaves room.
+  int GetRowSize(int plane = 0) const {
+    switch (plane) {
+      case PLANAR_U:
+      case PLANAR_V: return pitchUV != 0 ? row_size >> 1 : 0;
+      case PLANAR_U_ALIGNED:
+      case PLANAR_V_ALIGNED:
+        if (pitchUV == 0) return 0;
+        return RoundedRow(row_size >> 1) <= pitchUV ? RoundedRow(row_size >> 1) : row_size >> 1;
+      case PLANAR_Y_ALIGNED: return RoundedRow(row_size) <= pitch ? RoundedRow(row_size) : row_size;
+      default: return row_size;
+    }
+  }
+  // Number of rows; a chroma plane has half the luma's, and none in a packed format.
+  int GetHeight(int plane = 0) const {
+    if (!IsChroma(plane)) return height;
+    return pitchUV != 0 ? height >> 1 : 0;
+  }
+  // Offset of the plane's first byte in the buffer.
+  int GetOffset(int plane = 0) const { return plane == PLANAR_U ? offsetU : plane == PLANAR_V ? offsetV : offset; }
+  // First byte of the plane's first row.
+  const BYTE* GetReadPtr(int plane = 0) const { return vfb->GetReadPtr() + GetOffset(plane); }
+  // As GetReadPtr, for writing. The luma or packed plane is given only while
+  // the frame is writable, and null otherwise; the chroma planes are given
+  // unchecked, as the host's own inline code does.
+  BYTE* GetWritePtr(int plane = 0) const {
+    if (IsChroma(plane)) return vfb->data + GetOffset(plane);
+    return IsWritable() ? vfb->GetWritePtr() + offset : nullptr;
+  }
+  // True while one reference refers to this frame and one frame to its buffer.
+  bool IsWritable() const {
+    return std::atomic_ref(const_cast<int&>(refcount)).load(std::memory_order_acquire) == 1 &&
+           std::atomic_ref(vfb->refcount).load(std::memory_order_acquire) == 1;
+  }
+  VideoFrameBuffer* GetFrameBuffer() const { return vfb; }
+
   VideoFrame(const VideoFrame&) = delete;
   VideoFrame& operator=(const VideoFrame&) = delete;
-  virtual ~VideoFrame() = default;
-
-  // Row distance in bytes; 0 for a plane the format does not have.
-  int GetPitch(int plane = 0) const { return planes[Index(plane)].pitch; }
-  // Bytes of picture per row, never more than the pitch; 0 for an absent plane.
-  int GetRowSize(int plane = 0) const { return planes[Index(plane)].rowSize; }
-  // Number of rows; 0 for an absent plane.
-  int GetHeight(int plane = 0) const { return planes[Index(plane)].height; }
-  // First byte of the plane's first row; null for an absent plane.
-  const BYTE* GetReadPtr(int plane = 0) const { return planes[Index(plane)].data; }
-  // As GetReadPtr, but null unless this reference is the frame's only one.
-  BYTE* GetWritePtr(int plane = 0) const { return IsWritable() ? planes[Index(plane)].data : nullptr; }
-  // True while exactly one PVideoFrame refers to the frame.
-  bool IsWritable() const { return refcount.load(std::memory_order_acquire) == 1; }
-
- protected:
-  struct Plane {
-    BYTE* data = nullptr;
-    int pitch = 0;
-    int rowSize = 0;
-    int height = 0;
-  };
-  // planes[0] is luma (or the packed plane), planes[1] U, planes[2] V.
-  explicit VideoFrame(const Plane (&layout)[3]) : planes{layout[0], layout[1], layout[2]} {}
 
  private:
   friend class PVideoFrame;
-  static int Index(int plane) { return plane == PLANAR_U ? 1 : plane == PLANAR_V ? 2 : 0; }
-  void AddRef() { refcount.fetch_add(1, std::memory_order_relaxed); }
+  friend class cutweave::FramePool;
+  friend struct cutweave::InterfaceLayout;
+  VideoFrame(VideoFrameBuffer* buffer, int lumaOffset, int lumaPitch, int rowSize, int rows, int uOffset, int vOffset,
+             int chromaPitch)
+      : vfb(buffer),
+        offset(lumaOffset),
+        pitch(lumaPitch),
+        row_size(rowSize),
+        height(rows),
+        offsetU(uOffset),
+        offsetV(vOffset),
+        pitchUV(chromaPitch) {}
+  ~VideoFrame() = default;
+
+  static bool IsChroma(int plane) { return plane == PLANAR_U || plane == PLANAR_V; }
+  static int RoundedRow(int bytes) { return (bytes + FRAME_ALIGN - 1) / FRAME_ALIGN * FRAME_ALIGN; }
+
+  void AddRef() { std::atomic_ref(refcount).fetch_add(1, std::memory_order_relaxed); }
+  // The buffer loses its user before the frame's count reaches 0, so a host
+  // that sees the count at 0 also sees the buffer free.
   void Release() {
-    if (refcount.fetch_sub(1, std::memory_order_acq_rel) == 1) delete this;
+    std::atomic_ref count(refcount);
+    if (count.load(std::memory_order_acquire) == 1) std::atomic_ref(vfb->refcount).fetch_sub(1, std::memory_order_acq_rel);
+    count.fetch_sub(1, std::memory_order_acq_rel);
   }
 
-  Plane planes[3];
-  std::atomic<long> refcount{0};
+  int refcount = 0;
+  VideoFrameBuffer* const vfb;
+  const int offset;
+  const int pitch;
+  const int row_size;
+  const int height;
+  const int offsetU;
+  const int offsetV;
+  const int pitchUV;  // 0 for packed formats, which have no chroma planes
 };
 
 // A counted reference to a frame; copies add a reference, destruction drops one.
@@ -155,14 +264,13 @@ class PVideoFrame {
     if (p) p->AddRef();
   }
   PVideoFrame(const PVideoFrame& other) : PVideoFrame(other.p) {}
-  PVideoFrame(PVideoFrame&& other) noexcept : p(std::exchange(other.p, nullptr)) {}
+  PVideoFrame(PVideoFrame&& other) noexcept : p(other.p) { other.p = nullptr; }
+  // By value and swapped, so that assigning a reference to itself keeps its target.
   PVideoFrame& operator=(PVideoFrame other) noexcept {
     std::swap(p, other.p);
     return *this;
   }
-  ~PVideoFrame() {
-    if (p) p->Release();
-  }
+  ~PVideoFrame() { Drop(); }
 
   VideoFrame* operator->() const { return p; }
   VideoFrame& operator*() const { return *p; }
@@ -171,39 +279,52 @@ class PVideoFrame {
   bool operator!() const { return p == nullptr; }
 
  private:
+  friend struct cutweave::InterfaceLayout;
+  void Drop() {
+    if (p) p->Release();
+  }
+
   VideoFrame* p = nullptr;
 };
 
 // A clip: the host's unit of video. Always created with new; the last PClip
-// released deletes it. The virtual operations keep the host's slot order.
+// released deletes it through the virtual destructor, which comes last.
 class IClip {
  public:
   IClip() = default;
   IClip(const IClip&) = delete;
   IClip& operator=(const IClip&) = delete;
 
-  // The interface version the clip is written against.
-  virtual int GetVersion() { return AVISYNTH_INTERFACE_VERSION; }
+  // The interface version the clip is written against: 2, as this project's
+  // clips have always said. Hosts treat 2 and 3 alike as 2.5 clips.
+  virtual int CUTWEAVE_STDCALL GetVersion() { return 2; }
   // Frame n; a clip decides itself what it gives for n outside [0, num_frames).
-  virtual PVideoFrame GetFrame(int n, IScriptEnvironment* env) = 0;
+  virtual PVideoFrame CUTWEAVE_STDCALL GetFrame(int n, IScriptEnvironment* env) = 0;
   // True when frame n's first field is the top field.
-  virtual bool GetParity(int n) = 0;
+  virtual bool CUTWEAVE_STDCALL GetParity(int n) = 0;
   // Writes `count` samples from sample `start` into `buf`.
-  virtual void GetAudio(void* buf, std::int64_t start, std::int64_t count, IScriptEnvironment* env) = 0;
+  virtual void CUTWEAVE_STDCALL GetAudio(void* buf, std::int64_t start, std::int64_t count, IScriptEnvironment* env) = 0;
   // Advice on caching; a clip may ignore it.
-  virtual void SetCacheHints(int cachehints, int frame_range) = 0;
+  virtual void CUTWEAVE_STDCALL SetCacheHints(int cachehints, int frame_range) = 0;
   // The clip's properties, valid as long as the clip.
-  virtual const VideoInfo& GetVideoInfo() = 0;
-  virtual ~IClip() = default;
+  virtual const VideoInfo& CUTWEAVE_STDCALL GetVideoInfo() = 0;
+  virtual CUTWEAVE_STDCALL ~IClip() = default;
 
  private:
   friend class PClip;
-  void AddRef() { refcount.fetch_add(1, std::memory_order_relaxed); }
+  friend class AVSValue;
+  friend struct cutweave::InterfaceLayout;
+  // A 4-byte count, changed by 4-byte atomic operations: the host runs the
+  // same operations on the same field.
+  void AddRef() { std::atomic_ref(refcnt).fetch_add(1, std::memory_order_relaxed); }
   void Release() {
-    if (refcount.fetch_sub(1, std::memory_order_acq_rel) == 1) delete this;
+    if (std::atomic_ref(refcnt).fetch_sub(1, std::memory_order_acq_rel) == 1) Destroy();
   }
+  // Kept out of line: inlined, it lets optimisers warn of uses after a
+  // deletion that the count rules out.
+  CUTWEAVE_NOINLINE void Destroy() { delete this; }
 
-  std::atomic<long> refcount{0};
+  int refcnt = 0;
 };
 
 // A counted reference to a clip; copies add a reference, destruction drops one.
@@ -214,14 +335,13 @@ class PClip {
     if (p) p->AddRef();
   }
   PClip(const PClip& other) : PClip(other.p) {}
-  PClip(PClip&& other) noexcept : p(std::exchange(other.p, nullptr)) {}
+  PClip(PClip&& other) noexcept : p(other.p) { other.p = nullptr; }
+  // By value and swapped, so that assigning a reference to itself keeps its target.
   PClip& operator=(PClip other) noexcept {
     std::swap(p, other.p);
     return *this;
   }
-  ~PClip() {
-    if (p) p->Release();
-  }
+  ~PClip() { Drop(); }
 
   IClip* operator->() const { return p; }
   IClip& operator*() const { return *p; }
@@ -230,142 +350,222 @@ class PClip {
   bool operator!() const { return p == nullptr; }
 
  private:
+  friend struct cutweave::InterfaceLayout;
+  void Drop() {
+    if (p) p->Release();
+  }
+
   IClip* p = nullptr;
 };
 
-// A script value: undefined, bool, int, float, string, clip or array. Values
-// own what they hold (strings and arrays are copied in), so a value stays
-// valid however long it is kept. The As... calls never fail: asked for a type
-// the value does not hold, they give the default (or an empty result).
+// A script value: a type code, an array size and one payload, 8 bytes on
+// 32-bit targets and 16 on 64-bit ones. A clip value holds a counted
+// reference; a string or an array only points at storage that someone else
+// keeps (the host keeps script strings, SaveString keeps a module's, and an
+// array points at its caller's elements). The As... calls never fail: asked
+// for a type the value does not hold, they give the default.
 class AVSValue {
  public:
   // An undefined value, as a left-out optional argument arrives.
   AVSValue() = default;
-  AVSValue(bool b) : value(b) {}                     // NOLINT
-  AVSValue(int i) : value(i) {}                      // NOLINT
-  AVSValue(float f) : value(f) {}                    // NOLINT
-  AVSValue(double f) : value(static_cast<float>(f)) {}  // NOLINT
-  // A string value; a null pointer gives an undefined value.
-  AVSValue(const char* s) {  // NOLINT
-    if (s) value = std::string(s);
+  AVSValue(IClip* c) : type('c') {  // NOLINT: implicit, as the host's
+    value.clip = c;
+    if (c) c->AddRef();
   }
-  AVSValue(std::string s) : value(std::move(s)) {}  // NOLINT
-  // A clip value; a null clip gives an undefined value.
-  AVSValue(const PClip& c) {  // NOLINT
-    if (c) value = c;
+  AVSValue(const PClip& c) : AVSValue(c.get()) {}  // NOLINT
+  AVSValue(bool b) : type('b') { value.boolean = b; }  // NOLINT
+  AVSValue(int i) : type('i') { value.integer = i; }  // NOLINT
+  AVSValue(float f) : type('f') { value.floating_pt = f; }  // NOLINT
+  AVSValue(double f) : type('f') { value.floating_pt = static_cast<float>(f); }  // NOLINT
+  // A string value pointing at `s`, which must outlive the value.
+  AVSValue(const char* s) : type('s') { value.string = s; }  // NOLINT
+  // An array of the `size` values at `values`, which must outlive this value.
+  AVSValue(const AVSValue* values, int size) : type('a'), array_size(static_cast<short>(size)) { value.array = values; }
+  AVSValue(const AVSValue& other) { Assign(other, false); }
+  AVSValue& operator=(const AVSValue& other) {
+    Assign(other, true);
+    return *this;
   }
-  AVSValue(IClip* c) : AVSValue(PClip(c)) {}  // NOLINT
-  // An array of copies of `size` values starting at `values`.
-  AVSValue(const AVSValue* values, int size)
-      : value(std::make_shared<const std::vector<AVSValue>>(values, values + (size > 0 ? size : 0))) {}
-  AVSValue(std::vector<AVSValue> values)  // NOLINT
-      : value(std::make_shared<const std::vector<AVSValue>>(std::move(values))) {}
+  ~AVSValue() {
+    if (IsClip() && value.clip) value.clip->Release();
+  }
 
-  bool Defined() const { return !std::holds_alternative<std::monostate>(value); }
-  bool IsBool() const { return std::holds_alternative<bool>(value); }
-  bool IsInt() const { return std::holds_alternative<int>(value); }
+  bool Defined() const { return type != 'v'; }
+  bool IsClip() const { return type == 'c'; }
+  bool IsBool() const { return type == 'b'; }
+  bool IsInt() const { return type == 'i'; }
   // Ints count as floats, as in scripts.
-  bool IsFloat() const { return IsInt() || std::holds_alternative<float>(value); }
-  bool IsString() const { return std::holds_alternative<std::string>(value); }
-  bool IsClip() const { return std::holds_alternative<PClip>(value); }
-  bool IsArray() const { return std::holds_alternative<Array>(value); }
+  bool IsFloat() const { return type == 'f' || type == 'i'; }
+  bool IsString() const { return type == 's'; }
+  bool IsArray() const { return type == 'a'; }
 
-  bool AsBool(bool def = false) const { return IsBool() ? std::get<bool>(value) : def; }
-  int AsInt(int def = 0) const { return IsInt() ? std::get<int>(value) : def; }
-  float AsFloat(float def = 0) const {
-    if (IsInt()) return static_cast<float>(std::get<int>(value));
-    return std::holds_alternative<float>(value) ? std::get<float>(value) : def;
-  }
-  // The text, valid as long as this value; `def` when the value is no string.
-  const char* AsString(const char* def = nullptr) const {
-    return IsString() ? std::get<std::string>(value).c_str() : def;
-  }
   // The clip; a null PClip when the value is no clip.
-  PClip AsClip() const { return IsClip() ? std::get<PClip>(value) : PClip(); }
+  PClip AsClip() const { return IsClip() ? PClip(value.clip) : PClip(); }
+  bool AsBool(bool def = false) const { return IsBool() ? value.boolean : def; }
+  int AsInt(int def = 0) const { return IsInt() ? value.integer : def; }
+  // An int converts; `def` for anything else.
+  float AsFloat(float def = 0) const {
+    if (IsInt()) return static_cast<float>(value.integer);
+    return type == 'f' ? value.floating_pt : def;
+  }
+  // The text, valid as long as its keeper keeps it; `def` when the value is no string.
+  const char* AsString(const char* def = nullptr) const { return IsString() ? value.string : def; }
 
   // Elements of an array; a value that is no array counts as one element.
-  int ArraySize() const { return IsArray() ? static_cast<int>(std::get<Array>(value)->size()) : 1; }
+  int ArraySize() const { return IsArray() ? array_size : 1; }
   // Element `index` of an array (a non-array is its own element 0); an
   // undefined value for an index outside the array.
   const AVSValue& operator[](int index) const {
     if (!IsArray()) return index == 0 ? *this : Undefined();
-    const auto& elements = *std::get<Array>(value);
-    return index >= 0 && static_cast<std::size_t>(index) < elements.size()
-               ? elements[static_cast<std::size_t>(index)]
-               : Undefined();
+    return index >= 0 && index < array_size ? value.array[index] : Undefined();
   }
 
  private:
-  using Array = std::shared_ptr<const std::vector<AVSValue>>;
+  friend struct cutweave::InterfaceLayout;
   static const AVSValue& Undefined() {
     static const AVSValue undefined;
     return undefined;
   }
+  // The new clip gains its reference before the old one loses its own, so
+  // assigning a value to itself keeps the clip; the whole payload is copied,
+  // all 8 bytes of it on 64-bit targets.
+  void Assign(const AVSValue& other, bool replacing) {
+    if (other.IsClip() && other.value.clip) other.value.clip->AddRef();
+    if (replacing && IsClip() && value.clip) value.clip->Release();
+    type = other.type;
+    array_size = other.array_size;
+    value = other.value;
+  }
 
-  std::variant<std::monostate, bool, int, float, std::string, PClip, Array> value;
+  union Payload {
+    IClip* clip;
+    bool boolean;
+    int integer;
+    float floating_pt;
+    const char* string;
+    const AVSValue* array;
+  };
+  short type = 'v';  // the type's character code: v, c, b, i, f, s or a
+  short array_size = 0;
+  Payload value{nullptr};
 };
 
-// A script error. `msg` points into storage of the script environment that
-// raised it and stays valid as long as that environment.
+// A script error: the host's ThrowError raises it, hosts catch it by type.
+// `msg` points into storage of the script environment that raised it.
 class AvisynthError {
  public:
   explicit AvisynthError(const char* message) : msg(message) {}
   const char* const msg;
 };
 
-// The callback form of a script function: `args` is an array with one element
-// per signature parameter, in signature order.
-using ApplyFunc = AVSValue (*)(AVSValue args, void* user_data, IScriptEnvironment* env);
-
-// The host as a plug-in sees it.
+// The host as a plug-in sees it: the destructor, then 24 functions in this
+// order, each slot filled whether or not a module uses it.
 class IScriptEnvironment {
  public:
-  virtual ~IScriptEnvironment() = default;
+  // Thrown by Invoke and GetVar for a name that does not exist.
+  class NotFound {};
+  // The callback form of a script function: `args` is an array with one
+  // element per signature parameter, in signature order.
+  using ApplyFunc = AVSValue(CUTWEAVE_CDECL*)(AVSValue args, void* user_data, IScriptEnvironment* env);
+  // A function AtExit runs when the environment ends.
+  using ShutdownFunc = void(CUTWEAVE_CDECL*)(void* user_data, IScriptEnvironment* env);
+  // Values of PlanarChromaAlignment's argument.
+  enum PlanarChromaAlignmentMode { PlanarChromaAlignmentOff, PlanarChromaAlignmentOn, PlanarChromaAlignmentTest };
 
-  // Raises AvisynthError with the printf-formatted text; never returns.
-  [[noreturn]] virtual void ThrowError(const char* format, ...) __attribute__((format(printf, 2, 3))) = 0;
-  // Registers script function `name` with parameter signature `params`
-  // ("s" string, "c" clip, "i" int, "b" bool, "f" float; "[name]" before a
-  // letter makes that parameter optional and nameable). Both texts are copied.
-  virtual void AddFunction(const char* name, const char* params, ApplyFunc apply, void* user_data) = 0;
-  // True when a function of that name is registered.
-  virtual bool FunctionExists(const char* name) = 0;
-  // Calls function `name`. `args` holds the arguments (an array, or a single
-  // value for one argument); `arg_names`, when not null, names each of them
-  // (null for a positional one). Raises AvisynthError when the call does not
-  // fit the signature.
-  virtual AVSValue Invoke(const char* name, const AVSValue args, const char* const* arg_names = nullptr) = 0;
-  // A new frame of vi's format and size that only the result refers to, with
-  // every row starting on a multiple of `align` (at least FRAME_ALIGN) bytes.
-  virtual PVideoFrame NewVideoFrame(const VideoInfo& vi, int align = FRAME_ALIGN) = 0;
+  virtual CUTWEAVE_STDCALL ~IScriptEnvironment() = default;
+
+  // The CPU features the host detected.
+  virtual long CUTWEAVE_STDCALL GetCPUFlags() = 0;
   // A copy of `s` (its first `length` bytes when length >= 0) that lives as
   // long as the environment.
-  virtual const char* SaveString(const char* s, int length = -1) = 0;
+  virtual char* CUTWEAVE_STDCALL SaveString(const char* s, int length = -1) = 0;
+  // A printf-formatted text that lives as long as the environment.
+  virtual char* Sprintf(const char* format, ...) CUTWEAVE_PRINTF_FORMAT(2, 3) = 0;
+  // As Sprintf with the arguments in a va_list passed as `val`.
+  virtual char* CUTWEAVE_STDCALL VSprintf(const char* format, void* val) = 0;
+  // Raises AvisynthError with the printf-formatted text; never returns.
+  [[noreturn]] virtual void ThrowError(const char* format, ...) CUTWEAVE_PRINTF_FORMAT(2, 3) = 0;
+  // Registers script function `name` with parameter signature `params`
+  // ("s" string, "c" clip, "i" int, "b" bool, "f" float; "[name]" before a
+  // letter makes that parameter optional and nameable).
+  virtual void CUTWEAVE_STDCALL AddFunction(const char* name, const char* params, ApplyFunc apply, void* user_data) = 0;
+  // True when a function of that name is registered.
+  virtual bool CUTWEAVE_STDCALL FunctionExists(const char* name) = 0;
+  // Calls function `name`. `args` holds the arguments (an array, or a single
+  // value for one argument); `arg_names`, when not null, names each of them
+  // (null for a positional one). Raises NotFound for an unknown function and
+  // AvisynthError for a call that does not fit.
+  virtual AVSValue CUTWEAVE_STDCALL Invoke(const char* name, const AVSValue args, const char* const* arg_names = nullptr) = 0;
+  // The value of variable `name`; raises NotFound when there is none.
+  virtual AVSValue CUTWEAVE_STDCALL GetVar(const char* name) = 0;
+  // Sets variable `name` in the current or the global scope.
+  virtual bool CUTWEAVE_STDCALL SetVar(const char* name, const AVSValue& val) = 0;
+  virtual bool CUTWEAVE_STDCALL SetGlobalVar(const char* name, const AVSValue& val) = 0;
+  // Opens and closes a variable scope.
+  virtual void CUTWEAVE_STDCALL PushContext(int level = 0) = 0;
+  virtual void CUTWEAVE_STDCALL PopContext() = 0;
+  // A new frame of vi's format and size that only the result refers to, with
+  // every row starting on a multiple of `align` (at least FRAME_ALIGN) bytes.
+  virtual PVideoFrame CUTWEAVE_STDCALL NewVideoFrame(const VideoInfo& vi, int align = FRAME_ALIGN) = 0;
+  // Makes *pvf writable, copying it when it is shared; true when it copied.
+  virtual bool CUTWEAVE_STDCALL MakeWritable(PVideoFrame* pvf) = 0;
+  // Copies `height` rows of `row_size` bytes.
+  virtual void CUTWEAVE_STDCALL BitBlt(BYTE* dstp, int dst_pitch, const BYTE* srcp, int src_pitch, int row_size,
+                                       int height) = 0;
+  // Runs `function` with `user_data` when the environment ends.
+  virtual void CUTWEAVE_STDCALL AtExit(ShutdownFunc function, void* user_data) = 0;
+  // Raises AvisynthError when the host is older than interface `version`.
+  virtual void CUTWEAVE_STDCALL CheckVersion(int version = AVISYNTH_INTERFACE_VERSION) = 0;
+  // A frame viewing part of `src`'s buffer.
+  virtual PVideoFrame CUTWEAVE_STDCALL Subframe(PVideoFrame src, int rel_offset, int new_pitch, int new_row_size,
+                                                int new_height) = 0;
+  virtual int CUTWEAVE_STDCALL SetMemoryMax(int mem) = 0;
+  virtual int CUTWEAVE_STDCALL SetWorkingDir(const char* newdir) = 0;
+  virtual void* CUTWEAVE_STDCALL ManageCache(int key, void* data) = 0;
+  virtual bool CUTWEAVE_STDCALL PlanarChromaAlignment(PlanarChromaAlignmentMode key) = 0;
+  // As Subframe, with the chroma planes' offsets and pitch.
+  virtual PVideoFrame CUTWEAVE_STDCALL SubframePlanar(PVideoFrame src, int rel_offset, int new_pitch, int new_row_size,
+                                                      int new_height, int rel_offsetU, int rel_offsetV,
+                                                      int new_pitchUV) = 0;
 };
 
 // Passes `child`'s frames, parity and audio through; the base of filters that
-// change some of them. `vi` starts as a copy of the child's VideoInfo.
+// change some of them. `vi` starts as a copy of the child's VideoInfo. All of
+// it lives in the module: the host has no code of it.
 class GenericVideoFilter : public IClip {
  public:
   explicit GenericVideoFilter(PClip clip) : child(std::move(clip)), vi(child->GetVideoInfo()) {}
 
-  PVideoFrame GetFrame(int n, IScriptEnvironment* env) override { return child->GetFrame(n, env); }
-  bool GetParity(int n) override { return child->GetParity(n); }
-  void GetAudio(void* buf, std::int64_t start, std::int64_t count, IScriptEnvironment* env) override {
+  PVideoFrame CUTWEAVE_STDCALL GetFrame(int n, IScriptEnvironment* env) override { return child->GetFrame(n, env); }
+  bool CUTWEAVE_STDCALL GetParity(int n) override { return child->GetParity(n); }
+  void CUTWEAVE_STDCALL GetAudio(void* buf, std::int64_t start, std::int64_t count, IScriptEnvironment* env) override {
     child->GetAudio(buf, start, count, env);
   }
-  void SetCacheHints(int, int) override {}
-  const VideoInfo& GetVideoInfo() override { return vi; }
+  void CUTWEAVE_STDCALL SetCacheHints(int, int) override {}
+  const VideoInfo& CUTWEAVE_STDCALL GetVideoInfo() override { return vi; }
+  CUTWEAVE_STDCALL ~GenericVideoFilter() override = default;
 
  protected:
   PClip child;
   VideoInfo vi;
+
+ private:
+  friend struct cutweave::InterfaceLayout;
 };
 
-}  // namespace cutweave
+// The callback form of a script function, as the environment names it.
+using ApplyFunc = IScriptEnvironment::ApplyFunc;
 
 // The plug-in entry: the host calls it once after loading the module; it
 // registers the module's functions and returns a text naming the module.
-// A module defines it with CUTWEAVE_PLUGIN_EXPORT so that the host finds it.
+// On Windows the module's definition file exports it (as
+// "_AvisynthPluginInit2@4" on 32-bit Windows); elsewhere it is the one symbol
+// of default visibility.
+#if defined(_WIN32)
+#define CUTWEAVE_PLUGIN_EXPORT
+#else
 #define CUTWEAVE_PLUGIN_EXPORT __attribute__((visibility("default")))
-extern "C" CUTWEAVE_PLUGIN_EXPORT const char* AvisynthPluginInit2(cutweave::IScriptEnvironment* env);
+#endif
+extern "C" CUTWEAVE_PLUGIN_EXPORT const char* CUTWEAVE_STDCALL AvisynthPluginInit2(IScriptEnvironment* env);
+
+#include "host/plugin_interface_layout.h"

@@ -1,7 +1,8 @@
-// The script environment: module loading, the function table, calls, frames and script errors.
+// The script environment: module loading, the function table, calls, variables, frames and script errors.
 #include "host/script_environment.h"
 
 #include <dlfcn.h>
+#include <unistd.h>
 
 #include <cctype>
 #include <cstdarg>
@@ -12,6 +13,8 @@
 #include <mutex>
 #include <stdexcept>
 #include <string>
+#include <type_traits>
+#include <utility>
 #include <vector>
 
 #include "host/signature.h"
@@ -33,6 +36,13 @@ struct Function {
   void* userData = nullptr;
 };
 
+struct ShutdownCall {
+  IScriptEnvironment::ShutdownFunc function;
+  void* userData;
+};
+
+using Scope = std::map<std::string, AVSValue>;  // by case-folded name
+
 std::string FoldCase(std::string_view name) {
   std::string folded(name);
   for (char& c : folded) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
@@ -51,6 +61,18 @@ std::string FormatText(const char* format, va_list args) {
   return text;
 }
 
+// VSprintf's list arrives as a plain pointer: the list itself where va_list
+// is a pointer, the address of its one element where va_list is an array
+// (x86-64), which is what an array argument decays to.
+template <class List = va_list>
+std::string FormatPassedList(const char* format, void* list) {
+  if constexpr (std::is_array_v<List>) {
+    return FormatText(format, static_cast<std::remove_extent_t<List>*>(list));
+  } else {
+    return FormatText(format, reinterpret_cast<List>(list));
+  }
+}
+
 // dlerror's text, without the path it starts with for a file it cannot open.
 std::string LoadFailureReason(const char* path) {
   const char* text = dlerror();
@@ -65,6 +87,11 @@ std::string LoadFailureReason(const char* path) {
 struct ScriptEnvironment::State {
   std::map<std::string, Function> functions;  // by case-folded name
   std::vector<void*> modules;                 // in load order
+  std::vector<ShutdownCall> shutdownCalls;    // in registration order
+  Scope globals;
+  std::vector<Scope> scopes{1};  // the innermost last
+  int memoryMax = 0;
+  bool chromaAligned = true;
   std::mutex stringsMutex;
   std::deque<std::string> strings;  // a deque never moves its elements
 };
@@ -72,7 +99,12 @@ struct ScriptEnvironment::State {
 ScriptEnvironment::ScriptEnvironment() : state(std::make_unique<State>()) {}
 
 ScriptEnvironment::~ScriptEnvironment() {
-  // Callbacks live in the modules: forget them before unloading.
+  for (auto call = state->shutdownCalls.rbegin(); call != state->shutdownCalls.rend(); ++call)
+    call->function(call->userData, this);
+  // Variables may hold the modules' clips and the table their callbacks:
+  // both go before the modules.
+  state->scopes.clear();
+  state->globals.clear();
   state->functions.clear();
   for (auto module = state->modules.rbegin(); module != state->modules.rend(); ++module) dlclose(*module);
 }
@@ -87,7 +119,28 @@ const char* ScriptEnvironment::LoadPlugin(const char* path) {
       return SaveString(text ? text : "");
     }
   }
-  ThrowError("The plug-in module \"%s\" has no entry AvisynthPluginInit2.", path);
+  throw AvisynthError(Sprintf("The plug-in module \"%s\" has no entry AvisynthPluginInit2.", path));
+}
+
+long ScriptEnvironment::GetCPUFlags() { return 0; }
+
+char* ScriptEnvironment::SaveString(const char* s, int length) {
+  std::string copy;
+  if (s != nullptr) copy = length < 0 ? std::string(s) : std::string(s, strnlen(s, static_cast<std::size_t>(length)));
+  std::lock_guard lock(state->stringsMutex);
+  return state->strings.emplace_back(std::move(copy)).data();
+}
+
+char* ScriptEnvironment::Sprintf(const char* format, ...) {
+  va_list args;
+  va_start(args, format);
+  std::string text = FormatText(format, args);
+  va_end(args);
+  return SaveString(text.c_str());
+}
+
+char* ScriptEnvironment::VSprintf(const char* format, void* val) {
+  return SaveString(FormatPassedList(format, val).c_str());
 }
 
 void ScriptEnvironment::ThrowError(const char* format, ...) {
@@ -108,11 +161,48 @@ bool ScriptEnvironment::FunctionExists(const char* name) { return state->functio
 
 AVSValue ScriptEnvironment::Invoke(const char* name, const AVSValue args, const char* const* arg_names) {
   const auto found = state->functions.find(FoldCase(name));
-  if (found == state->functions.end()) ThrowError("There is no function named \"%s\".", name);
+  if (found == state->functions.end()) throw NotFound();
   const Function& function = found->second;
   FittedCall call = FitArguments(function.name, function.parameters, args, arg_names);
   if (!call.error.empty()) ThrowError("%s", call.error.c_str());
-  return function.apply(std::move(call.arguments), function.userData, this);
+  return function.apply(AVSValue(call.arguments.data(), static_cast<int>(call.arguments.size())), function.userData,
+                        this);
+}
+
+AVSValue ScriptEnvironment::GetVar(const char* name) {
+  const std::string key = FoldCase(name);
+  for (auto scope = state->scopes.rbegin(); scope != state->scopes.rend(); ++scope) {
+    if (const auto found = scope->find(key); found != scope->end()) return found->second;
+  }
+  if (const auto found = state->globals.find(key); found != state->globals.end()) return found->second;
+  throw NotFound();
+}
+
+namespace {
+
+// Puts `value` into `scope`, its string copied by `save`; true when the name was new.
+template <class Save>
+bool Store(Scope& scope, const char* name, const AVSValue& value, Save save) {
+  const AVSValue kept = value.IsString() ? AVSValue(save(value.AsString())) : value;
+  return scope.insert_or_assign(FoldCase(name), kept).second;
+}
+
+}  // namespace
+
+bool ScriptEnvironment::SetVar(const char* name, const AVSValue& val) {
+  if (val.IsArray()) ThrowError("The variable \"%s\" cannot hold an array in this host.", name);
+  return Store(state->scopes.back(), name, val, [this](const char* s) { return SaveString(s); });
+}
+
+bool ScriptEnvironment::SetGlobalVar(const char* name, const AVSValue& val) {
+  if (val.IsArray()) ThrowError("The variable \"%s\" cannot hold an array in this host.", name);
+  return Store(state->globals, name, val, [this](const char* s) { return SaveString(s); });
+}
+
+void ScriptEnvironment::PushContext(int) { state->scopes.emplace_back(); }
+
+void ScriptEnvironment::PopContext() {
+  if (state->scopes.size() > 1) state->scopes.pop_back();
 }
 
 PVideoFrame ScriptEnvironment::NewVideoFrame(const VideoInfo& vi, int align) {
@@ -120,12 +210,52 @@ PVideoFrame ScriptEnvironment::NewVideoFrame(const VideoInfo& vi, int align) {
   return MakeVideoFrame(vi, align);
 }
 
-const char* ScriptEnvironment::SaveString(const char* s, int length) {
-  std::string copy;
-  if (s != nullptr) copy = length < 0 ? std::string(s) : std::string(s, strnlen(s, static_cast<std::size_t>(length)));
-  std::lock_guard lock(state->stringsMutex);
-  return state->strings.emplace_back(std::move(copy)).c_str();
+bool ScriptEnvironment::MakeWritable(PVideoFrame* pvf) {
+  if ((*pvf)->IsWritable()) return false;
+  *pvf = CopyVideoFrame(**pvf);
+  return true;
 }
+
+void ScriptEnvironment::BitBlt(BYTE* dstp, int dst_pitch, const BYTE* srcp, int src_pitch, int row_size, int height) {
+  if (row_size <= 0) return;
+  for (int y = 0; y < height; ++y)
+    std::memcpy(dstp + std::ptrdiff_t{y} * dst_pitch, srcp + std::ptrdiff_t{y} * src_pitch, static_cast<std::size_t>(row_size));
+}
+
+void ScriptEnvironment::AtExit(ShutdownFunc function, void* user_data) {
+  state->shutdownCalls.push_back({function, user_data});
+}
+
+void ScriptEnvironment::CheckVersion(int version) {
+  if (version > AVISYNTH_INTERFACE_VERSION)
+    ThrowError("A plug-in asked for interface version %d; this host offers version %d.", version,
+               AVISYNTH_INTERFACE_VERSION);
+}
+
+PVideoFrame ScriptEnvironment::Subframe(PVideoFrame, int, int, int, int) {
+  throw AvisynthError(SaveString("Subframe is not offered by this host: its frames never share a buffer."));
+}
+
+PVideoFrame ScriptEnvironment::SubframePlanar(PVideoFrame, int, int, int, int, int, int, int) {
+  throw AvisynthError(SaveString("SubframePlanar is not offered by this host: its frames never share a buffer."));
+}
+
+int ScriptEnvironment::SetMemoryMax(int mem) {
+  if (mem > 0) state->memoryMax = mem;
+  return state->memoryMax;
+}
+
+int ScriptEnvironment::SetWorkingDir(const char* newdir) { return chdir(newdir) == 0 ? 0 : 1; }
+
+void* ScriptEnvironment::ManageCache(int, void*) { return nullptr; }
+
+bool ScriptEnvironment::PlanarChromaAlignment(PlanarChromaAlignmentMode key) {
+  const bool before = state->chromaAligned;
+  if (key != PlanarChromaAlignmentTest) state->chromaAligned = key == PlanarChromaAlignmentOn;
+  return before;
+}
+
+AVSValue ArrayOf(const std::vector<AVSValue>& values) { return AVSValue(values.data(), static_cast<int>(values.size())); }
 
 AVSValue Call(IScriptEnvironment& env, const char* name, std::initializer_list<AVSValue> positional,
               std::initializer_list<NamedArgument> named) {
@@ -135,7 +265,7 @@ AVSValue Call(IScriptEnvironment& env, const char* name, std::initializer_list<A
     values.push_back(argument.value);
     names.push_back(argument.name);
   }
-  return env.Invoke(name, AVSValue(std::move(values)), names.data());
+  return env.Invoke(name, ArrayOf(values), names.data());
 }
 
 }  // namespace cutweave

@@ -68,13 +68,13 @@ class CallFitter {
   }
 
   FittedCall Finish() {
-    if (!error.empty()) return {AVSValue(), error};
+    if (!error.empty()) return {{}, error};
     for (std::size_t i = 0; i < parameters.size(); ++i) {
       if (!parameters[i].optional && !slots[i].Defined())
-        return {AVSValue(), std::string(function) + ": " + ArgumentLabel(parameters, i) + " (" +
+        return {{}, std::string(function) + ": " + ArgumentLabel(parameters, i) + " (" +
                                 TypeWithArticle(parameters[i].type) + ") is required but missing."};
     }
-    return {AVSValue(std::move(slots)), {}};
+    return {std::move(slots), {}};
   }
 
   bool Fail(std::string message) {

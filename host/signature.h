@@ -26,7 +26,7 @@ std::optional<std::vector<Parameter>> ParseSignature(std::string_view signature)
 // element per parameter, undefined for a left-out optional one, ints turned
 // into floats for "f") or the script error that the call deserves.
 struct FittedCall {
-  AVSValue arguments;
+  std::vector<AVSValue> arguments;
   std::string error;  // empty when the call fits
 };
 

@@ -51,7 +51,11 @@ class SceneCompareClip final : public GenericVideoFilter {
   // Constant time: one index into the path, no pixel touched, no frame made.
   // The format is tested on every request and never remembered, so every
   // request of a clip that is not YV12 raises the error afresh.
-  PVideoFrame GetFrame(int n, IScriptEnvironment* env) override {
+  // Declared for its calling convention alone: 32-bit Windows hosts delete
+  // clips through a stdcall destructor.
+  CUTWEAVE_STDCALL ~SceneCompareClip() override = default;
+
+  PVideoFrame CUTWEAVE_STDCALL GetFrame(int n, IScriptEnvironment* env) override {
     if (!vi.IsYV12()) env->ThrowError("%s", RequiresYV12Message);
     const ComparisonFrame pick = MapComparisonFrame(path, n);
     switch (pick.source) {
@@ -121,7 +125,7 @@ enum ArgumentPosition : int {
 // Arguments are taken from last to first, so the second scene list is read
 // before the first: a script with two bad files hears about the second. The
 // costs go to the alignment as given, zero and negative values included.
-AVSValue CreateSceneCompareClip(AVSValue args, void* /*userData*/, IScriptEnvironment* env) {
+AVSValue CUTWEAVE_CDECL CreateSceneCompareClip(AVSValue args, void* /*userData*/, IScriptEnvironment* env) {
   ClipStorage storage;
   const std::int32_t mergecost = args[MergeCostArgument].AsInt(DefaultMergeCost);
   const std::int32_t skipcost = args[SkipCostArgument].AsInt(DefaultSkipCost);
@@ -153,7 +157,7 @@ constexpr const char* CutweaveSignature = "sscc[skipcost]i[mergecost]i";
 }  // namespace
 }  // namespace cutweave
 
-extern "C" CUTWEAVE_PLUGIN_EXPORT const char* AvisynthPluginInit2(cutweave::IScriptEnvironment* env) {
+extern "C" CUTWEAVE_PLUGIN_EXPORT const char* CUTWEAVE_STDCALL AvisynthPluginInit2(IScriptEnvironment* env) {
   env->AddFunction("Cutweave", cutweave::CutweaveSignature, cutweave::CreateSceneCompareClip, nullptr);
   return "Cutweave plugin";
 }

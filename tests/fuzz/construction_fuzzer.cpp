@@ -160,7 +160,7 @@ PClip Construct(FuzzInput& input, ScriptEnvironment& env, const PClip& first, co
     args.emplace_back(mergecost);
     names.push_back(byPosition && giveSkip ? nullptr : "mergecost");
   }
-  return env.Invoke("Cutweave", AVSValue(std::move(args)), names.data()).AsClip();
+  return env.Invoke("Cutweave", ArrayOf(args), names.data()).AsClip();
 }
 
 void CheckFrame(const PVideoFrame& frame, ComparisonFrame expected, const VideoFrame*& blank) {

@@ -68,8 +68,9 @@ TEST_P(FrameGeometry, PlanesHaveTheirSizesAndStartAlignedForEveryAlignment) {
     ExpectPlaneShape(*frame, PLANAR_V, c.chroma, effective);
     // Plane 0 is the luma or packed plane as well.
     EXPECT_EQ(frame->GetReadPtr(0), frame->GetReadPtr(PLANAR_Y));
+    // Packed formats say so by a chroma pitch of 0, as the frame server's frames do.
     if (!Format(c.pixelType, 1, 1).IsYV12()) {
-      EXPECT_EQ(frame->GetReadPtr(PLANAR_U), nullptr);
+      EXPECT_EQ(frame->GetPitch(PLANAR_U), 0);
       EXPECT_EQ(frame->GetPitch(PLANAR_V), 0);
     }
   }

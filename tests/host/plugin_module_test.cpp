@@ -29,13 +29,8 @@ class PluginModule : public ::testing::Test {
 TEST_F(PluginModule, RegistersItsFunctionsWithTheirSignatures) {
   for (const char* name : {"StubEcho", "StubThrow", "StubError", "StubInvertLuma"}) EXPECT_TRUE(env.FunctionExists(name));
   const PClip clip = MakePatternClip({}, 1);
-  const AVSValue args = Call(env, "StubEcho", {"text", clip}, {{"label", "x"}});
-  ASSERT_EQ(args.ArraySize(), 4);
-  EXPECT_STREQ(args[0].AsString(), "text");
-  EXPECT_EQ(args[1].AsClip().get(), clip.get());
-  EXPECT_FALSE(args[2].Defined());
-  EXPECT_EQ(args[2].AsInt(20), 20);
-  EXPECT_STREQ(args[3].AsString(), "x");
+  EXPECT_STREQ(Call(env, "StubEcho", {"text", clip}, {{"label", "x"}}).AsString(), "s:text c:640x360 - s:x");
+  EXPECT_STREQ(Call(env, "StubEcho", {"text", clip, 3}).AsString(), "s:text c:640x360 i:3 -");
   try {
     Call(env, "StubEcho", {"text"});
     FAIL() << "a call without its clip was run";

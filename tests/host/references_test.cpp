@@ -1,6 +1,7 @@
 // Counted clip and frame references under copies, moves, filters and threads.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -66,15 +67,40 @@ TEST_F(References, CopiesAndMovesOfFramesKeepOneFrameUntilTheLastGoes) {
   EXPECT_EQ(LiveFrameCount(), 0);
 }
 
+// The plug-in never deletes a frame: the last release leaves it to the
+// runtime, which hands it out again for the same shape, zeroed.
+TEST_F(References, AReleasedFrameIsRecycledZeroedForTheSameShape) {
+  VideoInfo vi = MakePatternClip(small, 1)->GetVideoInfo();
+  PVideoFrame frame = env.NewVideoFrame(vi);
+  const VideoFrame* const first = frame.get();
+  std::memset(frame->GetWritePtr(PLANAR_Y), 0x5A, static_cast<std::size_t>(frame->GetRowSize(PLANAR_Y)));
+  const PVideoFrame held = env.NewVideoFrame(vi);
+  EXPECT_NE(held.get(), first);  // in use: not handed out twice
+  frame = PVideoFrame();
+  EXPECT_EQ(LiveFrameCount(), 1);
+  frame = env.NewVideoFrame(vi);
+  EXPECT_EQ(frame.get(), first);
+  EXPECT_TRUE(frame->IsWritable());
+  EXPECT_EQ(frame->GetReadPtr(PLANAR_Y)[0], 0);
+  frame = PVideoFrame();
+  vi.width = 32;
+  frame = env.NewVideoFrame(vi);
+  EXPECT_NE(frame.get(), first);  // another shape
+  EXPECT_EQ(frame->GetRowSize(PLANAR_Y), 32);
+}
+
 TEST_F(References, ValuesAndFiltersHoldTheirClips) {
+  std::vector<AVSValue> elements;
   AVSValue value;
   {
     const PClip clip = MakePatternClip(small, 1);
-    value = AVSValue(std::vector<AVSValue>{AVSValue(clip), AVSValue(new GenericVideoFilter(clip))});
+    elements = {AVSValue(clip), AVSValue(new GenericVideoFilter(clip))};
+    value = ArrayOf(elements);
   }
-  EXPECT_EQ(LiveClipCount(), 1);  // the filter's child and the value's first element
+  EXPECT_EQ(LiveClipCount(), 1);  // the filter's child and the array's first element
   const PClip filter = value[1].AsClip();
   value = AVSValue();
+  elements.clear();
   EXPECT_EQ(LiveClipCount(), 1);  // the filter still holds its child
   EXPECT_EQ(filter->GetVideoInfo().width, 16);
   EXPECT_EQ(ReadFrameStamp({filter->GetFrame(9, &env)->GetReadPtr(), 5}), (FrameStamp{9, 1}));

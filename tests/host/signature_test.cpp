@@ -11,8 +11,6 @@
 namespace cutweave {
 namespace {
 
-AVSValue Echo(AVSValue args, void*, IScriptEnvironment*) { return args; }
-
 // One letter-and-value token per element, "-" for an undefined one.
 std::string Describe(const AVSValue& value) {
   if (value.IsClip()) return "clip";
@@ -28,6 +26,9 @@ std::string DescribeAll(const AVSValue& array) {
   for (int i = 0; i < array.ArraySize(); ++i) text += (i ? " " : "") + Describe(array[i]);
   return text;
 }
+
+// Answers with the description of its arguments, kept by the environment.
+AVSValue Echo(AVSValue args, void*, IScriptEnvironment* env) { return env->SaveString(DescribeAll(args).c_str()); }
 
 struct CallCase {
   const char* title;
@@ -53,9 +54,11 @@ class SignatureTest : public ::testing::Test {
       names.push_back(argument.name);
     }
     try {
-      return DescribeAll(env.Invoke(function, AVSValue(values), names.data()));
+      return env.Invoke(function, ArrayOf(values), names.data()).AsString();
     } catch (const AvisynthError& error) {
       return error.msg;
+    } catch (const IScriptEnvironment::NotFound&) {
+      return "(not found)";
     }
   }
 
@@ -95,17 +98,17 @@ TEST_F(SignatureTest, FitsCallsToTheSignatureOrRefusesThemByName) {
   }
 }
 
-TEST_F(SignatureTest, FunctionNamesIgnoreCaseAndUnknownOnesAreScriptErrors) {
+TEST_F(SignatureTest, FunctionNamesIgnoreCaseAndUnknownOnesAreNotFound) {
   EXPECT_TRUE(env.FunctionExists("probe"));
   EXPECT_FALSE(env.FunctionExists("Prob"));
-  EXPECT_EQ(DescribeAll(Call(env, "PROBE", {"a", "b", clip, clip})), "'a' 'b' clip clip - -");
-  EXPECT_EQ(Run("Nope", {}, {}), "There is no function named \"Nope\".");
+  EXPECT_STREQ(Call(env, "PROBE", {"a", "b", clip, clip}).AsString(), "'a' 'b' clip clip - -");
+  EXPECT_EQ(Run("Nope", {}, {}), "(not found)");
 }
 
 TEST_F(SignatureTest, ASingleValueIsOneArgumentAndAnUndefinedOneIsNone) {
   env.AddFunction("One", "[text]s", Echo, nullptr);
-  EXPECT_EQ(DescribeAll(env.Invoke("One", AVSValue("x"))), "'x'");
-  EXPECT_EQ(DescribeAll(env.Invoke("One", AVSValue())), "-");
+  EXPECT_STREQ(env.Invoke("One", AVSValue("x")).AsString(), "'x'");
+  EXPECT_STREQ(env.Invoke("One", AVSValue()).AsString(), "-");
 }
 
 TEST(ParseSignature, ReadsTypeLettersAndOptionalNames) {

@@ -81,7 +81,7 @@ TEST_F(CutweaveConstructionFailure, ClipArgumentsWithoutClipsAreRefused) {
       {"first.txt", "second.txt", 7, "not a clip", AVSValue(), AVSValue()},
   };
   for (const std::vector<AVSValue>& args : calls) {
-    EXPECT_EQ(ScriptErrorOf([&] { create(AVSValue(args), nullptr, &env); }), RequiresTwoClipsMessage);
+    EXPECT_EQ(ScriptErrorOf([&] { create(ArrayOf(args), nullptr, &env); }), RequiresTwoClipsMessage);
   }
   EXPECT_TRUE(env.FrameRequests().empty());
   EXPECT_EQ(ReadReport(), OldReport);

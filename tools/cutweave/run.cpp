@@ -67,7 +67,7 @@ PClip EvaluateCutweave(ScriptEnvironment& env, const CutweaveOptions& options, c
     args.emplace_back(*cost);
     names.push_back(name);
   }
-  PClip result = env.Invoke("Cutweave", AVSValue(std::move(args)), names.data()).AsClip();
+  PClip result = env.Invoke("Cutweave", ArrayOf(args), names.data()).AsClip();
   if (!result) throw CommandError("The Cutweave call gave no clip.");
   return result;
 }
@@ -174,6 +174,8 @@ void Run(ScriptEnvironment& env, const CutweaveOptions& options) {
     if (!options.quiet) std::fprintf(stderr, "%s\n", Summary(options, comparison->GetVideoInfo(), report).c_str());
   } catch (const AvisynthError& error) {
     throw CommandError(WithoutPluginPrefix(error.msg));
+  } catch (const IScriptEnvironment::NotFound&) {
+    throw CommandError("The plug-in module registered no function Cutweave.");
   }
 }
 
