@@ -5,8 +5,6 @@
 
 namespace cutweave::scenes {
 
-bool VideoSupported() { return false; }
-
 std::int64_t CountVideoFrames(const std::string&) { throw ToolError(VideoUnavailableMessage()); }
 
 Detection DetectScenes(const std::string&, const DetectOptions&) { throw ToolError(VideoUnavailableMessage()); }

@@ -51,8 +51,6 @@ void CollectVerdicts(SceneFilter& filter, std::deque<int>& pushed, Detection& de
 
 }  // namespace
 
-bool VideoSupported() { return true; }
-
 std::int64_t CountVideoFrames(const std::string& name) {
   std::vector<std::string> warnings;
   const std::unique_ptr<video::VideoReader> reader = OpenReader(name, warnings);

@@ -18,13 +18,22 @@ add_library(cutweave_alignment_outputs STATIC
 target_link_libraries(cutweave_alignment_outputs
   PUBLIC cutweave_align cutweave_output cutweave_host_interface
   PRIVATE nlohmann_json::nlohmann_json)
+target_sources(cutweave_alignment_outputs PRIVATE ${CMAKE_CURRENT_LIST_DIR}/thumbnail_size.cpp)
 if(FFMPEG_FOUND)
+  # The report asks for thumbnails through ThumbnailEncoder. The coder and the
+  # contact sheet, both over libavcodec, go into the video module and the
+  # tests; the program reaches them through the module.
   target_sources(cutweave_alignment_outputs PRIVATE
-    ${CMAKE_CURRENT_LIST_DIR}/contact_sheet.cpp
     ${CMAKE_CURRENT_LIST_DIR}/html_report.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/thumbnails.cpp
     ${CMAKE_CURRENT_LIST_DIR}/thumbnails.h)
-  target_link_libraries(cutweave_alignment_outputs PRIVATE cutweave_ffmpeg_handles)
+  add_library(cutweave_thumbnails OBJECT
+    ${CMAKE_CURRENT_LIST_DIR}/contact_sheet.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/thumbnails.cpp)
+  target_link_libraries(cutweave_thumbnails PUBLIC cutweave_alignment_outputs PRIVATE cutweave_ffmpeg_handles)
+  add_library(cutweave_thumbnails_by_module OBJECT
+    ${CMAKE_CURRENT_LIST_DIR}/contact_sheet_by_module.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/thumbnails_by_module.cpp)
+  target_link_libraries(cutweave_thumbnails_by_module PUBLIC cutweave_alignment_outputs cutweave_video_module_loader)
 else()
   target_sources(cutweave_alignment_outputs PRIVATE ${CMAKE_CURRENT_LIST_DIR}/html_report_unavailable.cpp)
 endif()

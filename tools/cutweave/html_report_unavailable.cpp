@@ -4,6 +4,7 @@
 
 #include "tools/cutweave/contact_sheet.h"
 #include "tools/cutweave/html_report.h"
+#include "tools/cutweave/thumbnails.h"
 
 namespace cutweave {
 
@@ -18,5 +19,7 @@ void WriteContactSheet(const std::filesystem::path&, const Alignment&, const PCl
                        double) {
   throw std::runtime_error(std::string(kHtmlNeedsFfmpegMessage));
 }
+
+void CheckThumbnailsCanBeMade() {}
 
 }  // namespace cutweave

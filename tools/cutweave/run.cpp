@@ -28,6 +28,7 @@
 #include "tools/cutweave/map_writer.h"
 #include "tools/cutweave/progress_line.h"
 #include "tools/cutweave/report_check.h"
+#include "tools/cutweave/thumbnails.h"
 #include "tools/cutweave/y4m_writer.h"
 
 namespace cutweave {
@@ -148,7 +149,10 @@ void WriteAlignmentViews(ScriptEnvironment& env, const CutweaveOptions& options,
 // turned into CommandError here because their texts live in the environment.
 void Run(ScriptEnvironment& env, const CutweaveOptions& options) {
   try {
-    if ((!options.htmlFolder.empty() || !options.sheetPath.empty()) && !HtmlReportAvailable()) throw CommandError(std::string(kHtmlNeedsFfmpegMessage));
+    if (!options.htmlFolder.empty() || !options.sheetPath.empty()) {
+      if (!HtmlReportAvailable()) throw CommandError(std::string(kHtmlNeedsFfmpegMessage));
+      CheckThumbnailsCanBeMade();
+    }
     env.LoadPlugin(options.pluginPath.empty() ? DefaultPluginPath().c_str() : options.pluginPath.c_str());
     const PClip first = OpenClipSource(options.firstClip, SourceOpening{1, std::nullopt, SourceWarnings(options)});
     SourceOpening secondOpening{2, std::nullopt, SourceWarnings(options)};

@@ -20,9 +20,6 @@ using video::ScalerHandle;
 // Small pictures of film stay legible at 6 while taking a few kilobytes.
 constexpr int kJpegQuality = 6;
 
-// Keeps the thumbnails of a very tall source to a size a page can show.
-constexpr std::int64_t kMaxThumbnailHeight = 1024;
-
 void Check(int code, const char* call) {
   if (code < 0) throw std::runtime_error(std::string("Cannot encode a thumbnail: ") + call + ": " + FfmpegErrorText(code));
 }
@@ -105,12 +102,6 @@ std::string ThumbnailEncoder::Encode(const VideoFrame& frame) {
   return bytes;
 }
 
-ThumbnailSize ThumbnailSizeFor(int sourceWidth, int sourceHeight, int thumbnailWidth) {
-  const auto even = [](std::int64_t value) { return static_cast<int>(std::max<std::int64_t>(2, value / 2 * 2)); };
-  const std::int64_t w = std::max(1, sourceWidth);
-  const std::int64_t h = std::max(1, sourceHeight);
-  const int width = even(thumbnailWidth);
-  return {width, even(std::min<std::int64_t>(kMaxThumbnailHeight, (std::int64_t{width} * h + w / 2) / w))};
-}
+void CheckThumbnailsCanBeMade() {}
 
 }  // namespace cutweave

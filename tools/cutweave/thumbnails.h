@@ -28,6 +28,11 @@ class ThumbnailEncoder {
   std::unique_ptr<Codec> codec;
 };
 
+// Throws as ThumbnailEncoder's constructor would when no thumbnail can be
+// coded at all (the program cannot load its video module), so that a run can
+// fail before it writes anything.
+void CheckThumbnailsCanBeMade();
+
 // A thumbnail size of the given width with the shape of a width x height
 // picture, both even and at least 2.
 struct ThumbnailSize {

@@ -141,8 +141,6 @@ class VideoFileClip final : public IClip {
 
 }  // namespace
 
-bool VideoFilesSupported() { return true; }
-
 PixelAspect PixelAspectOf(const PClip& clip) {
   const auto* file = dynamic_cast<const VideoFileClip*>(clip.operator->());
   return file == nullptr ? PixelAspect{} : file->Aspect();

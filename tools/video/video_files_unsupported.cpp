@@ -3,8 +3,6 @@
 
 namespace cutweave::video {
 
-bool VideoFilesSupported() { return false; }
-
 PClip OpenVideoFileClip(const std::string& path, const VideoFileOptions&) {
   throw VideoFileError("cannot open video file \"" + path +
                        "\": this build has no FFmpeg libraries, so only test patterns can be sources");

@@ -21,7 +21,7 @@ if(FFMPEG_FOUND)
 
   cutweave_add_test(cutweave_html_report_tests
     SOURCES ${CMAKE_CURRENT_LIST_DIR}/html_report_test.cpp
-    LIBS cutweave_alignment_outputs cutweave_headless_chromium cutweave_jpeg_decoding cutweave_host_runtime)
+    LIBS cutweave_alignment_outputs cutweave_thumbnails cutweave_headless_chromium cutweave_jpeg_decoding cutweave_host_runtime)
 endif()
 
 # The --map and --html options run end to end through the program and the plug-in module.

@@ -1,0 +1,44 @@
+// The video module's entry: the tools' FFmpeg parts, handed out through one exported function.
+#include "tools/video/video_module.h"
+
+#include "tools/cutweave/contact_sheet.h"
+#include "tools/cutweave/thumbnails.h"
+
+namespace cutweave::video {
+namespace {
+
+class ThumbnailPictureEncoder final : public PictureEncoder {
+ public:
+  ThumbnailPictureEncoder(int width, int height) : encoder(width, height) {}
+  std::string Encode(const VideoFrame& frame) override { return encoder.Encode(frame); }
+
+ private:
+  ThumbnailEncoder encoder;
+};
+
+class FfmpegVideoModule final : public VideoModule {
+ public:
+  PClip OpenVideoFileClip(const std::string& path, const VideoFileOptions& options) const override {
+    return video::OpenVideoFileClip(path, options);
+  }
+  PixelAspect PixelAspectOf(const PClip& clip) const override { return video::PixelAspectOf(clip); }
+  std::unique_ptr<PictureEncoder> NewThumbnailEncoder(int width, int height) const override {
+    return std::make_unique<ThumbnailPictureEncoder>(width, height);
+  }
+  void WriteContactSheet(const std::filesystem::path& file, const AlignmentSummary& summary, const PClip& comparison,
+                         IScriptEnvironment& env, double pixelAspect) const override {
+    cutweave::WriteContactSheet(file, summary, comparison, env, pixelAspect);
+  }
+  scenes::Detection DetectScenes(const std::string& name, const scenes::DetectOptions& options) const override {
+    return scenes::DetectScenes(name, options);
+  }
+  std::int64_t CountVideoFrames(const std::string& name) const override { return scenes::CountVideoFrames(name); }
+};
+
+}  // namespace
+}  // namespace cutweave::video
+
+extern "C" const cutweave::video::VideoModule* CutweaveVideoModule(int version) {
+  static const cutweave::video::FfmpegVideoModule module;
+  return version == cutweave::video::VideoModuleVersion ? &module : nullptr;
+}
