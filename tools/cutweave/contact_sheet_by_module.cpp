@@ -4,7 +4,7 @@
 
 namespace cutweave {
 
-void WriteContactSheet(const std::filesystem::path& file, const AlignmentSummary& summary, const PClip& comparison,
+void WriteContactSheet(const std::filesystem::path& file, const Alignment& summary, const PClip& comparison,
                        IScriptEnvironment& env, double pixelAspect) {
   video::LoadVideoModule().WriteContactSheet(file, summary, comparison, env, pixelAspect);
 }

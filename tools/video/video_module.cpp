@@ -25,7 +25,7 @@ class FfmpegVideoModule final : public VideoModule {
   std::unique_ptr<PictureEncoder> NewThumbnailEncoder(int width, int height) const override {
     return std::make_unique<ThumbnailPictureEncoder>(width, height);
   }
-  void WriteContactSheet(const std::filesystem::path& file, const AlignmentSummary& summary, const PClip& comparison,
+  void WriteContactSheet(const std::filesystem::path& file, const Alignment& summary, const PClip& comparison,
                          IScriptEnvironment& env, double pixelAspect) const override {
     cutweave::WriteContactSheet(file, summary, comparison, env, pixelAspect);
   }

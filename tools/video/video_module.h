@@ -12,7 +12,7 @@
 #include "tools/video/video_file_clip.h"
 
 namespace cutweave {
-struct AlignmentSummary;
+struct Alignment;
 }  // namespace cutweave
 
 namespace cutweave::video {
@@ -32,7 +32,7 @@ class VideoModule {
   virtual PClip OpenVideoFileClip(const std::string& path, const VideoFileOptions& options) const = 0;
   virtual PixelAspect PixelAspectOf(const PClip& clip) const = 0;
   virtual std::unique_ptr<PictureEncoder> NewThumbnailEncoder(int width, int height) const = 0;
-  virtual void WriteContactSheet(const std::filesystem::path& file, const AlignmentSummary& summary,
+  virtual void WriteContactSheet(const std::filesystem::path& file, const Alignment& summary,
                                  const PClip& comparison, IScriptEnvironment& env, double pixelAspect) const = 0;
   virtual scenes::Detection DetectScenes(const std::string& name, const scenes::DetectOptions& options) const = 0;
   virtual std::int64_t CountVideoFrames(const std::string& name) const = 0;

@@ -57,6 +57,7 @@ TEST_F(VideoModuleLoading, RunsWithoutVideoLoadNoFfmpegLibrary) {
 TEST_F(VideoModuleLoading, RunsWithVideoLoadTheVideoModule) {
   for (const auto& [program, arguments] : {std::pair{"cutweave", "first.txt second.txt --quiet --first-clip clip.mkv"},
                                            {"cutweave", "first.txt second.txt --quiet --html report"},
+                                           {"cutweave", "first.txt second.txt --quiet --sheet sheet.png"},
                                            {"cutweave-scenes", "detect clip.mkv -o list.txt"},
                                            {"cutweave-scenes", "convert cuts.txt --video clip.mkv -o list.txt"}}) {
     const std::string loaded = LoadedObjects(program, arguments);
