@@ -1,10 +1,47 @@
 // The public alignment: the table's best path handed out as rows.
 #include "cutweave/alignment.h"
 
+#include <limits>
+#include <stdexcept>
+#include <string>
+
 #include "align/alignment_table.h"
 #include "align/path_rows.h"
 
 namespace cutweave {
+namespace {
+
+// Scenes of these lengths, each starting where the one before ends.
+std::vector<Scene> EndToEnd(std::span<const std::int32_t> lengths) {
+  std::vector<Scene> scenes;
+  scenes.reserve(lengths.size());
+  std::int64_t start = 0;
+  for (const std::int32_t length : lengths) {
+    const std::int64_t end = start + length;
+    if (end < std::numeric_limits<std::int32_t>::min() || end > std::numeric_limits<std::int32_t>::max())
+      throw std::out_of_range("The scene lengths add up beyond the 32-bit range of frame numbers.");
+    scenes.push_back(Scene{static_cast<std::int32_t>(start), static_cast<std::int32_t>(end)});
+    start = end;
+  }
+  return scenes;
+}
+
+// The scene `index` of a list, tested.
+const Scene& SceneAt(std::span<const Scene> scenes, std::int64_t index) {
+  if (index < 0 || static_cast<std::uint64_t>(index) >= scenes.size())
+    throw std::out_of_range("Scene index " + std::to_string(index) + " lies outside a list of " +
+                            std::to_string(scenes.size()) + " scenes.");
+  return scenes[static_cast<std::size_t>(index)];
+}
+
+// One side of a row in `scenes`: from its first scene's start to its last scene's end.
+Scene SideIn(SceneIndices indices, std::span<const Scene> scenes) {
+  if (indices.count <= 0) return Scene{};
+  const std::int64_t last = std::int64_t{indices.start} + indices.count - 1;
+  return Scene{SceneAt(scenes, indices.start).start, SceneAt(scenes, last).end};
+}
+
+}  // namespace
 
 std::string_view RowKindName(RowKind kind) {
   switch (kind) {
@@ -71,6 +108,16 @@ SceneList WithPlaceholder(std::span<const Scene> scenes) {
 Alignment Align(std::span<const Scene> first, std::span<const Scene> second, AlignmentCosts costs) {
   const AlignmentTable table(WithPlaceholder(first), WithPlaceholder(second), costs.skipcost, costs.mergecost);
   return AlignmentOf(table.BestSteps(), table.BestCost(), costs);
+}
+
+Alignment AlignLengths(std::span<const std::int32_t> firstLengths, std::span<const std::int32_t> secondLengths,
+                       AlignmentCosts costs) {
+  return Align(EndToEnd(firstLengths), EndToEnd(secondLengths), costs);
+}
+
+AlignedPair PairIn(const AlignmentRow& row, std::span<const Scene> first, std::span<const Scene> second) {
+  return AlignedPair{row.firstScenes.count > 0, row.secondScenes.count > 0, SideIn(row.firstScenes, first),
+                     SideIn(row.secondScenes, second)};
 }
 
 std::vector<AlignedPair> Pairs(std::span<const AlignmentRow> rows) {

@@ -74,7 +74,7 @@ class AlignmentTable final : public SceneGrid {
 
   // The steps of that same path, in the same order: each with its move, its
   // cell, its pair and what it adds, so that the steps' costs add up to
-  // BestCost(). Throws std::length_error past kMaxPairs steps.
+  // BestCost(). Throws std::length_error past MaxPairs steps.
   PathStepList BestSteps() const;
 
   // The total cost of the path BestPath gives.

@@ -20,15 +20,15 @@ constexpr std::size_t MaxLineLength = 2 * 25 + 11 + 3;
 
 class LineBuilder {
  public:
-  void Append(char c) { line[length++] = c; }
+  void Append(char c) { line_[length_++] = c; }
 
   void Append(const char* text) {
     while (*text != '\0') Append(*text++);
   }
 
   void Append(std::int64_t value) {
-    auto result = std::to_chars(line.data() + length, line.data() + line.size(), value);
-    length = static_cast<std::size_t>(result.ptr - line.data());
+    auto result = std::to_chars(line_.data() + length_, line_.data() + line_.size(), value);
+    length_ = static_cast<std::size_t>(result.ptr - line_.data());
   }
 
   // The file gives scenes half-open; users read the last frame, so a scene
@@ -39,13 +39,13 @@ class LineBuilder {
     Append(LastFrame(scene));
   }
 
-  void WriteTo(std::ostream& out) const { out.write(line.data(), static_cast<std::streamsize>(length)); }
-  void AppendTo(std::string& text) const { text.append(line.data(), length); }
-  std::string_view Text() const { return {line.data(), length}; }
+  void WriteTo(std::ostream& out) const { out.write(line_.data(), static_cast<std::streamsize>(length_)); }
+  void AppendTo(std::string& text) const { text.append(line_.data(), length_); }
+  std::string_view Text() const { return {line_.data(), length_}; }
 
  private:
-  std::array<char, MaxLineLength> line{};
-  std::size_t length = 0;
+  std::array<char, MaxLineLength> line_{};
+  std::size_t length_ = 0;
 };
 
 LineBuilder LineOf(const AlignedPair& pair) {

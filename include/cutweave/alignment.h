@@ -79,7 +79,23 @@ struct Alignment {
 // 1,073,741,823 cells, and std::bad_alloc when memory runs out.
 Alignment Align(std::span<const Scene> first, std::span<const Scene> second, AlignmentCosts costs = {});
 
+// The cheapest alignment of two lists of scene lengths, as Align aligns the
+// scenes they describe laid end to end from 0. For aligning by another
+// measure than frames (durations in one time base, say) and then finding
+// each row's scenes by its indices (see PairIn); the rows' pairs are in that
+// measure. Throws std::out_of_range when a list's lengths add up beyond the
+// 32-bit range, and what Align throws.
+Alignment AlignLengths(std::span<const std::int32_t> firstLengths, std::span<const std::int32_t> secondLengths,
+                       AlignmentCosts costs = {});
+
 // The rows' pairs in row order: what the report and the comparison clip show.
 std::vector<AlignedPair> Pairs(std::span<const AlignmentRow> rows);
+
+// The pair a row stands for in two scene lists that its indices count in
+// (the lists it was aligned from, or lists of the same scenes in other
+// units): each side from the start of its first scene to the end of its
+// last, absent where it takes none. Throws std::out_of_range for an index
+// outside its list.
+AlignedPair PairIn(const AlignmentRow& row, std::span<const Scene> first, std::span<const Scene> second);
 
 }  // namespace cutweave

@@ -9,6 +9,7 @@
 #include <numeric>
 #include <ostream>
 #include <sstream>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -197,6 +198,37 @@ TEST(Align, GivesDAndShiftOnlyForRowsWithBothSides) {
   EXPECT_EQ(alignment.rows[2].d, 2);
   EXPECT_EQ(Shift(alignment.rows[2].pair), -8);
   EXPECT_EQ(alignment.totalCost, 4 + 20 + 4);
+}
+
+// Lengths align as the scenes they describe end to end; the rows' indices
+// then give each row's scenes in the lists the lengths came from.
+TEST(AlignLengths, AlignsAsTheScenesEndToEndAndPairInFindsTheRowsScenes) {
+  const Scenes first({{1000, 1100}, {1100, 1140}, {1140, 1200}, {1200, 1350}});
+  const Scenes second({{0, 100}, {100, 203}, {203, 350}, {350, 400}});
+  const std::vector<std::int32_t> firstLengths{100, 40, 60, 150};
+  const std::vector<std::int32_t> secondLengths{100, 103, 147, 50};
+  const Alignment byLengths = AlignLengths(firstLengths, secondLengths);
+  const Alignment byScenes = Align(first, second);
+  ASSERT_EQ(byLengths.rows.size(), byScenes.rows.size());
+  EXPECT_EQ(byLengths.totalCost, byScenes.totalCost);
+  for (std::size_t k = 0; k < byScenes.rows.size(); ++k) {
+    EXPECT_EQ(byLengths.rows[k].kind, byScenes.rows[k].kind) << "row " << k;
+    EXPECT_EQ(byLengths.rows[k].firstScenes, byScenes.rows[k].firstScenes) << "row " << k;
+    EXPECT_EQ(byLengths.rows[k].secondScenes, byScenes.rows[k].secondScenes) << "row " << k;
+    EXPECT_EQ(PairIn(byLengths.rows[k], first, second), byScenes.rows[k].pair) << "row " << k;
+  }
+  EXPECT_EQ(byScenes.rows[1].kind, RowKind::MergeFirst);
+}
+
+TEST(AlignLengths, RefusesLengthsBeyondTheFrameRangeAndPairInIndicesBeyondTheLists) {
+  const std::vector<std::int32_t> huge{2'000'000'000, 2'000'000'000};
+  const std::vector<std::int32_t> one{10};
+  EXPECT_THAT(testing::MessageOf<std::out_of_range>([&] { AlignLengths(huge, one); }),
+              ::testing::HasSubstr("beyond the 32-bit range"));
+  const AlignmentRow row = Align(Scenes({{0, 10}, {10, 20}}), Scenes({{0, 20}})).rows.at(0);
+  ASSERT_EQ(row.kind, RowKind::MergeFirst);
+  EXPECT_THAT(testing::MessageOf<std::out_of_range>([&] { PairIn(row, Scenes({{0, 10}}), Scenes({{0, 20}})); }),
+              ::testing::HasSubstr("Scene index 1 lies outside a list of 1 scenes."));
 }
 
 TEST(Align, NamesEveryKind) {

@@ -24,9 +24,9 @@ using video::FrameHandle;
 using video::PacketHandle;
 using video::ScalerHandle;
 
-constexpr unsigned kBackground = 0xffffff;
-constexpr unsigned kInk = 0xffffff;
-constexpr int kGlyphScale = 2;
+constexpr unsigned Background = 0xffffff;
+constexpr unsigned Ink = 0xffffff;
+constexpr int GlyphScale = 2;
 
 // A 3 x 5 pixel font of the characters row numbers and kinds need; each
 // glyph is five rows of three bits, the high bit on the left.
@@ -34,7 +34,7 @@ struct Glyph {
   char character;
   std::array<std::uint8_t, 5> rows;
 };
-constexpr Glyph kGlyphs[] = {
+constexpr Glyph Glyphs[] = {
     {'0', {7, 5, 5, 5, 7}}, {'1', {2, 6, 2, 2, 7}}, {'2', {7, 1, 7, 4, 7}}, {'3', {7, 1, 3, 1, 7}},
     {'4', {5, 5, 7, 1, 1}}, {'5', {7, 4, 7, 1, 7}}, {'6', {7, 4, 7, 5, 7}}, {'7', {7, 1, 1, 2, 2}},
     {'8', {7, 5, 7, 5, 7}}, {'9', {7, 5, 7, 1, 7}}, {'a', {2, 5, 7, 5, 5}}, {'c', {3, 4, 4, 4, 3}},
@@ -54,7 +54,7 @@ void Check(int code, const std::filesystem::path& file, const char* call) {
 class Canvas {
  public:
   Canvas(int width, int height) : width_(width), height_(height), pixels_(Index(0, height)) {
-    Fill(0, 0, width, height, kBackground);
+    Fill(0, 0, width, height, Background);
   }
 
   void Fill(int x, int y, int w, int h, unsigned colour) {
@@ -71,17 +71,17 @@ class Canvas {
   // Writes `text` from (x, y), as far as it fits before `right`.
   void Text(int x, int y, std::string_view text, int right) {
     for (char c : text) {
-      const auto glyph = std::find_if(std::begin(kGlyphs), std::end(kGlyphs),
+      const auto glyph = std::find_if(std::begin(Glyphs), std::end(Glyphs),
                                       [c](const Glyph& g) { return g.character == c; });
-      if (glyph == std::end(kGlyphs)) continue;
-      if (x + 3 * kGlyphScale > right) return;
+      if (glyph == std::end(Glyphs)) continue;
+      if (x + 3 * GlyphScale > right) return;
       for (int row = 0; row < 5; ++row) {
         for (int column = 0; column < 3; ++column) {
           if ((glyph->rows[static_cast<std::size_t>(row)] >> (2 - column) & 1) != 0)
-            Fill(x + column * kGlyphScale, y + row * kGlyphScale, kGlyphScale, kGlyphScale, kInk);
+            Fill(x + column * GlyphScale, y + row * GlyphScale, GlyphScale, GlyphScale, Ink);
         }
       }
-      x += 4 * kGlyphScale;
+      x += 4 * GlyphScale;
     }
   }
 
@@ -136,15 +136,15 @@ class SampleScaler {
 };
 
 unsigned BandColour(const AlignmentRow& row) {
-  if (NeedsReview(row)) return kSheetReviewColour;
+  if (NeedsReview(row)) return SheetReviewColour;
   switch (row.kind) {
-    case RowKind::Match: return kSheetMatchColour;
+    case RowKind::Match: return SheetMatchColour;
     case RowKind::MergeFirst:
-    case RowKind::MergeSecond: return kSheetMergeColour;
+    case RowKind::MergeSecond: return SheetMergeColour;
     case RowKind::FirstOnly:
     case RowKind::SecondOnly: break;
   }
-  return kSheetSkipColour;
+  return SheetSkipColour;
 }
 
 std::string EncodePng(const Canvas& canvas, const std::filesystem::path& file) {
@@ -178,12 +178,12 @@ SheetLayout SheetLayoutFor(std::size_t rows, int sampleWidth, int sampleHeight) 
   SheetLayout layout;
   layout.sampleWidth = sampleWidth;
   layout.sampleHeight = sampleHeight;
-  layout.cellWidth = 2 * sampleWidth + 3 * kSheetGap;
-  layout.cellHeight = sampleHeight + kSheetBand + 2 * kSheetGap;
-  layout.columns = static_cast<int>(std::clamp<std::size_t>(rows, 1, kSheetColumns));
-  layout.lines = static_cast<int>(std::max<std::size_t>(1, (rows + kSheetColumns - 1) / kSheetColumns));
-  layout.width = layout.columns * layout.cellWidth + kSheetGap;
-  layout.height = layout.lines * layout.cellHeight + kSheetGap;
+  layout.cellWidth = 2 * sampleWidth + 3 * SheetGap;
+  layout.cellHeight = sampleHeight + SheetBand + 2 * SheetGap;
+  layout.columns = static_cast<int>(std::clamp<std::size_t>(rows, 1, SheetColumns));
+  layout.lines = static_cast<int>(std::max<std::size_t>(1, (rows + SheetColumns - 1) / SheetColumns));
+  layout.width = layout.columns * layout.cellWidth + SheetGap;
+  layout.height = layout.lines * layout.cellHeight + SheetGap;
   return layout;
 }
 
@@ -192,7 +192,7 @@ void WriteContactSheet(const std::filesystem::path& file, const Alignment& summa
   const VideoInfo& info = comparison->GetVideoInfo();
   const double aspect = pixelAspect > 0 && std::isfinite(pixelAspect) ? pixelAspect : 1.0;
   const ThumbnailSize sample = ThumbnailSizeFor(
-      static_cast<int>(std::clamp(std::lround(info.width * aspect), 1L, 1L << 20)), info.height, kSheetSampleWidth);
+      static_cast<int>(std::clamp(std::lround(info.width * aspect), 1L, 1L << 20)), info.height, SheetSampleWidth);
   const SheetLayout layout = SheetLayoutFor(summary.rows.size(), sample.width, sample.height);
   if (static_cast<std::int64_t>(layout.height) * layout.width > (std::int64_t{1} << 28))
     throw std::runtime_error("The contact sheet \"" + file.string() + "\" would be too large for " +
@@ -201,24 +201,24 @@ void WriteContactSheet(const std::filesystem::path& file, const Alignment& summa
   SampleScaler scaler(sample.width, sample.height, file);
   for (std::size_t k = 0; k < summary.rows.size(); ++k) {
     const AlignmentRow& row = summary.rows[k];
-    const int x = kSheetGap + static_cast<int>(k % kSheetColumns) * layout.cellWidth;
-    const int y = kSheetGap + static_cast<int>(k / kSheetColumns) * layout.cellHeight;
+    const int x = SheetGap + static_cast<int>(k % SheetColumns) * layout.cellWidth;
+    const int y = SheetGap + static_cast<int>(k / SheetColumns) * layout.cellHeight;
     const std::array<bool, 2> present = {row.pair.hasFirst, row.pair.hasSecond};
     for (int side = 0; side < 2; ++side) {
-      const int sampleX = x + kSheetGap + side * (sample.width + kSheetGap);
+      const int sampleX = x + SheetGap + side * (sample.width + SheetGap);
       if (!present[static_cast<std::size_t>(side)]) {
-        canvas.Fill(sampleX, y + kSheetGap, sample.width, sample.height, kSheetAbsentColour);
+        canvas.Fill(sampleX, y + SheetGap, sample.width, sample.height, SheetAbsentColour);
         continue;
       }
       const int n = static_cast<int>(k) * FramesPerPair + side * SamplesPerSide + 1;
       const PVideoFrame frame = comparison->GetFrame(n, &env);
       if (!frame) throw std::runtime_error("The comparison clip gave no frame " + std::to_string(n) + ".");
-      scaler.Draw(*frame, canvas, sampleX, y + kSheetGap);
+      scaler.Draw(*frame, canvas, sampleX, y + SheetGap);
     }
-    const int bandY = y + kSheetGap + sample.height;
-    canvas.Fill(x + kSheetGap, bandY, layout.cellWidth - 2 * kSheetGap, kSheetBand, BandColour(row));
-    canvas.Text(x + kSheetGap + 3, bandY + (kSheetBand - 5 * kGlyphScale) / 2,
-                std::to_string(k) + " " + std::string(RowKindName(row.kind)), x + layout.cellWidth - kSheetGap);
+    const int bandY = y + SheetGap + sample.height;
+    canvas.Fill(x + SheetGap, bandY, layout.cellWidth - 2 * SheetGap, SheetBand, BandColour(row));
+    canvas.Text(x + SheetGap + 3, bandY + (SheetBand - 5 * GlyphScale) / 2,
+                std::to_string(k) + " " + std::string(RowKindName(row.kind)), x + layout.cellWidth - SheetGap);
   }
   WriteWholeFile(file.string(), EncodePng(canvas, file));
 }

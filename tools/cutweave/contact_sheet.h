@@ -11,7 +11,7 @@ namespace cutweave {
 
 // The sheet's geometry for a number of rows and a sample size: cells of two
 // samples side by side over a band in the row's kind colour with its number
-// and kind, kSheetColumns cells a line.
+// and kind, SheetColumns cells a line.
 struct SheetLayout {
   int sampleWidth = 0;
   int sampleHeight = 0;
@@ -23,24 +23,24 @@ struct SheetLayout {
   int height = 0;
 };
 
-inline constexpr int kSheetColumns = 4;
-inline constexpr int kSheetSampleWidth = 160;
-inline constexpr int kSheetGap = 4;
-inline constexpr int kSheetBand = 16;
+inline constexpr int SheetColumns = 4;
+inline constexpr int SheetSampleWidth = 160;
+inline constexpr int SheetGap = 4;
+inline constexpr int SheetBand = 16;
 
 SheetLayout SheetLayoutFor(std::size_t rows, int sampleWidth, int sampleHeight);
 
 // The band colours, as 8-bit RGB: a match, a merge, a scene in one clip only, a row marked for review.
-inline constexpr unsigned kSheetMatchColour = 0x1f6fb4;
-inline constexpr unsigned kSheetMergeColour = 0xe07b00;
-inline constexpr unsigned kSheetSkipColour = 0x8a55b5;
-inline constexpr unsigned kSheetReviewColour = 0xd62728;
+inline constexpr unsigned SheetMatchColour = 0x1f6fb4;
+inline constexpr unsigned SheetMergeColour = 0xe07b00;
+inline constexpr unsigned SheetSkipColour = 0x8a55b5;
+inline constexpr unsigned SheetReviewColour = 0xd62728;
 // A side without a scene: a plain grey field.
-inline constexpr unsigned kSheetAbsentColour = 0x9a9a9a;
+inline constexpr unsigned SheetAbsentColour = 0x9a9a9a;
 
 // Writes the sheet of the rows as a PNG file: for row k, the comparison
 // clip's frames 8k + 1 and 8k + 5 (a third into each side's scene) at
-// kSheetSampleWidth pixels wide in the display aspect (`pixelAspect` is the
+// SheetSampleWidth pixels wide in the display aspect (`pixelAspect` is the
 // first clip's), a grey field for a side without a scene. The file is
 // replaced whole or not at all; throws OutputFileError naming it when it
 // cannot be written.

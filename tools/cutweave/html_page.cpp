@@ -16,10 +16,10 @@ namespace cutweave {
 namespace {
 
 // Nothing may leave the report's folder: no network, no fonts, no scripts.
-constexpr std::string_view kContentSecurityPolicy =
+constexpr std::string_view ContentSecurityPolicy =
     "default-src 'none'; img-src 'self'; style-src 'unsafe-inline'";
 
-constexpr std::string_view kStyle = R"(
+constexpr std::string_view Style = R"(
 body { font: 14px/1.4 sans-serif; margin: 12px; color: #222; background: #fafafa; }
 h1 { font-size: 1.4em; margin: 0 0 .5em; }
 .overview { display: flex; flex-wrap: wrap; gap: 1.5em; align-items: flex-start; }
@@ -210,9 +210,9 @@ std::string HtmlReportPage(const Alignment& summary, std::span<const RowThumbnai
     throw std::invalid_argument("The report page needs the thumbnails of every row.");
   }
   std::string html = "<!DOCTYPE html>\n<html lang=\"en\"><head><meta charset=\"utf-8\">\n";
-  html += "<meta http-equiv=\"Content-Security-Policy\" content=\"" + std::string(kContentSecurityPolicy) + "\">\n";
+  html += "<meta http-equiv=\"Content-Security-Policy\" content=\"" + std::string(ContentSecurityPolicy) + "\">\n";
   html += "<title>Cutweave alignment</title>\n<style>";
-  html += kStyle;
+  html += Style;
   html += "</style></head>\n<body>\n<h1>Cutweave alignment</h1>\n";
   html += "<div class=\"overview\">" + Summary(summary, context) + "\n<figure class=\"plot\">" +
           PathPlotSvg(summary.rows) + std::string(kLegend) + "</figure></div>\n";

@@ -17,7 +17,7 @@
 namespace cutweave {
 namespace {
 
-constexpr std::string_view kThumbnailFolder = "thumbs";
+constexpr std::string_view ThumbnailFolder = "thumbs";
 
 void WriteFile(const std::filesystem::path& file, const std::string& bytes) {
   std::ofstream out(file, std::ios::binary | std::ios::trunc);
@@ -58,7 +58,7 @@ bool HtmlReportAvailable() { return true; }
 void WriteHtmlReport(const std::filesystem::path& folder, const Alignment& summary, const PClip& comparison,
                      IScriptEnvironment& env, HtmlPageContext context, FrameProgress* progress) {
   std::error_code error;
-  std::filesystem::create_directories(folder / kThumbnailFolder, error);
+  std::filesystem::create_directories(folder / ThumbnailFolder, error);
   if (error) throw std::runtime_error("Cannot create the report folder \"" + folder.string() + "\": " + error.message());
 
   const std::vector<AlignedPair> pairs = Pairs(summary.rows);
@@ -68,7 +68,7 @@ void WriteHtmlReport(const std::filesystem::path& folder, const Alignment& summa
   const VideoInfo& info = comparison->GetVideoInfo();
   const double aspect = context.pixelAspect > 0 && std::isfinite(context.pixelAspect) ? context.pixelAspect : 1.0;
   const ThumbnailSize size = ThumbnailSizeFor(
-      static_cast<int>(std::clamp(std::lround(info.width * aspect), 1L, 1L << 20)), info.height, kThumbnailWidth);
+      static_cast<int>(std::clamp(std::lround(info.width * aspect), 1L, 1L << 20)), info.height, ThumbnailWidth);
   context.thumbnailWidth = size.width;
   context.thumbnailHeight = size.height;
   ThumbnailEncoder encoder(size.width, size.height);
@@ -87,18 +87,18 @@ void WriteHtmlReport(const std::filesystem::path& folder, const Alignment& summa
         continue;
       }
       const std::string name = ThumbnailName(source);
-      const std::string relative = std::string(kThumbnailFolder) + "/" + name;
+      const std::string relative = std::string(ThumbnailFolder) + "/" + name;
       thumbnails[k][static_cast<std::size_t>(e)] = relative;
       if (!written.contains(name)) {
         const PVideoFrame frame = comparison->GetFrame(n, &env);
         if (!frame) throw std::runtime_error("The comparison clip gave no frame " + std::to_string(n) + ".");
-        WriteFile(folder / kThumbnailFolder / name, encoder.Encode(*frame));
+        WriteFile(folder / ThumbnailFolder / name, encoder.Encode(*frame));
         written.insert(name);
       }
       if (progress != nullptr) progress->FramesWritten(n + 1, total);
     }
   }
-  WriteFile(folder / kHtmlPageName, HtmlReportPage(summary, thumbnails, context));
+  WriteFile(folder / HtmlPageName, HtmlReportPage(summary, thumbnails, context));
 }
 
 }  // namespace cutweave

@@ -12,17 +12,17 @@
 namespace cutweave {
 
 // What --html says in a build without FFmpeg's libraries.
-inline constexpr std::string_view kHtmlNeedsFfmpegMessage =
+inline constexpr std::string_view HtmlNeedsFfmpegMessage =
     "--html and --sheet need FFmpeg's libraries (libavcodec and libswscale), and this build of cutweave has none.";
 
 // Whether this build can write HTML reports and contact sheets.
 bool HtmlReportAvailable();
 
 // The file name of the page inside the report folder.
-inline constexpr std::string_view kHtmlPageName = "index.html";
+inline constexpr std::string_view HtmlPageName = "index.html";
 
 // The width of every thumbnail in pixels; the height follows the first clip's shape.
-inline constexpr int kThumbnailWidth = 128;
+inline constexpr int ThumbnailWidth = 128;
 
 // Creates `folder` if needed and writes the page and, under "thumbs/", one
 // JPEG file per distinct frame that the comparison clip serves for the rows'
@@ -30,7 +30,7 @@ inline constexpr int kThumbnailWidth = 128;
 // once). `comparison` is the clip that the rows' alignment produced; its
 // frames are fetched through `env`. Throws std::runtime_error naming the
 // folder or file that cannot be written, AvisynthError when the clip refuses
-// a frame, and a std::runtime_error with kHtmlNeedsFfmpegMessage when
+// a frame, and a std::runtime_error with HtmlNeedsFfmpegMessage when
 // HtmlReportAvailable() is false. `progress`, when given, hears of every
 // output frame dealt with and of the end.
 void WriteHtmlReport(const std::filesystem::path& folder, const Alignment& summary, const PClip& comparison,

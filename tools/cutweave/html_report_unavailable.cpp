@@ -12,12 +12,12 @@ bool HtmlReportAvailable() { return false; }
 
 void WriteHtmlReport(const std::filesystem::path&, const Alignment&, const PClip&, IScriptEnvironment&,
                      HtmlPageContext, FrameProgress*) {
-  throw std::runtime_error(std::string(kHtmlNeedsFfmpegMessage));
+  throw std::runtime_error(std::string(HtmlNeedsFfmpegMessage));
 }
 
 void WriteContactSheet(const std::filesystem::path&, const Alignment&, const PClip&, IScriptEnvironment&,
                        double) {
-  throw std::runtime_error(std::string(kHtmlNeedsFfmpegMessage));
+  throw std::runtime_error(std::string(HtmlNeedsFfmpegMessage));
 }
 
 void CheckThumbnailsCanBeMade() {}

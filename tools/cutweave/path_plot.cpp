@@ -11,10 +11,10 @@
 namespace cutweave {
 namespace {
 
-constexpr double kPlotSize = 560;   // pixels of each axis
-constexpr double kMargin = 56;      // room for the axis names and the skip bars
-constexpr double kSkipBarOffset = 10;
-constexpr double kShownSize = 440;  // the plot's size on the page; the drawing scales to it
+constexpr double PlotSize = 560;   // pixels of each axis
+constexpr double Margin = 56;      // room for the axis names and the skip bars
+constexpr double SkipBarOffset = 10;
+constexpr double ShownSize = 440;  // the plot's size on the page; the drawing scales to it
 
 // The frame range one axis shows.
 struct AxisRange {
@@ -51,8 +51,8 @@ class Plot {
     up.Settle();
   }
 
-  std::string X(std::int64_t frame) const { return Number(kMargin + across.Fraction(frame) * kPlotSize); }
-  std::string Y(std::int64_t frame) const { return Number(kMargin + (1 - up.Fraction(frame)) * kPlotSize); }
+  std::string X(std::int64_t frame) const { return Number(Margin + across.Fraction(frame) * PlotSize); }
+  std::string Y(std::int64_t frame) const { return Number(Margin + (1 - up.Fraction(frame)) * PlotSize); }
 
   std::string Line(const std::string& x1, const std::string& y1, const std::string& x2, const std::string& y2) const {
     return "<line x1=\"" + x1 + "\" y1=\"" + y1 + "\" x2=\"" + x2 + "\" y2=\"" + y2 + "\"/>";
@@ -66,27 +66,27 @@ class Plot {
     // A skip moves the path along one clip only; its bar sits outside the
     // plot beside that clip's axis.
     if (pair.hasFirst) {
-      const std::string y = Number(kMargin + kPlotSize + kSkipBarOffset);
+      const std::string y = Number(Margin + PlotSize + SkipBarOffset);
       return Line(X(pair.first.start), y, X(pair.first.end), y);
     }
-    const std::string x = Number(kMargin - kSkipBarOffset);
+    const std::string x = Number(Margin - SkipBarOffset);
     return Line(x, Y(pair.second.start), x, Y(pair.second.end));
   }
 
   std::string Axes() const {
-    const std::string left = Number(kMargin), right = Number(kMargin + kPlotSize);
-    const std::string top = Number(kMargin), bottom = Number(kMargin + kPlotSize);
+    const std::string left = Number(Margin), right = Number(Margin + PlotSize);
+    const std::string top = Number(Margin), bottom = Number(Margin + PlotSize);
     std::string svg = "<g class=\"axes\">";
-    svg += "<rect x=\"" + left + "\" y=\"" + top + "\" width=\"" + Number(kPlotSize) + "\" height=\"" +
-           Number(kPlotSize) + "\"/>";
-    svg += "<text x=\"" + Number(kMargin + kPlotSize / 2) + "\" y=\"" + Number(kMargin + kPlotSize + 40) +
+    svg += "<rect x=\"" + left + "\" y=\"" + top + "\" width=\"" + Number(PlotSize) + "\" height=\"" +
+           Number(PlotSize) + "\"/>";
+    svg += "<text x=\"" + Number(Margin + PlotSize / 2) + "\" y=\"" + Number(Margin + PlotSize + 40) +
            "\" text-anchor=\"middle\">first clip frame</text>";
-    svg += "<text transform=\"translate(" + Number(kMargin - 40) + " " + Number(kMargin + kPlotSize / 2) +
+    svg += "<text transform=\"translate(" + Number(Margin - 40) + " " + Number(Margin + PlotSize / 2) +
            ") rotate(-90)\" text-anchor=\"middle\">second clip frame</text>";
-    svg += Label(left, Number(kMargin + kPlotSize + 26), "start", across.low);
-    svg += Label(right, Number(kMargin + kPlotSize + 26), "end", across.high);
-    svg += Label(Number(kMargin - 16), bottom, "end", up.low);
-    svg += Label(Number(kMargin - 16), Number(kMargin + 12), "end", up.high);
+    svg += Label(left, Number(Margin + PlotSize + 26), "start", across.low);
+    svg += Label(right, Number(Margin + PlotSize + 26), "end", across.high);
+    svg += Label(Number(Margin - 16), bottom, "end", up.low);
+    svg += Label(Number(Margin - 16), Number(Margin + 12), "end", up.high);
     svg += "</g>";
     return svg;
   }
@@ -116,9 +116,9 @@ const char* ShapeClass(const AlignmentRow& row) {
 
 std::string PathPlotSvg(std::span<const AlignmentRow> rows) {
   const Plot plot(rows);
-  const std::string size = Number(kPlotSize + 2 * kMargin);
+  const std::string size = Number(PlotSize + 2 * Margin);
   std::string svg = "<svg class=\"path-plot\" viewBox=\"0 0 " + size + " " +
-                    size + "\" width=\"" + Number(kShownSize) + "\" height=\"" + Number(kShownSize) +
+                    size + "\" width=\"" + Number(ShownSize) + "\" height=\"" + Number(ShownSize) +
                     "\" role=\"img\" aria-label=\"Alignment path\">";
   svg += plot.Axes();
   svg += "<g class=\"path\">";

@@ -150,7 +150,7 @@ void WriteAlignmentViews(ScriptEnvironment& env, const CutweaveOptions& options,
 void Run(ScriptEnvironment& env, const CutweaveOptions& options) {
   try {
     if (!options.htmlFolder.empty() || !options.sheetPath.empty()) {
-      if (!HtmlReportAvailable()) throw CommandError(std::string(kHtmlNeedsFfmpegMessage));
+      if (!HtmlReportAvailable()) throw CommandError(std::string(HtmlNeedsFfmpegMessage));
       CheckThumbnailsCanBeMade();
     }
     env.LoadPlugin(options.pluginPath.empty() ? DefaultPluginPath().c_str() : options.pluginPath.c_str());

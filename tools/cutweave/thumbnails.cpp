@@ -18,7 +18,7 @@ using video::ScalerHandle;
 
 // libavcodec's JPEG quantiser scale: 2 is near-lossless, 31 the coarsest.
 // Small pictures of film stay legible at 6 while taking a few kilobytes.
-constexpr int kJpegQuality = 6;
+constexpr int JpegQuality = 6;
 
 void Check(int code, const char* call) {
   if (code < 0) throw std::runtime_error(std::string("Cannot encode a thumbnail: ") + call + ": " + FfmpegErrorText(code));
@@ -66,7 +66,7 @@ ThumbnailEncoder::ThumbnailEncoder(int width, int height) : codec(std::make_uniq
   encoder.pix_fmt = AV_PIX_FMT_YUVJ420P;
   encoder.time_base = AVRational{1, 25};
   encoder.flags |= AV_CODEC_FLAG_QSCALE;
-  encoder.global_quality = FF_QP2LAMBDA * kJpegQuality;
+  encoder.global_quality = FF_QP2LAMBDA * JpegQuality;
   Check(avcodec_open2(&encoder, jpeg, nullptr), "avcodec_open2");
 
   codec->picture->format = AV_PIX_FMT_YUVJ420P;

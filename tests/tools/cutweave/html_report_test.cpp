@@ -173,20 +173,20 @@ TEST_F(HtmlReportTest, ContactSheetHasACellPerRowWithItsSamplesAndKindColour) {
   ASSERT_EQ(sheet.width, layout.width);
   ASSERT_EQ(sheet.height, layout.height);
   EXPECT_EQ(std::tuple(layout.columns, layout.lines, layout.width, layout.height), std::tuple(4, 1, 1332, 118));
-  const unsigned bands[] = {kSheetMatchColour, kSheetReviewColour, kSheetMergeColour, kSheetReviewColour};
+  const unsigned bands[] = {SheetMatchColour, SheetReviewColour, SheetMergeColour, SheetReviewColour};
   const bool absent[4][2] = {{false, false}, {true, false}, {false, false}, {false, true}};
   for (int k = 0; k < 4; ++k) {
-    const int x = kSheetGap + k * layout.cellWidth;
-    const int bandY = 2 * kSheetGap + layout.sampleHeight;
-    EXPECT_EQ(sheet.At(x + layout.cellWidth - kSheetGap - 2, bandY + 1), bands[k]) << "row " << k;
+    const int x = SheetGap + k * layout.cellWidth;
+    const int bandY = 2 * SheetGap + layout.sampleHeight;
+    EXPECT_EQ(sheet.At(x + layout.cellWidth - SheetGap - 2, bandY + 1), bands[k]) << "row " << k;
     for (int side = 0; side < 2; ++side) {
       // Near the sample's lower left corner, clear of the pattern's digits.
-      const unsigned corner = sheet.At(x + kSheetGap + side * (layout.sampleWidth + kSheetGap) + 3,
-                                       2 * kSheetGap + layout.sampleHeight - 3);
+      const unsigned corner = sheet.At(x + SheetGap + side * (layout.sampleWidth + SheetGap) + 3,
+                                       2 * SheetGap + layout.sampleHeight - 3);
       if (absent[k][side]) {
-        EXPECT_EQ(corner, kSheetAbsentColour) << "row " << k << " side " << side;
+        EXPECT_EQ(corner, SheetAbsentColour) << "row " << k << " side " << side;
       } else {
-        EXPECT_NE(corner, kSheetAbsentColour) << "row " << k << " side " << side;
+        EXPECT_NE(corner, SheetAbsentColour) << "row " << k << " side " << side;
         EXPECT_NE(corner, 0xffffffu) << "row " << k << " side " << side;
       }
     }
@@ -204,8 +204,8 @@ TEST(SheetLayoutFor, PutsFourCellsALineAndAsManyLinesAsTheRowsNeed) {
     const SheetLayout layout = SheetLayoutFor(c.rows, 128, 72);
     EXPECT_EQ(layout.columns, c.columns) << c.rows;
     EXPECT_EQ(layout.lines, c.lines) << c.rows;
-    EXPECT_EQ(layout.width, c.columns * (2 * 128 + 3 * kSheetGap) + kSheetGap) << c.rows;
-    EXPECT_EQ(layout.height, c.lines * (72 + kSheetBand + 2 * kSheetGap) + kSheetGap) << c.rows;
+    EXPECT_EQ(layout.width, c.columns * (2 * 128 + 3 * SheetGap) + SheetGap) << c.rows;
+    EXPECT_EQ(layout.height, c.lines * (72 + SheetBand + 2 * SheetGap) + SheetGap) << c.rows;
   }
 }
 
