@@ -26,7 +26,7 @@ constexpr int kExitUsage = 2;
 
 struct DetectCommand {
   std::string video;
-  double threshold = kDefaultThreshold;
+  double threshold = DefaultThreshold;
   std::string output{kStandardOutput};
 };
 
@@ -89,7 +89,7 @@ std::string FormatTable() {
 
 std::string ThresholdHelp() {
   char digits[32];
-  const auto written = std::to_chars(std::begin(digits), std::end(digits), kDefaultThreshold);
+  const auto written = std::to_chars(std::begin(digits), std::end(digits), DefaultThreshold);
   return "scdet's scene-change threshold, 0 to 100: a frame whose scene score is above it starts a scene "
          "(default " + std::string(digits, written.ptr) + ", chosen on real footage with known cuts; "
          "lower finds more cuts, higher fewer)";

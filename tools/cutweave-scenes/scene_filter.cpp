@@ -19,8 +19,8 @@ namespace {
 
 // scdet writes the score on every frame and the time only on the frames it
 // takes for the first of a new scene.
-constexpr const char* kScoreKey = "lavfi.scd.score";
-constexpr const char* kCutKey = "lavfi.scd.time";
+constexpr const char* ScoreKey = "lavfi.scd.score";
+constexpr const char* CutKey = "lavfi.scd.time";
 
 void Check(int code, const std::string& path, std::string_view step) {
   if (code < 0) throw ToolError(VideoFailureMessage(path, step, video::FfmpegErrorText(code)));
@@ -48,7 +48,7 @@ std::string NumberText(double value) {
 }
 
 double ScoreOf(const AVFrame& frame) {
-  const AVDictionaryEntry* entry = av_dict_get(frame.metadata, kScoreKey, nullptr, 0);
+  const AVDictionaryEntry* entry = av_dict_get(frame.metadata, ScoreKey, nullptr, 0);
   if (entry == nullptr) return 0;
   double score = 0;
   const std::string_view text(entry->value);
@@ -93,7 +93,7 @@ std::optional<SceneVerdict> SceneFilter::Pull() {
   if (code == AVERROR(EAGAIN) || code == AVERROR_EOF) return std::nullopt;
   Check(code, path_, "scene detection");
   SceneVerdict verdict;
-  verdict.cut = av_dict_get(output_->metadata, kCutKey, nullptr, 0) != nullptr;
+  verdict.cut = av_dict_get(output_->metadata, CutKey, nullptr, 0) != nullptr;
   verdict.score = ScoreOf(*output_);
   av_frame_unref(output_.get());
   return verdict;

@@ -13,7 +13,7 @@ namespace cutweave::scenes {
 // scored 11.8 to 30.5 and every other frame, fades included, 1.2 at most;
 // 5 lies well inside that gap, where scdet's own default of 10 is close to
 // the weakest cut.
-inline constexpr double kDefaultThreshold = 5.0;
+inline constexpr double DefaultThreshold = 5.0;
 
 // Whether this build can read videos at all (it was built with FFmpeg's libraries).
 bool VideoSupported();
@@ -29,7 +29,7 @@ std::int64_t CountVideoFrames(const std::string& name);
 using ProgressCallback = std::function<void(std::int64_t decoded, std::int64_t expected)>;
 
 struct DetectOptions {
-  double threshold = kDefaultThreshold;  // scdet's threshold, 0 to 100
+  double threshold = DefaultThreshold;  // scdet's threshold, 0 to 100
   ProgressCallback progress;             // may be empty
 };
 

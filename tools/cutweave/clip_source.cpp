@@ -12,13 +12,13 @@
 namespace cutweave {
 namespace {
 
-constexpr std::string_view kPatternWord = "pattern";
+constexpr std::string_view PatternWord = "pattern";
 
 struct PixelTypeName {
   std::string_view name;
   int pixelType;
 };
-constexpr PixelTypeName kPixelTypes[] = {
+constexpr PixelTypeName PixelTypes[] = {
     {"yv12", VideoInfo::CS_YV12}, {"i420", VideoInfo::CS_I420},  {"yuy2", VideoInfo::CS_YUY2},
     {"rgb24", VideoInfo::CS_BGR24}, {"rgb32", VideoInfo::CS_BGR32},
 };
@@ -48,7 +48,7 @@ std::optional<T> ParseDigits(std::string_view text) {
 }
 
 std::optional<int> ParsePixelType(std::string_view text) {
-  for (const auto& type : kPixelTypes) {
+  for (const auto& type : PixelTypes) {
     if (std::ranges::equal(text, type.name, [](char a, char b) {
           return std::tolower(static_cast<unsigned char>(a)) == b;
         }))
@@ -111,7 +111,7 @@ VideoFileSource ParseVideoFile(std::string_view text) {
 }  // namespace
 
 ClipSource ParseClipSource(std::string_view text) {
-  if (text == kPatternWord || text.starts_with(std::string(kPatternWord) + ":")) return ParsePattern(text);
+  if (text == PatternWord || text.starts_with(std::string(PatternWord) + ":")) return ParsePattern(text);
   if (!video::VideoFilesSupported()) {
     throw ClipSourceError(Quoted(text) + " is not a test pattern, and this build reads no video files.");
   }

@@ -7,13 +7,13 @@
 namespace cutweave::video {
 
 FileWarnings::FileWarnings(const std::string& path, std::function<void(const std::string&)> warn)
-    : prefix("\"" + path + "\": "), sink(std::move(warn)) {}
+    : prefix_("\"" + path + "\": "), sink_(std::move(warn)) {}
 
 void FileWarnings::Warn(const std::string& text) const {
-  if (sink) {
-    sink(prefix + text);
+  if (sink_) {
+    sink_(prefix_ + text);
   } else {
-    std::cerr << "warning: " << prefix << text << '\n';
+    std::cerr << "warning: " << prefix_ << text << '\n';
   }
 }
 

@@ -20,8 +20,8 @@ class FileWarnings {
   void WarnLimited(int& count, int limit, const std::string& text) const;
 
  private:
-  std::string prefix;
-  std::function<void(const std::string&)> sink;
+  std::string prefix_;
+  std::function<void(const std::string&)> sink_;
 };
 
 }  // namespace cutweave::video

@@ -20,9 +20,9 @@ class FrameConverter {
   PVideoFrame Convert(const AVFrame& picture);
 
  private:
-  VideoInfo target;
-  std::string path;
-  ScalerHandle scaler;
+  VideoInfo target_;
+  std::string path_;
+  ScalerHandle scaler_;
 };
 
 }  // namespace cutweave::video

@@ -10,13 +10,13 @@ namespace {
 
 // Decoding this many frames forward costs less than a seek, a decoder flush
 // and the decoder's start-up delay, even when a keyframe lies in between.
-constexpr int kNearbyFrames = 12;
+constexpr int NearbyFrames = 12;
 
 // Seeks tried, each to an earlier keyframe, before reading from the start.
-constexpr int kSeekAttempts = 3;
+constexpr int SeekAttempts = 3;
 
 // Damage warnings per file before they fall silent.
-constexpr int kFailureWarnings = 5;
+constexpr int FailureWarnings = 5;
 
 std::string Quoted(const std::string& path) { return "\"" + path + "\""; }
 
@@ -50,16 +50,16 @@ Handle Allocated(Allocate allocate, const std::string& path) {
 }  // namespace
 
 FrameDecoder::FrameDecoder(VideoInput& in, const PacketIndex& packets, const FileWarnings& warn, int threads)
-    : input(in),
-      index(packets),
-      warnings(warn),
-      codec(OpenCodec(in.Stream(), in.Path(), threads)),
-      packet(Allocated<PacketHandle>(av_packet_alloc, in.Path())),
-      received(Allocated<FrameHandle>(av_frame_alloc, in.Path())),
-      latest(Allocated<FrameHandle>(av_frame_alloc, in.Path())) {}
+    : input_(in),
+      index_(packets),
+      warnings_(warn),
+      codec_(OpenCodec(in.Stream(), in.Path(), threads)),
+      packet_(Allocated<PacketHandle>(av_packet_alloc, in.Path())),
+      received_(Allocated<FrameHandle>(av_frame_alloc, in.Path())),
+      latest_(Allocated<FrameHandle>(av_frame_alloc, in.Path())) {}
 
 std::optional<DecodedFrame> FrameDecoder::Decode(int target) {
-  if (positioned && latestFrame == target) return DecodedFrame{latest.get(), latestFrame};
+  if (positioned_ && latestFrame_ == target) return DecodedFrame{latest_.get(), latestFrame_};
   if (CanContinueTo(target)) {
     if (auto decoded = DecodeForward(target); decoded && decoded->frame >= target) return decoded;
   }
@@ -69,7 +69,7 @@ std::optional<DecodedFrame> FrameDecoder::Decode(int target) {
   // one earlier keyframe is tried too: started at an open-GOP keyframe close
   // to the end, libavcodec's H.264 decoder drops the pictures it still holds
   // when drained, taking them for pictures before the recovery point.
-  DecodeStart start = index.StartFor(target);
+  DecodeStart start = index_.StartFor(target);
   bool triedEarlier = false;
   for (;;) {
     start = Restart(start);
@@ -77,65 +77,65 @@ std::optional<DecodedFrame> FrameDecoder::Decode(int target) {
     if (decoded && (decoded->frame >= target || triedEarlier || start.packet == 0)) return decoded;
     if (!decoded && start.packet == 0) return std::nullopt;
     triedEarlier = triedEarlier || decoded.has_value();
-    start = index.StartBefore(start);
+    start = index_.StartBefore(start);
   }
 }
 
 bool FrameDecoder::CanContinueTo(int target) const {
-  if (!positioned || target <= std::max(latestFrame, highestSkipped)) return false;
+  if (!positioned_ || target <= std::max(latestFrame_, highestSkipped_)) return false;
   // Once the target's keyframe has gone to the decoder, a seek would only go
   // back to it, and the flush would throw away the pictures that the frame
   // threads are decoding ahead of the latest one.
-  if (index.StartFor(target).packet <= nextPacket) return true;
-  return target - latestFrame <= kNearbyFrames;
+  if (index_.StartFor(target).packet <= nextPacket_) return true;
+  return target - latestFrame_ <= NearbyFrames;
 }
 
 DecodeStart FrameDecoder::Restart(DecodeStart start) {
-  avcodec_flush_buffers(codec.get());
-  av_frame_unref(latest.get());
-  av_packet_unref(packet.get());
-  packetPending = false;
-  latestFrame = -1;
-  highestSkipped = -1;
-  draining = false;
-  positioned = true;
-  acceptFrom = start.frame;
+  avcodec_flush_buffers(codec_.get());
+  av_frame_unref(latest_.get());
+  av_packet_unref(packet_.get());
+  packetPending_ = false;
+  latestFrame_ = -1;
+  highestSkipped_ = -1;
+  draining_ = false;
+  positioned_ = true;
+  acceptFrom_ = start.frame;
   // A demuxer may land after the keyframe asked for (one without an index
   // seeks by estimate), or hand over cut pieces of packets until its parser
   // has found its feet again; seeking to an earlier keyframe and reading on
   // to the start then finds the packets as the scan saw them.
   DecodeStart from = start;
-  for (int attempt = 0; attempt < kSeekAttempts; ++attempt) {
-    const bool sought = from.packet == 0 ? input.SeekToStart() : input.SeekTo(index.Packet(from.packet));
+  for (int attempt = 0; attempt < SeekAttempts; ++attempt) {
+    const bool sought = from.packet == 0 ? input_.SeekToStart() : input_.SeekTo(index_.Packet(from.packet));
     if (sought && ReadOnTo(start)) return start;
     if (from.packet == 0) break;
-    from = index.StartBefore(from);
+    from = index_.StartBefore(from);
   }
   // A fresh open reads the packets exactly as the scan did.
-  input.Reopen();
+  input_.Reopen();
   if (ReadOnTo(start)) return start;
-  input.Reopen();
-  packetPending = input.ReadPacket(*packet);
-  nextPacket = 0;
-  nextCountedFrame = 0;
-  acceptFrom = 0;
+  input_.Reopen();
+  packetPending_ = input_.ReadPacket(*packet_);
+  nextPacket_ = 0;
+  nextCountedFrame_ = 0;
+  acceptFrom_ = 0;
   return {0, 0};
 }
 
 bool FrameDecoder::ReadOnTo(DecodeStart start) {
-  while (input.ReadPacket(*packet)) {
-    const PacketEntry entry = EntryOf(*packet);
-    const std::optional<int> found = index.FindPacket(entry.pos, entry.dts, entry.pts);
+  while (input_.ReadPacket(*packet_)) {
+    const PacketEntry entry = EntryOf(*packet_);
+    const std::optional<int> found = index_.FindPacket(entry.pos, entry.dts, entry.pts);
     if (found && *found <= start.packet && AsScanned(*found, entry) &&
-        (*found == 0 || index.Packet(*found).keyframe)) {
-      packetPending = true;
-      nextPacket = *found;
+        (*found == 0 || index_.Packet(*found).keyframe)) {
+      packetPending_ = true;
+      nextPacket_ = *found;
       // Counting numbering: the frames before this packet in decode order are
       // the frames shown before it.
-      nextCountedFrame = index.FrameCount();
-      for (int p = *found; p < index.PacketCount(); ++p) {
-        if (const auto frame = index.FrameOfPacket(p)) {
-          nextCountedFrame = *frame;
+      nextCountedFrame_ = index_.FrameCount();
+      for (int p = *found; p < index_.PacketCount(); ++p) {
+        if (const auto frame = index_.FrameOfPacket(p)) {
+          nextCountedFrame_ = *frame;
           break;
         }
       }
@@ -143,35 +143,35 @@ bool FrameDecoder::ReadOnTo(DecodeStart start) {
     }
     // Past the start without finding it as scanned: an earlier seek must do.
     if (found && *found >= start.packet) break;
-    av_packet_unref(packet.get());
+    av_packet_unref(packet_.get());
   }
-  av_packet_unref(packet.get());
+  av_packet_unref(packet_.get());
   return false;
 }
 
 bool FrameDecoder::AsScanned(int packetIndex, const PacketEntry& entry) const {
-  const PacketEntry& scanned = index.Packet(packetIndex);
+  const PacketEntry& scanned = index_.Packet(packetIndex);
   return entry.size == scanned.size && entry.pts == scanned.pts && entry.dts == scanned.dts;
 }
 
 std::optional<DecodedFrame> FrameDecoder::DecodeForward(int target) {
   for (;;) {
-    const int code = avcodec_receive_frame(codec.get(), received.get());
+    const int code = avcodec_receive_frame(codec_.get(), received_.get());
     if (code == 0) {
-      const std::optional<int> number = NumberOf(*received);
-      if (!number || *number < acceptFrom) {
-        av_frame_unref(received.get());
+      const std::optional<int> number = NumberOf(*received_);
+      if (!number || *number < acceptFrom_) {
+        av_frame_unref(received_.get());
         continue;
       }
-      av_frame_unref(latest.get());
-      av_frame_move_ref(latest.get(), received.get());
-      latestFrame = *number;
-      if (latestFrame >= target) return DecodedFrame{latest.get(), latestFrame};
+      av_frame_unref(latest_.get());
+      av_frame_move_ref(latest_.get(), received_.get());
+      latestFrame_ = *number;
+      if (latestFrame_ >= target) return DecodedFrame{latest_.get(), latestFrame_};
       continue;
     }
-    if (code == AVERROR_EOF || (code == AVERROR(EAGAIN) && draining)) {
-      if (latestFrame < 0) return std::nullopt;
-      return DecodedFrame{latest.get(), latestFrame};
+    if (code == AVERROR_EOF || (code == AVERROR(EAGAIN) && draining_)) {
+      if (latestFrame_ < 0) return std::nullopt;
+      return DecodedFrame{latest_.get(), latestFrame_};
     }
     if (code != AVERROR(EAGAIN)) NoteFailure(code, "a picture failed to decode", target);
     FeedNextPacket(target);
@@ -179,47 +179,47 @@ std::optional<DecodedFrame> FrameDecoder::DecodeForward(int target) {
 }
 
 void FrameDecoder::FeedNextPacket(int target) {
-  if (!packetPending && !input.ReadPacket(*packet)) {
-    draining = true;
-    avcodec_send_packet(codec.get(), nullptr);
+  if (!packetPending_ && !input_.ReadPacket(*packet_)) {
+    draining_ = true;
+    avcodec_send_packet(codec_.get(), nullptr);
     return;
   }
-  packetPending = false;
-  const PacketEntry entry = EntryOf(*packet);
-  const int packetIndex = index.FindPacket(entry.pos, entry.dts, entry.pts).value_or(nextPacket);
-  nextPacket = packetIndex + 1;
+  packetPending_ = false;
+  const PacketEntry entry = EntryOf(*packet_);
+  const int packetIndex = index_.FindPacket(entry.pos, entry.dts, entry.pts).value_or(nextPacket_);
+  nextPacket_ = packetIndex + 1;
   // -1: a packet that shows no frame (discarded, or not in the index).
-  const int frame = packetIndex < index.PacketCount() ? index.FrameOfPacket(packetIndex).value_or(-1) : -1;
+  const int frame = packetIndex < index_.PacketCount() ? index_.FrameOfPacket(packetIndex).value_or(-1) : -1;
   // Pictures shown before the target are not wanted; those that no other
   // picture refers to need not be decoded at all, which saves most of the
   // B-frames. Only timestamps tell which picture a packet carries.
-  if (index.NumbersByTimestamp()) {
+  if (index_.NumbersByTimestamp()) {
     const bool unwanted = frame < target;
-    codec->skip_frame = unwanted ? AVDISCARD_NONREF : AVDISCARD_DEFAULT;
-    if (unwanted) highestSkipped = std::max(highestSkipped, frame);
+    codec_->skip_frame = unwanted ? AVDISCARD_NONREF : AVDISCARD_DEFAULT;
+    if (unwanted) highestSkipped_ = std::max(highestSkipped_, frame);
   }
-  const int code = avcodec_send_packet(codec.get(), packet.get());
+  const int code = avcodec_send_packet(codec_.get(), packet_.get());
   if (code == AVERROR(EAGAIN)) {
     // The decoder wants its pictures taken first; the packet goes in next time.
-    packetPending = true;
-    nextPacket = packetIndex;
+    packetPending_ = true;
+    nextPacket_ = packetIndex;
     return;
   }
-  av_packet_unref(packet.get());
+  av_packet_unref(packet_.get());
   if (code < 0) NoteFailure(code, "skipped a damaged packet", frame >= 0 ? frame : target);
 }
 
 std::optional<int> FrameDecoder::NumberOf(const AVFrame& picture) {
-  if (!index.NumbersByTimestamp()) return nextCountedFrame++;
+  if (!index_.NumbersByTimestamp()) return nextCountedFrame_++;
   const std::int64_t pts = picture.pts != AV_NOPTS_VALUE ? picture.pts : picture.best_effort_timestamp;
   if (pts == AV_NOPTS_VALUE) return std::nullopt;
-  return index.FrameWithPts(pts);
+  return index_.FrameWithPts(pts);
 }
 
 void FrameDecoder::NoteFailure(int code, const char* what, int nearFrame) {
-  latestFailure = FfmpegErrorText(code);
-  warnings.WarnLimited(failureWarnings, kFailureWarnings,
-                       std::string(what) + " near frame " + std::to_string(nearFrame) + ": " + latestFailure);
+  latestFailure_ = FfmpegErrorText(code);
+  warnings_.WarnLimited(failureWarnings_, FailureWarnings,
+                        std::string(what) + " near frame " + std::to_string(nearFrame) + ": " + latestFailure_);
 }
 
 }  // namespace cutweave::video

@@ -31,7 +31,7 @@ class FrameDecoder {
   std::optional<DecodedFrame> Decode(int target);
 
   // FFmpeg's reason for the latest failed packet or frame, or an empty text.
-  const std::string& LatestFailure() const { return latestFailure; }
+  const std::string& LatestFailure() const { return latestFailure_; }
 
  private:
   bool CanContinueTo(int target) const;
@@ -43,23 +43,23 @@ class FrameDecoder {
   std::optional<int> NumberOf(const AVFrame& picture);
   void NoteFailure(int code, const char* what, int nearFrame);
 
-  VideoInput& input;
-  const PacketIndex& index;
-  const FileWarnings& warnings;
-  CodecContextHandle codec;
-  PacketHandle packet;        // the packet being read and sent
-  bool packetPending = false; // `packet` holds the first packet after a seek, not sent yet
-  FrameHandle received;       // the picture being received
-  FrameHandle latest;         // the latest picture kept since the last seek
-  int latestFrame = -1;       // its frame number; -1 for none
-  bool positioned = false;    // reading and decoding follow on from the last seek
-  bool draining = false;      // the end of the stream was sent to the decoder
-  int nextPacket = 0;         // decode-order index of the next packet read
-  int acceptFrom = 0;         // pictures numbered lower are leading pictures of the start
-  int nextCountedFrame = 0;   // counting numbering: the number of the next picture
-  int highestSkipped = -1;    // highest frame skipped since the seek (never decoded)
-  int failureWarnings = 0;
-  std::string latestFailure;
+  VideoInput& input_;
+  const PacketIndex& index_;
+  const FileWarnings& warnings_;
+  CodecContextHandle codec_;
+  PacketHandle packet_;        // the packet being read and sent
+  bool packetPending_ = false; // `packet_` holds the first packet after a seek, not sent yet
+  FrameHandle received_;       // the picture being received
+  FrameHandle latest_;         // the latest picture kept since the last seek
+  int latestFrame_ = -1;       // its frame number; -1 for none
+  bool positioned_ = false;    // reading and decoding follow on from the last seek
+  bool draining_ = false;      // the end of the stream was sent to the decoder
+  int nextPacket_ = 0;         // decode-order index of the next packet read
+  int acceptFrom_ = 0;         // pictures numbered lower are leading pictures of the start
+  int nextCountedFrame_ = 0;   // counting numbering: the number of the next picture
+  int highestSkipped_ = -1;    // highest frame skipped since the seek (never decoded)
+  int failureWarnings_ = 0;
+  std::string latestFailure_;
 };
 
 }  // namespace cutweave::video

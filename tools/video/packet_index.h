@@ -9,13 +9,13 @@
 namespace cutweave::video {
 
 // Marks a timestamp or byte position the demuxer did not give.
-inline constexpr std::int64_t kUnknown = INT64_MIN;
+inline constexpr std::int64_t UnknownValue = INT64_MIN;
 
 // One packet of the stream, as the demuxer gave it during the scan.
 struct PacketEntry {
-  std::int64_t pts = kUnknown;
-  std::int64_t dts = kUnknown;
-  std::int64_t pos = kUnknown;  // byte position in the file
+  std::int64_t pts = UnknownValue;
+  std::int64_t dts = UnknownValue;
+  std::int64_t pos = UnknownValue;  // byte position in the file
   int size = 0;                 // bytes
   bool keyframe = false;
   bool discard = false;  // decoded for reference only, never shown (e.g. before an edit list's start)
@@ -37,20 +37,24 @@ class PacketIndex {
   explicit PacketIndex(std::vector<PacketEntry> packets);
 
   // Frames that are shown: every packet not marked discard.
-  int FrameCount() const { return frameCount; }
-  int PacketCount() const { return static_cast<int>(packets.size()); }
-  const PacketEntry& Packet(int index) const { return packets.at(static_cast<std::size_t>(index)); }
+  int FrameCount() const { return frameCount_; }
+  int PacketCount() const { return static_cast<int>(packets_.size()); }
+  const PacketEntry& Packet(int index) const { return packets_.at(static_cast<std::size_t>(index)); }
 
   // True when every shown packet has a presentation timestamp of its own, so
   // that frames are numbered by timestamp order; otherwise frames are numbered
   // by counting, display order taken as decode order.
-  bool NumbersByTimestamp() const { return byTimestamp; }
+  bool NumbersByTimestamp() const { return byTimestamp_; }
 
   // The number of the frame that packet `index` carries, or nothing for a discarded packet.
   std::optional<int> FrameOfPacket(int index) const;
 
   // The number of the frame whose presentation timestamp is `pts` (timestamp numbering only).
   std::optional<int> FrameWithPts(std::int64_t pts) const;
+
+  // The presentation timestamp of frame `frame`, in the stream's time base,
+  // or nothing outside the frames or under counting numbering.
+  std::optional<std::int64_t> PtsOfFrame(int frame) const;
 
   // Where to start decoding to reach frame `frame`: the keyframe showing
   // latest at or before it, or packet 0 when there is none.
@@ -75,15 +79,15 @@ class PacketIndex {
   void NumberFrames();
   void CollectStarts();
 
-  std::vector<PacketEntry> packets;
-  int frameCount = 0;
-  bool byTimestamp = false;
-  std::vector<std::int64_t> framePts;  // timestamp numbering: the shown frames' timestamps, sorted
-  std::vector<int> packetFrame;        // per packet: its frame number, or -1 when discarded
-  std::vector<DecodeStart> starts;     // packet 0 and the usable keyframes, frames increasing
-  Lookup byPos;
-  Lookup byDts;
-  Lookup byPts;
+  std::vector<PacketEntry> packets_;
+  int frameCount_ = 0;
+  bool byTimestamp_ = false;
+  std::vector<std::int64_t> framePts_;  // timestamp numbering: the shown frames' timestamps, sorted
+  std::vector<int> packetFrame_;        // per packet: its frame number, or -1 when discarded
+  std::vector<DecodeStart> starts_;     // packet 0 and the usable keyframes, frames increasing
+  Lookup byPos_;
+  Lookup byDts_;
+  Lookup byPts_;
 };
 
 }  // namespace cutweave::video

@@ -19,7 +19,7 @@ namespace {
 
 // The comparison clip asks for up to four frames of a scene from each file,
 // and the same frame again for scenes shorter than four frames.
-constexpr std::size_t kRecentFrames = 16;
+constexpr std::size_t KeptFrames = 16;
 
 std::string Quoted(const std::string& path) { return "\"" + path + "\""; }
 
@@ -68,31 +68,31 @@ VideoInfo InfoOf(const VideoReader& reader, const std::optional<FrameSize>& fitT
 class VideoFileClip final : public IClip {
  public:
   VideoFileClip(const std::string& path, const VideoFileOptions& options)
-      : reader(path, options.stream, options.warn, options.decoderThreads),
-        vi(InfoOf(reader, options.fitTo)),
-        converter(vi, path) {
-    if (reader.FrameCount() == 0) throw VideoFileError(Quoted(path) + " has no video frames");
+      : reader_(path, options.stream, options.warn, options.decoderThreads),
+        vi_(InfoOf(reader_, options.fitTo)),
+        converter_(vi_, path) {
+    if (reader_.FrameCount() == 0) throw VideoFileError(Quoted(path) + " has no video frames");
     // A file that decodes nothing fails now, before any work is built on it.
-    recent.Keep(0, Decoded(0));
+    recent_.Keep(0, Decoded(0));
   }
 
   PVideoFrame GetFrame(int n, IScriptEnvironment*) override {
-    const std::lock_guard lock(busy);
+    const std::lock_guard lock(busy_);
     const int frame = Inside(n);
-    if (PVideoFrame kept = recent.Find(frame)) return kept;
+    if (PVideoFrame kept = recent_.Find(frame)) return kept;
     PVideoFrame made = Decoded(frame);
-    recent.Keep(frame, made);
+    recent_.Keep(frame, made);
     return made;
   }
 
-  bool GetParity(int) override { return vi.IsTFF(); }
+  bool GetParity(int) override { return vi_.IsTFF(); }
   void GetAudio(void*, std::int64_t, std::int64_t, IScriptEnvironment*) override {}  // no audio: vi says so
   void SetCacheHints(int, int) override {}
-  const VideoInfo& GetVideoInfo() override { return vi; }
+  const VideoInfo& GetVideoInfo() override { return vi_; }
 
   PixelAspect Aspect() const {
-    AVRational ratio = reader.Stream().sample_aspect_ratio;
-    if (ratio.num <= 0 || ratio.den <= 0) ratio = reader.Stream().codecpar->sample_aspect_ratio;
+    AVRational ratio = reader_.Stream().sample_aspect_ratio;
+    if (ratio.num <= 0 || ratio.den <= 0) ratio = reader_.Stream().codecpar->sample_aspect_ratio;
     if (ratio.num <= 0 || ratio.den <= 0) return {};
     return {ratio.num, ratio.den};
   }
@@ -101,42 +101,42 @@ class VideoFileClip final : public IClip {
   // The plug-in passes any number it computes; one outside the file gets the
   // nearest frame, and the first such request a warning.
   int Inside(int n) {
-    if (n >= 0 && n < vi.num_frames) return n;
-    if (!warnedOutside) {
-      warnedOutside = true;
-      reader.Warnings().Warn("frame " + std::to_string(n) + " was asked for, but the file has frames 0 to " +
-                             std::to_string(vi.num_frames - 1) +
-                             "; this and any later request outside gets the nearest frame");
+    if (n >= 0 && n < vi_.num_frames) return n;
+    if (!warnedOutside_) {
+      warnedOutside_ = true;
+      reader_.Warnings().Warn("frame " + std::to_string(n) + " was asked for, but the file has frames 0 to " +
+                              std::to_string(vi_.num_frames - 1) +
+                              "; this and any later request outside gets the nearest frame");
     }
-    return n < 0 ? 0 : vi.num_frames - 1;
+    return n < 0 ? 0 : vi_.num_frames - 1;
   }
 
   PVideoFrame Decoded(int n) {
-    const std::optional<DecodedFrame> decoded = reader.FrameAt(n);
+    const std::optional<DecodedFrame> decoded = reader_.FrameAt(n);
     if (!decoded) {
-      const std::string& reason = reader.LatestFailure();
-      const std::string packets = std::to_string(reader.Index().PacketCount());
-      throw VideoFileError("no picture of " + Quoted(reader.Path()) + " decodes: " +
+      const std::string& reason = reader_.LatestFailure();
+      const std::string packets = std::to_string(reader_.Index().PacketCount());
+      throw VideoFileError("no picture of " + Quoted(reader_.Path()) + " decodes: " +
                            (reason.empty() ? "the decoder gives none from its " + packets + " packets" : reason));
     }
     if (decoded->frame != n) {
-      reader.Warnings().WarnLimited(missingWarnings, kMissingWarnings,
-                                    "frame " + std::to_string(n) + " gives no picture; frame " +
-                                        std::to_string(decoded->frame) + " stands in for it");
+      reader_.Warnings().WarnLimited(missingWarnings_, MissingWarnings,
+                                     "frame " + std::to_string(n) + " gives no picture; frame " +
+                                         std::to_string(decoded->frame) + " stands in for it");
     }
-    return converter.Convert(*decoded->picture);
+    return converter_.Convert(*decoded->picture);
   }
 
-  static constexpr int kMissingWarnings = 5;
+  static constexpr int MissingWarnings = 5;
 
-  VideoReader reader;
-  VideoInfo vi;
-  FrameConverter converter;
-  RecentFrames recent{kRecentFrames};
-  std::mutex busy;  // requests may come from several threads; the decoder serves one at a time
-  bool warnedOutside = false;
-  int missingWarnings = 0;
-  LiveClipCounter counted;
+  VideoReader reader_;
+  VideoInfo vi_;
+  FrameConverter converter_;
+  RecentFrames recent_{KeptFrames};
+  std::mutex busy_;  // requests may come from several threads; the decoder serves one at a time
+  bool warnedOutside_ = false;
+  int missingWarnings_ = 0;
+  LiveClipCounter counted_;
 };
 
 }  // namespace

@@ -18,56 +18,56 @@ const char* MediaTypeName(AVMediaType type) {
 
 }  // namespace
 
-VideoInput::VideoInput(std::string file, int stream) : path(std::move(file)), requestedStream(stream) { Open(); }
+VideoInput::VideoInput(std::string file, int stream) : path_(std::move(file)), requestedStream_(stream) { Open(); }
 
 void VideoInput::Open() {
-  format.reset();
+  format_.reset();
   AVFormatContext* raw = nullptr;
-  if (const int code = avformat_open_input(&raw, path.c_str(), nullptr, nullptr); code < 0) {
-    throw VideoFileError("cannot open video file " + Quoted(path) + ": " + FfmpegErrorText(code));
+  if (const int code = avformat_open_input(&raw, path_.c_str(), nullptr, nullptr); code < 0) {
+    throw VideoFileError("cannot open video file " + Quoted(path_) + ": " + FfmpegErrorText(code));
   }
-  format.reset(raw);
+  format_.reset(raw);
   // AVI and MPEG program streams leave out the presentation timestamps of
   // reference pictures; libavformat infers them from the pictures that
   // follow, so that frames can be numbered in display order.
-  format->flags |= AVFMT_FLAG_GENPTS;
-  if (const int code = avformat_find_stream_info(format.get(), nullptr); code < 0) {
-    throw VideoFileError("cannot read the streams of " + Quoted(path) + ": " + FfmpegErrorText(code));
+  format_->flags |= AVFMT_FLAG_GENPTS;
+  if (const int code = avformat_find_stream_info(format_.get(), nullptr); code < 0) {
+    throw VideoFileError("cannot read the streams of " + Quoted(path_) + ": " + FfmpegErrorText(code));
   }
-  if (requestedStream < 0) {
-    streamIndex = -1;
-    for (unsigned i = 0; i < format->nb_streams && streamIndex < 0; ++i) {
-      const AVStream* candidate = format->streams[i];
+  if (requestedStream_ < 0) {
+    streamIndex_ = -1;
+    for (unsigned i = 0; i < format_->nb_streams && streamIndex_ < 0; ++i) {
+      const AVStream* candidate = format_->streams[i];
       // Cover art comes as a video stream of one attached picture; it is no clip.
       if (candidate->codecpar->codec_type == AVMEDIA_TYPE_VIDEO &&
           (candidate->disposition & AV_DISPOSITION_ATTACHED_PIC) == 0) {
-        streamIndex = static_cast<int>(i);
+        streamIndex_ = static_cast<int>(i);
       }
     }
-    if (streamIndex < 0) throw VideoFileError(Quoted(path) + " has no video stream");
+    if (streamIndex_ < 0) throw VideoFileError(Quoted(path_) + " has no video stream");
   } else {
-    if (static_cast<unsigned>(requestedStream) >= format->nb_streams) {
-      throw VideoFileError(Quoted(path) + " has no stream " + std::to_string(requestedStream) + " (it has " +
-                           std::to_string(format->nb_streams) + ", numbered from 0)");
+    if (static_cast<unsigned>(requestedStream_) >= format_->nb_streams) {
+      throw VideoFileError(Quoted(path_) + " has no stream " + std::to_string(requestedStream_) + " (it has " +
+                           std::to_string(format_->nb_streams) + ", numbered from 0)");
     }
-    const AVMediaType type = format->streams[requestedStream]->codecpar->codec_type;
+    const AVMediaType type = format_->streams[requestedStream_]->codecpar->codec_type;
     if (type != AVMEDIA_TYPE_VIDEO) {
-      throw VideoFileError("stream " + std::to_string(requestedStream) + " of " + Quoted(path) + " is " +
+      throw VideoFileError("stream " + std::to_string(requestedStream_) + " of " + Quoted(path_) + " is " +
                            MediaTypeName(type) + ", not video");
     }
-    streamIndex = requestedStream;
+    streamIndex_ = requestedStream_;
   }
   // The demuxer then hands over no packet of the other streams.
-  for (unsigned i = 0; i < format->nb_streams; ++i) {
-    format->streams[i]->discard = static_cast<int>(i) == streamIndex ? AVDISCARD_DEFAULT : AVDISCARD_ALL;
+  for (unsigned i = 0; i < format_->nb_streams; ++i) {
+    format_->streams[i]->discard = static_cast<int>(i) == streamIndex_ ? AVDISCARD_DEFAULT : AVDISCARD_ALL;
   }
 }
 
 PacketEntry EntryOf(const AVPacket& packet) {
   PacketEntry entry;
-  entry.pts = packet.pts == AV_NOPTS_VALUE ? kUnknown : packet.pts;
-  entry.dts = packet.dts == AV_NOPTS_VALUE ? kUnknown : packet.dts;
-  entry.pos = packet.pos < 0 ? kUnknown : packet.pos;
+  entry.pts = packet.pts == AV_NOPTS_VALUE ? UnknownValue : packet.pts;
+  entry.dts = packet.dts == AV_NOPTS_VALUE ? UnknownValue : packet.dts;
+  entry.pos = packet.pos < 0 ? UnknownValue : packet.pos;
   entry.size = packet.size;
   entry.keyframe = (packet.flags & AV_PKT_FLAG_KEY) != 0;
   entry.discard = (packet.flags & AV_PKT_FLAG_DISCARD) != 0;
@@ -78,7 +78,7 @@ PacketEntry EntryOf(const AVPacket& packet) {
 std::vector<PacketEntry> VideoInput::ScanPackets() {
   std::vector<PacketEntry> packets;
   const PacketHandle packet(av_packet_alloc());
-  if (!packet) throw VideoFileError("out of memory while indexing " + Quoted(path));
+  if (!packet) throw VideoFileError("out of memory while indexing " + Quoted(path_));
   // Frame numbers are ints; a stream with more packets is cut there.
   while (packets.size() < static_cast<std::size_t>(INT_MAX) && ReadPacket(*packet)) {
     packets.push_back(EntryOf(*packet));
@@ -88,19 +88,19 @@ std::vector<PacketEntry> VideoInput::ScanPackets() {
 }
 
 bool VideoInput::SeekTo(const PacketEntry& packet) {
-  const std::int64_t timestamp = packet.dts != kUnknown ? packet.dts : packet.pts;
-  if (timestamp == kUnknown) return false;
-  return av_seek_frame(format.get(), streamIndex, timestamp, AVSEEK_FLAG_BACKWARD) >= 0;
+  const std::int64_t timestamp = packet.dts != UnknownValue ? packet.dts : packet.pts;
+  if (timestamp == UnknownValue) return false;
+  return av_seek_frame(format_.get(), streamIndex_, timestamp, AVSEEK_FLAG_BACKWARD) >= 0;
 }
 
 bool VideoInput::SeekToStart() {
-  return avformat_seek_file(format.get(), -1, INT64_MIN, INT64_MIN, INT64_MIN, 0) >= 0;
+  return avformat_seek_file(format_.get(), -1, INT64_MIN, INT64_MIN, INT64_MIN, 0) >= 0;
 }
 
 bool VideoInput::ReadPacket(AVPacket& packet) {
   for (;;) {
-    if (av_read_frame(format.get(), &packet) < 0) return false;
-    if (packet.stream_index == streamIndex) return true;
+    if (av_read_frame(format_.get(), &packet) < 0) return false;
+    if (packet.stream_index == streamIndex_) return true;
     av_packet_unref(&packet);
   }
 }

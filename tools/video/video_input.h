@@ -15,8 +15,8 @@ class VideoInput {
   // Throws VideoFileError naming the file and FFmpeg's reason.
   VideoInput(std::string path, int stream);
 
-  const std::string& Path() const { return path; }
-  const AVStream& Stream() const { return *format->streams[streamIndex]; }
+  const std::string& Path() const { return path_; }
+  const AVStream& Stream() const { return *format_->streams[streamIndex_]; }
 
   // Every packet of the stream in decode order, read from the current
   // position (the start, after opening) to the end without decoding.
@@ -39,10 +39,10 @@ class VideoInput {
  private:
   void Open();
 
-  std::string path;
-  int requestedStream;
-  InputFormatHandle format;
-  int streamIndex = -1;
+  std::string path_;
+  int requestedStream_;
+  InputFormatHandle format_;
+  int streamIndex_ = -1;
 };
 
 // The entry a scanned or freshly read packet makes in the index.

@@ -21,12 +21,12 @@ class VideoReader {
   // error when it is empty. Throws VideoFileError.
   VideoReader(const std::string& path, int stream, std::function<void(const std::string&)> warn, int threads = 0);
 
-  const std::string& Path() const { return input.Path(); }
-  const AVStream& Stream() const { return input.Stream(); }
+  const std::string& Path() const { return input_.Path(); }
+  const AVStream& Stream() const { return input_.Stream(); }
   // The packets as scanned: frame numbers and their timestamps.
-  const PacketIndex& Index() const { return index; }
-  int FrameCount() const { return index.FrameCount(); }
-  const FileWarnings& Warnings() const { return warnings; }
+  const PacketIndex& Index() const { return index_; }
+  int FrameCount() const { return index_.FrameCount(); }
+  const FileWarnings& Warnings() const { return warnings_; }
 
   // Frame `frame` (0 <= frame < FrameCount), or, when it gives no picture,
   // the next frame that does (the last one at the end of the stream).
@@ -38,16 +38,16 @@ class VideoReader {
   std::optional<DecodedFrame> NextFrame();
 
   // FFmpeg's reason for the latest failed packet or frame, or an empty text.
-  const std::string& LatestFailure() const { return decoder.LatestFailure(); }
+  const std::string& LatestFailure() const { return decoder_.LatestFailure(); }
 
  private:
   void WarnOfDamage() const;
 
-  FileWarnings warnings;
-  VideoInput input;
-  PacketIndex index;
-  FrameDecoder decoder;
-  int nextFrame = 0;  // NextFrame's next number
+  FileWarnings warnings_;
+  VideoInput input_;
+  PacketIndex index_;
+  FrameDecoder decoder_;
+  int nextFrame_ = 0;  // NextFrame's next number
 };
 
 }  // namespace cutweave::video

@@ -37,6 +37,10 @@ TEST(PacketIndexTest, NumbersFramesByTimestampThroughReordering) {
   EXPECT_EQ(FramesOfPackets(index), expected);
   EXPECT_EQ(index.FrameWithPts(50), 5);
   EXPECT_EQ(index.FrameWithPts(55), std::nullopt);
+  EXPECT_EQ(index.PtsOfFrame(3), 30);
+  EXPECT_EQ(index.PtsOfFrame(7), 70);
+  EXPECT_EQ(index.PtsOfFrame(8), std::nullopt);
+  EXPECT_EQ(index.PtsOfFrame(-1), std::nullopt);
   EXPECT_FALSE(index.VariableFrameRate());
 }
 
@@ -87,7 +91,7 @@ TEST(PacketIndexTest, DiscardedPacketsAreDecodedButNotNumbered) {
 
 TEST(PacketIndexTest, CountsFramesWhenTimestampsAreMissingOrShared) {
   PacketEntry unstamped = Shown(0);
-  unstamped.pts = kUnknown;
+  unstamped.pts = UnknownValue;
   const std::vector<std::vector<PacketEntry>> streams{
       {Shown(0, true), unstamped, Shown(20), Shown(30, true)},
       {Shown(0, true), Shown(10), Shown(10), Shown(30, true)},
@@ -98,6 +102,7 @@ TEST(PacketIndexTest, CountsFramesWhenTimestampsAreMissingOrShared) {
     const std::vector<std::optional<int>> expected{0, 1, 2, 3};
     EXPECT_EQ(FramesOfPackets(index), expected);
     EXPECT_EQ(index.StartFor(3), (DecodeStart{3, 3}));
+    EXPECT_EQ(index.PtsOfFrame(0), std::nullopt);
     EXPECT_FALSE(index.VariableFrameRate());
   }
 }
@@ -105,11 +110,11 @@ TEST(PacketIndexTest, CountsFramesWhenTimestampsAreMissingOrShared) {
 TEST(PacketIndexTest, FindsAPacketByItsFirstKeyThatNamesOnlyOne) {
   PacketEntry a{.pts = 10, .dts = 5, .pos = 100};
   PacketEntry b{.pts = 20, .dts = 6, .pos = 100};  // shares its position with a (laced)
-  PacketEntry c{.pts = 30, .dts = 6, .pos = kUnknown};
+  PacketEntry c{.pts = 30, .dts = 6, .pos = UnknownValue};
   const PacketIndex index({a, b, c});
   EXPECT_EQ(index.FindPacket(100, 5, 10), 0);       // position shared, decode timestamp unique
   EXPECT_EQ(index.FindPacket(100, 6, 20), 1);       // position and decode timestamp shared: by pts
-  EXPECT_EQ(index.FindPacket(kUnknown, kUnknown, 30), 2);
+  EXPECT_EQ(index.FindPacket(UnknownValue, UnknownValue, 30), 2);
   EXPECT_EQ(index.FindPacket(555, 77, 99), std::nullopt);
 }
 
