@@ -279,5 +279,17 @@ TEST(AlignmentFromReport, RefusesAReportThatDoesNotPrintFromTheLists) {
   }
 }
 
+// Lists of nothing but empty scenes print every match, merge and their mixes
+// alike, and the readings multiply with every line; the reading gives up with
+// a clear sentence rather than holding them all.
+TEST(AlignmentFromReport, GivesUpOnAReportThatFitsTooManyWays) {
+  const Scenes empty(300, Scene{0, 0});
+  const Alignment alignment = Align(empty, empty);
+  ASSERT_EQ(alignment.rows.size(), 300u);
+  const auto read = [&] { AlignmentFromReport(ReportOf(alignment), empty, empty, {}, "r.txt"); };
+  EXPECT_EQ(testing::MessageOf<ReportMismatchError>(read),
+            "The report \"r.txt\" fits the scene lists in too many ways to tell its rows apart.");
+}
+
 }  // namespace
 }  // namespace cutweave

@@ -123,6 +123,25 @@ TEST_F(AlignmentViews, JsonMapOfTheExamplesFollowsTheReportRowByRow) {
   EXPECT_EQ(map["total_cost"], total);
 }
 
+// The map is read from the plug-in's report, where a match and the merge of
+// a scene with an empty one print alike; its kinds are still the plug-in's.
+TEST_F(AlignmentViews, MapTellsAMergeWithAnEmptySceneFromAMatch) {
+  WriteWholeFile("first.txt", "200 0 100 100\n");
+  WriteWholeFile("second.txt", "200 0 100\n");
+  for (const auto& [skipcost, kinds] :
+       {std::pair{"20", "match,first-only,match"}, std::pair{"30", "merge-first,match"}}) {
+    const auto [status, err] =
+        RunProgram(std::string("first.txt second.txt --quiet --map map.json --skipcost ") + skipcost);
+    ASSERT_EQ(status, 0) << err;
+    const nlohmann::json map = nlohmann::json::parse(ReadWholeFile("map.json"));
+    std::string shown;
+    for (const nlohmann::json& row : map["rows"]) {
+      shown += (shown.empty() ? "" : ",") + row["kind"].get<std::string>();
+    }
+    EXPECT_EQ(shown, kinds) << "skipcost " << skipcost;
+  }
+}
+
 TEST_F(AlignmentViews, MapThatCannotBeWrittenEndsTheRunWithItsName) {
   const auto [status, err] = RunProgram("first.txt second.txt --quiet --map missing-folder/map.csv");
   EXPECT_EQ(status, 1);
