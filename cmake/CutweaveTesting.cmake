@@ -24,3 +24,20 @@ function(cutweave_add_subdirectories)
     endif()
   endforeach()
 endfunction()
+
+# cutweave_add_headers_alone(NAME HEADERS dir/a.h... INCLUDES dir...)
+# An object library of one source per header that includes nothing but that
+# header, compiled with nothing but INCLUDES on the include path: it builds
+# only if every header compiles on its own.
+function(cutweave_add_headers_alone name)
+  cmake_parse_arguments(ARG "" "" "HEADERS;INCLUDES" ${ARGN})
+  set(sources)
+  foreach(header IN LISTS ARG_HEADERS)
+    string(MAKE_C_IDENTIFIER ${header} source)
+    set(source ${CMAKE_CURRENT_BINARY_DIR}/${name}/${source}.cpp)
+    file(CONFIGURE OUTPUT ${source} CONTENT "#include \"${header}\"\n")
+    list(APPEND sources ${source})
+  endforeach()
+  add_library(${name} OBJECT ${sources})
+  set_target_properties(${name} PROPERTIES INCLUDE_DIRECTORIES "${ARG_INCLUDES}")
+endfunction()
