@@ -59,9 +59,19 @@ LineBuilder LineOf(const AlignedPair& pair) {
   return line;
 }
 
+}  // namespace
+
+std::string InclusiveRange(const Scene& scene) {
+  LineBuilder text;
+  text.AppendScene(scene);
+  return std::string(text.Text());
+}
+
+std::string ReportLine(const AlignedPair& pair) { return std::string(LineOf(pair).Text()); }
+
 // The report's bytes. A string rather than a string stream, which would
 // swallow a failed allocation and leave the text cut short.
-std::string ReportText(std::span<const AlignedPair> pairs) {
+std::string AlignmentReportText(std::span<const AlignedPair> pairs) {
   std::string text;
   for (const AlignedPair& pair : pairs) {
     LineOf(pair).AppendTo(text);
@@ -73,23 +83,13 @@ std::string ReportText(std::span<const AlignedPair> pairs) {
   return text;
 }
 
-}  // namespace
-
-std::string InclusiveRange(const Scene& scene) {
-  LineBuilder text;
-  text.AppendScene(scene);
-  return std::string(text.Text());
-}
-
-std::string ReportLine(const AlignedPair& pair) { return std::string(LineOf(pair).Text()); }
-
 void WriteAlignmentReport(std::span<const AlignedPair> pairs, std::ostream& out) {
   for (const AlignedPair& pair : pairs) LineOf(pair).WriteTo(out);
 }
 
 void WriteAlignmentReport(std::span<const AlignedPair> pairs) {
   // The whole text first: running out of memory here leaves every file as it was.
-  const std::string bytes = ReportText(pairs);
+  const std::string bytes = AlignmentReportText(pairs);
   // A report that could not be written whole must not pass for this run's:
   // the old one goes too, and nothing is said.
   try {

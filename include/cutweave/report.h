@@ -28,6 +28,11 @@ std::string ReportLine(const AlignedPair& pair);
 // Writes one ReportLine per pair, in order.
 void WriteAlignmentReport(std::span<const AlignedPair> pairs, std::ostream& out);
 
+// The whole report as one text: one ReportLine per pair, in order, each
+// ending as a text file's lines end on this system (CR LF on Windows), so
+// that a file written with it holds the plug-in's bytes.
+std::string AlignmentReportText(std::span<const AlignedPair> pairs);
+
 // Writes the report as ReportFileName in the current directory, whole or not
 // at all: readers see the earlier file or the complete new one. When the file
 // cannot be written, the earlier report is emptied (or removed), so that it

@@ -1,7 +1,6 @@
 // Concurrent frame requests on one comparison clip made by the plug-in module.
 #include <gtest/gtest.h>
 
-#include <random>
 #include <string>
 
 #include "align/alignment_table.h"
@@ -11,28 +10,15 @@
 #include "host/script_environment.h"
 #include "tests/concurrency/concurrent_requests.h"
 #include "tests/output/scratch_directory.h"
+#include "tests/support/random_scene_list.h"
 
 namespace cutweave {
 namespace {
 
-// A scene-list file of `scenes` scenes of random lengths, so that the two
-// lists align with matches, merges and skips, and so with blank positions.
-std::string RandomSceneFile(unsigned seed, int scenes) {
-  std::mt19937 random(seed);
-  std::uniform_int_distribution<int> length(1, 120);
-  std::string boundaries;
-  int frame = 0;
-  for (int k = 0; k < scenes; ++k) {
-    boundaries += " " + std::to_string(frame);
-    frame += length(random);
-  }
-  return std::to_string(frame) + boundaries + "\n";
-}
-
 TEST(ConcurrentComparisonClip, EightThreadsSeeWhatOneThreadSeesAndEverythingIsFreedAfterwards) {
   testing::ScratchDirectory scratch;
-  testing::WriteWholeFile("first.txt", RandomSceneFile(1, 150));
-  testing::WriteWholeFile("second.txt", RandomSceneFile(2, 170));
+  testing::WriteWholeFile("first.txt", testing::RandomSceneList(1, 150));
+  testing::WriteWholeFile("second.txt", testing::RandomSceneList(2, 170));
   const AlignedPairList path =
       AlignmentTable(ReadSceneList("first.txt"), ReadSceneList("second.txt"), 20, 25).BestPath();
   std::int32_t blankIndex = -1;

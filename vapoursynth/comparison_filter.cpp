@@ -1,0 +1,202 @@
+// The comparison clip served the VapourSynth way: source frames requested first, handed on once ready.
+#include "vapoursynth/comparison_filter.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <exception>
+#include <memory>
+#include <new>
+#include <span>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "cutweave/alignment.h"
+#include "cutweave/frame_plan.h"
+#include "cutweave/report.h"
+#include "cutweave/scene_list.h"
+#include "output/output_file.h"
+#include "vapoursynth/filter_arguments.h"
+#include "vapoursynth/frame_properties.h"
+#include "vapoursynth/references.h"
+
+namespace cutweave::vapoursynth {
+namespace {
+
+// The filter's instance data: fixed once created, so that any number of
+// frame requests may read it at once.
+struct ComparisonClip {
+  NodeReference first;
+  NodeReference second;
+  VSVideoInfo info{};                // the first clip's, with the comparison clip's length
+  std::int32_t firstFrames = 0;      // the source clips' lengths, for the nearest-frame rule
+  std::int32_t secondFrames = 0;
+  std::vector<AlignmentRow> rows;    // the best path's rows, with kinds and costs
+  std::vector<AlignedPair> pairs;    // the same rows' pairs, as the frame plan reads them
+  FrameReference blankFrame;         // one frame for every blank position
+};
+
+std::string FormatDescription(const VSVideoInfo& info, const VSAPI* vsapi) {
+  char name[32] = "variable format";
+  if (info.format.colorFamily != cfUndefined) vsapi->getVideoFormatName(&info.format, name);
+  const std::string size = info.width == 0 ? "variable size" : std::to_string(info.width) + "x" + std::to_string(info.height);
+  return std::string(name) + " " + size;
+}
+
+// The AviSynth plug-in serves YV12 only; here the format is known when the
+// script is built, so it is refused at once. VapourSynth insists that every
+// frame has the clip's format, so the second clip must match the first.
+void CheckFormats(const VSVideoInfo& first, const VSVideoInfo& second, const VSAPI* vsapi) {
+  const VSVideoFormat& format = first.format;
+  const bool yuv420p8 = format.colorFamily == cfYUV && format.sampleType == stInteger && format.bitsPerSample == 8 &&
+                        format.subSamplingW == 1 && format.subSamplingH == 1;
+  if (!yuv420p8 || first.width == 0) {
+    throw FilterError(FilterMessage("the first clip must be YUV 4:2:0 8-bit (YUV420P8) of one size, not " +
+                                    FormatDescription(first, vsapi) + "."));
+  }
+  const VSVideoFormat& other = second.format;
+  const bool same = other.colorFamily == format.colorFamily && other.sampleType == format.sampleType &&
+                    other.bitsPerSample == format.bitsPerSample && other.subSamplingW == format.subSamplingW &&
+                    other.subSamplingH == format.subSamplingH && second.width == first.width &&
+                    second.height == first.height;
+  if (!same) {
+    throw FilterError(FilterMessage("the second clip must have the first clip's format and size (" +
+                                    FormatDescription(first, vsapi) + "), not " + FormatDescription(second, vsapi) +
+                                    "; resize or convert it first."));
+  }
+}
+
+std::vector<Scene> ReadSceneFile(const std::string& fileName) {
+  try {
+    return ReadScenes(fileName);
+  } catch (const SceneListError& error) {
+    throw FilterError(FilterMessage(error.what()));
+  }
+}
+
+// Luma 0 and chroma 128 over each row's visible bytes, as the AviSynth
+// plug-in's blank frame.
+FrameReference MakeBlankFrame(const VSVideoInfo& info, VSCore* core, const VSAPI* vsapi) {
+  VSFrame* frame = vsapi->newVideoFrame(&info.format, info.width, info.height, nullptr, core);
+  for (int plane = 0; plane < info.format.numPlanes; ++plane) {
+    const std::uint8_t value = plane == 0 ? 0 : 128;
+    std::uint8_t* row = vsapi->getWritePtr(frame, plane);
+    const std::ptrdiff_t stride = vsapi->getStride(frame, plane);
+    const int width = vsapi->getFrameWidth(frame, plane);
+    const int height = vsapi->getFrameHeight(frame, plane);
+    for (int y = 0; y < height; ++y, row += stride) std::fill_n(row, width, value);
+  }
+  return FrameReference(frame, FrameRelease{vsapi});
+}
+
+// Whole or not at all, through the same writer as the AviSynth plug-in's
+// report; a report that cannot be written does not let an earlier one pass
+// for this call's, and is an error, since the script named the file.
+void WriteReport(std::span<const AlignedPair> pairs, const std::string& fileName) {
+  if (fileName.empty()) throw FilterError(FilterMessage("report must name a file."));
+  const std::string text = AlignmentReportText(pairs);
+  try {
+    WriteWholeFile(fileName, text);
+  } catch (const OutputFileError& error) {
+    DiscardOldContent(fileName);
+    throw FilterError(FilterMessage(error.what()));
+  }
+}
+
+std::unique_ptr<ComparisonClip> MakeComparisonClip(const VSMap* in, VSCore* core, const VSAPI* vsapi) {
+  FilterArguments arguments = ReadFilterArguments(in, vsapi);
+  const VSVideoInfo& first = *vsapi->getVideoInfo(arguments.first.get());
+  const VSVideoInfo& second = *vsapi->getVideoInfo(arguments.second.get());
+  CheckFormats(first, second, vsapi);
+
+  auto clip = std::make_unique<ComparisonClip>();
+  clip->info = first;
+  clip->firstFrames = first.numFrames;
+  clip->secondFrames = second.numFrames;
+  // The alignment's table, the costly part, is gone once the rows are out,
+  // before the clip serves its first frame.
+  clip->rows = Align(ReadSceneFile(arguments.firstScenes), ReadSceneFile(arguments.secondScenes),
+                     AlignmentCosts{arguments.skipcost, arguments.mergecost})
+                   .rows;
+  clip->pairs = Pairs(clip->rows);
+  clip->info.numFrames = ComparisonFrameCount(clip->pairs);
+  clip->blankFrame = MakeBlankFrame(clip->info, core, vsapi);
+  WriteReport(clip->pairs, arguments.report);
+  clip->first = std::move(arguments.first);
+  clip->second = std::move(arguments.second);
+  return clip;
+}
+
+// The output frame's plan, with the source frame number brought into the
+// source clip: VapourSynth has no frame before 0 or past the end, and gives
+// the last frame for one past the end itself.
+ShownFrame PlanFrame(const ComparisonClip& clip, int n) {
+  const ComparisonFrame pick = MapComparisonFrame(clip.pairs, n);
+  ShownFrame shown;
+  shown.row = n / FramesPerPair;
+  shown.alignmentRow = &clip.rows[static_cast<std::size_t>(shown.row)];
+  shown.source = pick.source;
+  if (pick.source == FrameSource::FirstClip) shown.sourceFrame = std::clamp(pick.frame, 0, clip.firstFrames - 1);
+  if (pick.source == FrameSource::SecondClip) shown.sourceFrame = std::clamp(pick.frame, 0, clip.secondFrames - 1);
+  return shown;
+}
+
+VSNode* SourceNode(const ComparisonClip& clip, FrameSource source) {
+  return source == FrameSource::FirstClip ? clip.first.get() : clip.second.get();
+}
+
+// The shown frame's pixels stay shared with the source (or blank) frame;
+// only the copy's properties are its own.
+const VSFrame* LabelledCopy(const VSFrame* frame, const ShownFrame& shown, VSCore* core, const VSAPI* vsapi) {
+  VSFrame* copy = vsapi->copyFrame(frame, core);
+  SetShownFrameProperties(vsapi->getFramePropertiesRW(copy), shown, vsapi);
+  return copy;
+}
+
+// The first activation asks for the source frame and returns nothing; the
+// core calls again once it is ready. Blank positions are answered at once.
+const VSFrame* VS_CC GetComparisonFrame(int n, int activationReason, void* instanceData, void** /*frameData*/,
+                                        VSFrameContext* frameCtx, VSCore* core, const VSAPI* vsapi) {
+  const auto& clip = *static_cast<const ComparisonClip*>(instanceData);
+  const ShownFrame shown = PlanFrame(clip, n);
+  if (shown.source == FrameSource::Blank) {
+    return activationReason == arInitial ? LabelledCopy(clip.blankFrame.get(), shown, core, vsapi) : nullptr;
+  }
+  VSNode* node = SourceNode(clip, shown.source);
+  if (activationReason == arInitial) {
+    vsapi->requestFrameFilter(*shown.sourceFrame, node, frameCtx);
+    return nullptr;
+  }
+  if (activationReason != arAllFramesReady) return nullptr;
+  const FrameReference source(vsapi->getFrameFilter(*shown.sourceFrame, node, frameCtx), FrameRelease{vsapi});
+  return LabelledCopy(source.get(), shown, core, vsapi);
+}
+
+void VS_CC FreeComparisonClip(void* instanceData, VSCore* /*core*/, const VSAPI* /*vsapi*/) {
+  delete static_cast<ComparisonClip*>(instanceData);
+}
+
+}  // namespace
+
+void VS_CC CreateComparisonFilter(const VSMap* in, VSMap* out, void* /*userData*/, VSCore* core, const VSAPI* vsapi) {
+  // Nothing may leave a C callback as an exception.
+  try {
+    std::unique_ptr<ComparisonClip> clip = MakeComparisonClip(in, core, vsapi);
+    const VSFilterDependency dependencies[] = {{clip->first.get(), rpGeneral}, {clip->second.get(), rpGeneral}};
+    // Once the node exists it owns the instance data and frees it through
+    // FreeComparisonClip; if it cannot be made, the data is still ours.
+    VSNode* node = vsapi->createVideoFilter2(FilterName, &clip->info, GetComparisonFrame, FreeComparisonClip,
+                                             fmParallel, dependencies, 2, clip.get(), core);
+    if (node == nullptr) throw FilterError(FilterMessage("VapourSynth refused the comparison clip's video information."));
+    clip.release();
+    vsapi->mapConsumeNode(out, "clip", node, maAppend);
+  } catch (const FilterError& error) {
+    vsapi->mapSetError(out, error.what());
+  } catch (const std::bad_alloc&) {
+    vsapi->mapSetError(out, FilterMessage("out of memory while aligning the scene lists.").c_str());
+  } catch (const std::exception& error) {
+    vsapi->mapSetError(out, FilterMessage(error.what()).c_str());
+  }
+}
+
+}  // namespace cutweave::vapoursynth
