@@ -7,6 +7,7 @@
 #include <fstream>
 #include <map>
 #include <numeric>
+#include <random>
 #include <ostream>
 #include <sstream>
 #include <stdexcept>
@@ -276,6 +277,30 @@ TEST(AlignmentFromReport, RefusesAReportThatDoesNotPrintFromTheLists) {
   for (const Case& c : cases) {
     const auto read = [&] { AlignmentFromReport(c.text, c.first, second, c.costs, "r.txt"); };
     EXPECT_THAT(testing::MessageOf<ReportMismatchError>(read), ::testing::HasSubstr(c.message)) << c.name;
+  }
+}
+
+// Small lists drawn at random, with empty and backward scenes, gaps and
+// repeated bounds, under costs from negative to large: every alignment comes
+// back whole from its report, so the reading decides every tie as the table.
+TEST(AlignmentFromReport, GivesBackEveryAlignmentOfSmallDegenerateLists) {
+  std::mt19937 random(16);
+  std::uniform_int_distribution<int> count(0, 9);
+  std::uniform_int_distribution<std::int32_t> bound(0, 12);
+  std::uniform_int_distribution<std::int32_t> cost(-5, 40);
+  const auto draw = [&] {
+    Scenes scenes(static_cast<std::size_t>(count(random)));
+    for (Scene& scene : scenes) scene = Scene{bound(random), bound(random)};
+    return scenes;
+  };
+  for (int run = 0; run < 20000; ++run) {
+    const Scenes first = draw();
+    const Scenes second = draw();
+    const AlignmentCosts costs{cost(random), cost(random)};
+    const Alignment alignment = Align(first, second, costs);
+    const Alignment read = AlignmentFromReport(ReportOf(alignment), first, second, costs);
+    ASSERT_EQ(read.rows, alignment.rows) << "run " << run;
+    ASSERT_EQ(read.totalCost, alignment.totalCost) << "run " << run;
   }
 }
 
