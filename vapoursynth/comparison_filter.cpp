@@ -11,6 +11,8 @@
 #include <utility>
 #include <vector>
 
+#include <VSHelper4.h>
+
 #include "cutweave/alignment.h"
 #include "cutweave/frame_plan.h"
 #include "cutweave/report.h"
@@ -46,20 +48,12 @@ std::string FormatDescription(const VSVideoInfo& info, const VSAPI* vsapi) {
 // The AviSynth plug-in serves YV12 only; here the format is known when the
 // script is built, so it is refused at once. VapourSynth insists that every
 // frame has the clip's format, so the second clip must match the first.
-void CheckFormats(const VSVideoInfo& first, const VSVideoInfo& second, const VSAPI* vsapi) {
-  const VSVideoFormat& format = first.format;
-  const bool yuv420p8 = format.colorFamily == cfYUV && format.sampleType == stInteger && format.bitsPerSample == 8 &&
-                        format.subSamplingW == 1 && format.subSamplingH == 1;
-  if (!yuv420p8 || first.width == 0) {
+void CheckFormats(const VSVideoInfo& first, const VSVideoInfo& second, VSCore* core, const VSAPI* vsapi) {
+  if (!vsh::isConstantVideoFormat(&first) || !vsh::isSameVideoPresetFormat(pfYUV420P8, &first.format, core, vsapi)) {
     throw FilterError(FilterMessage("the first clip must be YUV 4:2:0 8-bit (YUV420P8) of one size, not " +
                                     FormatDescription(first, vsapi) + "."));
   }
-  const VSVideoFormat& other = second.format;
-  const bool same = other.colorFamily == format.colorFamily && other.sampleType == format.sampleType &&
-                    other.bitsPerSample == format.bitsPerSample && other.subSamplingW == format.subSamplingW &&
-                    other.subSamplingH == format.subSamplingH && second.width == first.width &&
-                    second.height == first.height;
-  if (!same) {
+  if (!vsh::isSameVideoInfo(&first, &second)) {
     throw FilterError(FilterMessage("the second clip must have the first clip's format and size (" +
                                     FormatDescription(first, vsapi) + "), not " + FormatDescription(second, vsapi) +
                                     "; resize or convert it first."));
@@ -107,7 +101,7 @@ std::unique_ptr<ComparisonClip> MakeComparisonClip(const VSMap* in, VSCore* core
   FilterArguments arguments = ReadFilterArguments(in, vsapi);
   const VSVideoInfo& first = *vsapi->getVideoInfo(arguments.first.get());
   const VSVideoInfo& second = *vsapi->getVideoInfo(arguments.second.get());
-  CheckFormats(first, second, vsapi);
+  CheckFormats(first, second, core, vsapi);
 
   auto clip = std::make_unique<ComparisonClip>();
   clip->info = first;
