@@ -29,6 +29,7 @@ using cutweave::testing::EncodeTestVideo;
 using cutweave::testing::FramePainter;
 using cutweave::testing::ScratchDirectory;
 using cutweave::testing::StampOf;
+using cutweave::testing::TruncateFile;
 using cutweave::testing::TestPicture;
 using cutweave::testing::TestVideoOptions;
 using cutweave::testing::WriteWholeFile;
@@ -194,11 +195,6 @@ FramePainter StampedCutPainter(const std::vector<int>& starts) {
   };
 }
 
-void Truncate(const std::string& path, double fraction) {
-  const auto size = std::filesystem::file_size(path);
-  std::filesystem::resize_file(path, static_cast<std::uintmax_t>(static_cast<double>(size) * fraction));
-}
-
 void OverwriteWithNoise(const std::string& path, double from, int bytes) {
   std::fstream file(path, std::ios::in | std::ios::out | std::ios::binary);
   file.seekp(static_cast<std::streamoff>(static_cast<double>(std::filesystem::file_size(path)) * from));
@@ -284,8 +280,8 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         DamageCase{"H264WithBFrames", "cuts.mp4", "libx264", false, {}},
         DamageCase{"Mpeg2InProgramStream", "cuts.mpg", "mpeg2video", false, {}},
-        DamageCase{"TruncatedFaststartMp4", "cut.mp4", "libx264", true, [](const std::string& path) { Truncate(path, 0.7); }},
-        DamageCase{"TruncatedMatroska", "cut.mkv", "libx264", false, [](const std::string& path) { Truncate(path, 0.7); }},
+        DamageCase{"TruncatedFaststartMp4", "cut.mp4", "libx264", true, [](const std::string& path) { TruncateFile(path, 0.7); }},
+        DamageCase{"TruncatedMatroska", "cut.mkv", "libx264", false, [](const std::string& path) { TruncateFile(path, 0.7); }},
         DamageCase{"NoiseInATransportStream", "noisy.ts", "mpeg2video", false,
                    [](const std::string& path) { OverwriteWithNoise(path, 0.5, 3000); }}),
     [](const auto& test) { return std::string(test.param.name); });

@@ -27,6 +27,11 @@ std::string ScratchFile(const std::string& name) {
   return (directory / name).string();
 }
 
+void TruncateFile(const std::string& path, double fraction) {
+  const auto size = std::filesystem::file_size(path);
+  std::filesystem::resize_file(path, static_cast<std::uintmax_t>(static_cast<double>(size) * fraction));
+}
+
 std::optional<int> StampOf(const PVideoFrame& frame) {
   return ReadFrameStamp(frame->GetReadPtr(PLANAR_Y), frame->GetPitch(PLANAR_Y), frame->GetRowSize(PLANAR_Y),
                         frame->GetHeight(PLANAR_Y));

@@ -1,4 +1,4 @@
-// What the video clip tests read from frames: stamps, picture hashes, differences, a plain decode, and scratch files.
+// What the video tests read from frames and files: stamps, picture hashes, differences, a plain decode, scratch and cut files.
 #pragma once
 
 #include <cstdint>
@@ -12,6 +12,9 @@ namespace cutweave::testing {
 
 // A path for file `name` in a fresh directory of the running test.
 std::string ScratchFile(const std::string& name);
+
+// Cuts the file at `path` to `fraction` of its size, as an interrupted copy leaves it.
+void TruncateFile(const std::string& path, double fraction);
 
 // The frame number stamped into a frame's luma plane, if readable.
 std::optional<int> StampOf(const PVideoFrame& frame);

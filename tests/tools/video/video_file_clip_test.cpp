@@ -25,6 +25,7 @@ using cutweave::testing::ScratchFile;
 using cutweave::testing::StampedPainter;
 using cutweave::testing::StampOf;
 using cutweave::testing::TestVideoOptions;
+using cutweave::testing::TruncateFile;
 using ::testing::HasSubstr;
 
 struct Collected {
@@ -310,14 +311,9 @@ TEST(VideoFileClipTest, AStreamThatDecodesToNothingFailsWhenOpened) {
   }
 }
 
-void Truncate(const std::string& path, double fraction) {
-  const auto size = std::filesystem::file_size(path);
-  std::filesystem::resize_file(path, static_cast<std::uintmax_t>(static_cast<double>(size) * fraction));
-}
-
 TEST(VideoFileClipTest, ATruncatedFileServesTheFramesItStillHas) {
   const std::string path = Encoded("cut.mkv", Small("libx264", 200, 20));
-  Truncate(path, 0.5);
+  TruncateFile(path, 0.5);
   Collected collected;
   const PClip clip = OpenVideoFileClip(path, collected.Options());
   const int frames = clip->GetVideoInfo().num_frames;
@@ -346,7 +342,7 @@ TEST(VideoFileClipTest, ATruncatedFileServesTheFramesItStillHas) {
 
 TEST(VideoFileClipTest, ATruncatedMp4WithoutItsIndexIsAClearError) {
   const std::string path = Encoded("cut.mp4", Small("libx264", 100, 20));
-  Truncate(path, 0.7);
+  TruncateFile(path, 0.7);
   try {
     OpenVideoFileClip(path);
     ADD_FAILURE() << "opened";
