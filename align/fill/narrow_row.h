@@ -279,9 +279,11 @@ void FillRowInNarrowLanes(const KernelTable& table, std::int32_t r) noexcept {
     const Keys stripped = key & static_cast<std::int16_t>(~7);
     std::memcpy(here + c, &stripped, sizeof stripped);
     StoreNarrowNibbles<W>(moves + c / 2, key & 7);
-    // The next row's base for the next block: this block's last cell.
-    nextBases[k + 1] = base + (here[c + W - 1] >> 3);
     carry = SpreadLastNarrow<W>(key, std::make_integer_sequence<int, W>{});
+    // The next row's base for the next block: this block's last cell, taken
+    // from a register, since reading it back from the row just stored would
+    // wait for the store.
+    nextBases[k + 1] = base + (carry[0] >> 3);
     aboveBefore = aboveKeys;
     above2Before = above2Keys;
   }
