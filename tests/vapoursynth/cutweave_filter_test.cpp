@@ -233,5 +233,20 @@ TEST_F(VapourSynthModuleTest, BadCallsAreRefusedAtCreationWithAMessageNamingTheF
   EXPECT_FALSE(std::filesystem::exists("cutweave.txt")) << "a refused call wrote a report";
 }
 
+TEST_F(VapourSynthModuleTest, FirstClipWhoseFormatChangesFromFrameToFrameIsRefused) {
+  WriteSmallLists();
+  const NodeReference yuv = core.StampedClip(1, 100);
+  const NodeReference rgb = core.StampedClip(1, 200, pfRGB24);
+  VapourSynthMap spliceArguments = core.Arguments();
+  Api()->mapSetNode(spliceArguments.Get(), "clips", yuv.get(), maAppend);
+  Api()->mapSetNode(spliceArguments.Get(), "clips", rgb.get(), maAppend);
+  spliceArguments.Set("mismatch", 1);
+  const NodeReference mixed = core.ClipOf(core.Invoke("std", "Splice", spliceArguments));
+  ASSERT_TRUE(mixed);
+  const NodeReference second = core.StampedClip(2, 250);
+  EXPECT_EQ(Cutweave(mixed.get(), second.get(), "first.txt", "second.txt").Error().value_or("(no error)"),
+            "Cutweave: the first clip must be YUV 4:2:0 8-bit (YUV420P8) of one size, not variable format 64x32.");
+}
+
 }  // namespace
 }  // namespace cutweave::testing
