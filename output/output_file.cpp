@@ -32,8 +32,6 @@ constexpr int MaxLinkHops = 40;
 // Temporary names already taken by another writer are tried again this often.
 constexpr int MaxNameTries = 100;
 
-std::string Quoted(const std::string& path) { return "\"" + path + "\""; }
-
 std::string FailureMessage(const std::string& name, int error) {
   return "Cannot write " + name + ": " + std::strerror(error) + ".";
 }
@@ -125,7 +123,7 @@ std::string TemporaryName(const std::string& target, unsigned attempt) {
 
 }  // namespace
 
-OutputFile::OutputFile(std::string target) : name_(Quoted(target)), target_(std::move(target)) {
+OutputFile::OutputFile(std::string target) : name_("\"" + target + "\""), target_(std::move(target)) {
   if (target_.empty()) throw OutputFileError("An output file needs a name.");
   FileStatus status{};
   const bool exists = StatusOf(target_, status) == 0;

@@ -48,8 +48,11 @@ std::string CannotWrite(const std::string& name, int error) {
 
 TEST(OutputFile, CreatesOrReplacesARegularFileWhole) {
   ScratchDirectory scratch;
+  const mode_t mask = ::umask(022);
   WriteWholeFile("new.txt", "one\n");
+  ::umask(mask);
   EXPECT_EQ(ReadWholeFile("new.txt"), "one\n");
+  EXPECT_EQ(fs::status("new.txt").permissions(), fs::perms(0644)) << "a new file gets the usual permissions";
 
   Put("old.txt", std::string(5000, 'x'));
   ::chmod("old.txt", 0640);

@@ -1,4 +1,5 @@
 // cutweave-scenes: scene lists for Cutweave, detected in a video or converted from other tools' files.
+#include <csignal>
 #include <charconv>
 #include <cstdint>
 #include <cstdio>
@@ -6,14 +7,16 @@
 #include <limits>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include <CLI/CLI.hpp>
 
+#include "tools/common/diagnostics.h"
+#include "tools/common/output_target.h"
+#include "tools/common/progress_line.h"
 #include "tools/cutweave-scenes/convert.h"
 #include "tools/cutweave-scenes/messages.h"
 #include "tools/cutweave-scenes/numbers.h"
-#include "tools/cutweave-scenes/output_file.h"
-#include "tools/cutweave-scenes/progress_line.h"
 #include "tools/cutweave-scenes/scene_starts.h"
 #include "tools/cutweave-scenes/tool_error.h"
 #include "tools/cutweave-scenes/video.h"
@@ -21,13 +24,17 @@
 namespace cutweave::scenes {
 namespace {
 
-constexpr int kExitFailure = 1;
-constexpr int kExitUsage = 2;
+constexpr std::string_view ToolName = "cutweave-scenes";
+
+constexpr const char* Synopsis =
+    "usage: cutweave-scenes detect VIDEO [--threshold T] [-o FILE]\n"
+    "       cutweave-scenes convert INPUT [--frames N | --video FILE] [--fps R] [--one-based] [-o FILE]\n"
+    "Run \"cutweave-scenes --help\" for more.\n";
 
 struct DetectCommand {
   std::string video;
-  double threshold = DefaultThreshold;
-  std::string output{kStandardOutput};
+  std::string threshold;  // checked after parsing; the default when not given
+  std::string output{StandardOutputName};
 };
 
 struct ConvertCommand {
@@ -36,22 +43,44 @@ struct ConvertCommand {
   std::optional<std::string> fps;
   std::optional<std::string> video;
   bool oneBased = false;
-  std::string output{kStandardOutput};
+  std::string output{StandardOutputName};
 };
 
 void PrintWarnings(const std::vector<std::string>& warnings) {
-  for (const std::string& warning : warnings) std::fprintf(stderr, "cutweave-scenes: warning: %s\n", warning.c_str());
+  for (const std::string& warning : warnings) PrintWarning(stderr, ToolName, warning);
+}
+
+// scdet's threshold: one optional sign, decimal digits and an optional
+// fraction, from 0 to 100. The command-line library would also take "nan",
+// "1e2" or "0x10".
+double ParseThreshold(const std::string& text) {
+  if (text.empty()) return DefaultThreshold;
+  const std::string_view magnitude = std::string_view(text).substr(text[0] == '+' || text[0] == '-' ? 1 : 0);
+  const std::size_t point = magnitude.find('.');
+  const auto allDigits = [](std::string_view part) {
+    return !part.empty() && part.find_first_not_of("0123456789") == std::string_view::npos;
+  };
+  const bool wellFormed = allDigits(magnitude.substr(0, point)) &&
+                          (point == std::string_view::npos || allDigits(magnitude.substr(point + 1)));
+  // from_chars takes the minus sign itself but not the plus sign.
+  const char* begin = text.data() + (text[0] == '+' ? 1 : 0);
+  double value = 0;
+  if (wellFormed) std::from_chars(begin, text.data() + text.size(), value, std::chars_format::fixed);
+  if (!wellFormed || value < 0 || value > 100) throw CLI::ValidationError("--threshold", InvalidThresholdMessage(text));
+  return value;
 }
 
 void RunDetect(const DetectCommand& command) {
   std::vector<std::string> warnings;
   SceneStarts scenes;
+  const auto progress =
+      TerminalProgressLine(stderr, {.tool = std::string(ToolName), .action = "decoding frame", .estimatedTotal = true});
   {
-    // The progress line is ended before any other text goes to the terminal.
-    ProgressLine progress(stderr);
+    // The line is wiped before any other text goes to the terminal.
+    const ProgressScope scope(progress.get());
     DetectOptions options;
-    options.threshold = command.threshold;
-    options.progress = [&progress](std::int64_t decoded, std::int64_t expected) { progress.Update(decoded, expected); };
+    options.threshold = ParseThreshold(command.threshold);
+    options.progress = [&scope](std::int64_t decoded, std::int64_t expected) { scope.Update(decoded, expected); };
     Detection detection = DetectScenes(command.video, options);
 
     std::vector<std::int64_t> cuts;
@@ -59,9 +88,10 @@ void RunDetect(const DetectCommand& command) {
     for (const DetectedCut& cut : detection.cuts) cuts.push_back(cut.frame);
     warnings = std::move(detection.warnings);
     scenes = MakeSceneStarts(std::move(cuts), detection.frameCount, warnings);
-    progress.Finish(detection.frameCount, scenes.starts.size());
   }
   WriteOutput(command.output, FormatSceneList(scenes));
+  // A terminal sees what came of the decoding, as the line stood there.
+  if (progress) std::fprintf(stderr, "%s\n", DetectionSummary(scenes.frameCount, scenes.starts.size()).c_str());
   PrintWarnings(warnings);
 }
 
@@ -105,7 +135,7 @@ int Run(int argc, char** argv) {
   CLI::App* detectApp = app.add_subcommand("detect", "Detect the scenes of a video with FFmpeg's scdet filter.");
   detectApp->add_option("VIDEO", detect.video, "the video file: FILE for its first video stream, FILE#N for its stream N")
       ->required();
-  detectApp->add_option("--threshold,-t", detect.threshold, ThresholdHelp())->check(CLI::Range(0.0, 100.0));
+  detectApp->add_option("--threshold,-t", detect.threshold, ThresholdHelp())->type_name("T");
   detectApp->add_option("-o,--output", detect.output, "where to write the scene list (default: standard output)");
   if (!VideoSupported()) detectApp->footer("This build has no FFmpeg libraries, so detect is unavailable.");
 
@@ -125,8 +155,13 @@ int Run(int argc, char** argv) {
 
   try {
     app.parse(argc, argv);
-  } catch (const CLI::ParseError& error) {
-    return app.exit(error) == 0 ? 0 : kExitUsage;
+    if (detectApp->parsed()) ParseThreshold(detect.threshold);
+  } catch (const CLI::CallForHelp&) {
+    // The help of the subcommand asked about, if any.
+    std::fputs(app.help().c_str(), stdout);
+    return 0;
+  } catch (const CLI::Error& error) {
+    return PrintUsageError(stderr, ToolName, Sentence(error.what()), Synopsis);
   }
   if (detectApp->parsed()) RunDetect(detect);
   if (convertApp->parsed()) RunConvert(convert);
@@ -137,10 +172,12 @@ int Run(int argc, char** argv) {
 }  // namespace cutweave::scenes
 
 int main(int argc, char** argv) {
+  // A file-size limit then fails the write with a message instead of killing the tool.
+  std::signal(SIGXFSZ, SIG_IGN);
   try {
     return cutweave::scenes::Run(argc, argv);
   } catch (const std::exception& error) {
-    std::fprintf(stderr, "cutweave-scenes: %s\n", error.what());
-    return cutweave::scenes::kExitFailure;
+    cutweave::PrintFailure(stderr, cutweave::scenes::ToolName, error.what());
+    return cutweave::ExitFailure;
   }
 }

@@ -1,15 +1,18 @@
-// Every message cutweave-scenes prints, each built in one place so tests can compare against it.
+// Every message cutweave-scenes prints, each built in one place so tests can compare against it. Errors and
+// warnings are sentences that name the file or value at fault; the tool puts "cutweave-scenes: " in front.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
 
 namespace cutweave::scenes {
 
-// Reading and writing files.
+// Reading files; `limit` is in bytes. Writing is told by OutputFileError.
 std::string CannotReadMessage(std::string_view path, std::string_view reason);
-std::string CannotWriteMessage(std::string_view path, std::string_view reason);
+std::string InputTooLargeMessage(std::string_view path, std::size_t limit);
+std::string LineTooLongMessage(std::string_view path, std::size_t lineNumber, std::size_t limit);
 
 // Recognising and reading an input file; `lineNumber` counts from 1.
 std::string UnknownFormatMessage(std::string_view path);
@@ -23,6 +26,7 @@ std::string FrameCountConflictMessage(std::string_view path, std::int64_t inFile
 std::string FrameCountRangeMessage(std::int64_t frameCount);
 std::string NeedsFpsMessage(std::string_view path);
 std::string InvalidFpsMessage(std::string_view text);
+std::string InvalidThresholdMessage(std::string_view text);
 std::string OptionIgnoredWarning(std::string_view option, std::string_view path, std::string_view formatName);
 std::string CutsDroppedWarning(std::size_t dropped, std::int64_t firstDropped, std::int64_t frameCount);
 
@@ -30,5 +34,8 @@ std::string CutsDroppedWarning(std::size_t dropped, std::int64_t firstDropped, s
 std::string VideoUnavailableMessage();
 std::string VideoFailureMessage(std::string_view path, std::string_view step, std::string_view reason);
 std::string NoFramesMessage(std::string_view path);
+
+// The line a terminal keeps after detect: "cutweave-scenes: N frames, M scenes".
+std::string DetectionSummary(std::int64_t frames, std::size_t scenes);
 
 }  // namespace cutweave::scenes

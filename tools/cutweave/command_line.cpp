@@ -3,15 +3,16 @@
 
 #include <CLI/CLI.hpp>
 
+#include <algorithm>
 #include <charconv>
 #include <string>
+#include <string_view>
 
 #include "cutweave/alignment.h"
+#include "tools/common/diagnostics.h"
 
 namespace cutweave {
 namespace {
-
-constexpr int kUsageError = 2;
 
 constexpr const char* kSynopsis =
     "usage: cutweave FIRST_SCENES SECOND_SCENES [--skipcost N] [--mergecost N]\n"
@@ -19,23 +20,27 @@ constexpr const char* kSynopsis =
     "                [--y4m FILE|-] [--map FILE] [--html DIR] [--sheet FILE.png] [--plugin MODULE] [--quiet]\n"
     "Run \"cutweave --help\" for more.\n";
 
-// CLI11's own messages end without a full stop.
-std::string Sentence(std::string text) {
-  if (!text.empty() && text.back() != '.') text += '.';
-  return text;
-}
-
-// A cost as a decimal number with an optional sign; CLI11's own conversion
-// would read "010" as octal.
+// A cost: one optional sign, then decimal digits and nothing else. CLI11's
+// own conversion would read "010" as octal.
 int ParseCost(const std::string& option, const std::string& text) {
-  const char* begin = text.data();
-  const char* end = begin + text.size();
-  if (begin != end && *begin == '+') ++begin;
+  std::string_view digits = text;
+  if (!digits.empty() && (digits.front() == '+' || digits.front() == '-')) digits.remove_prefix(1);
+  const bool wellFormed =
+      !digits.empty() && std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; });
+  // from_chars takes the minus sign itself but not the plus sign.
+  const char* begin = text.data() + (text.starts_with('+') ? 1 : 0);
+  const char* end = text.data() + text.size();
   int value = 0;
-  const auto [stop, error] = std::from_chars(begin, end, value);
-  if (begin == end || error != std::errc() || stop != end)
+  std::from_chars_result result{begin, std::errc::invalid_argument};
+  if (wellFormed) result = std::from_chars(begin, end, value);
+  if (result.ec != std::errc() || result.ptr != end)
     throw CLI::ValidationError(option, "\"" + text + "\" is not a whole number from -2147483648 to 2147483647.");
   return value;
+}
+
+// A name given for a file must name one.
+void CheckNotEmpty(const CLI::App& app, const std::string& option, const std::string& name) {
+  if (app.count(option) > 0 && name.empty()) throw CLI::ValidationError(option, "An empty name names no file.");
 }
 
 ClipSource ParseSource(const std::string& option, const std::string& text) {
@@ -108,12 +113,18 @@ ParsedCommandLine ParseCommandLine(int argc, const char* const* argv, std::FILE*
       throw CLI::ValidationError("--second-clip-size", "\"" + secondClipSize + "\" is neither fit nor native.");
     }
     options.secondClipNative = secondClipSize == "native";
+    for (const auto& [option, name] : {std::pair{"FIRST_SCENES", &options.firstScenes},
+                                       std::pair{"SECOND_SCENES", &options.secondScenes},
+                                       std::pair{"--y4m", &options.y4mPath}, std::pair{"--map", &options.mapPath},
+                                       std::pair{"--html", &options.htmlFolder},
+                                       std::pair{"--plugin", &options.pluginPath}}) {
+      CheckNotEmpty(app, option, *name);
+    }
   } catch (const CLI::CallForHelp&) {
     std::fputs(app.help().c_str(), out);
     return {std::nullopt, 0};
   } catch (const CLI::Error& error) {
-    std::fprintf(err, "cutweave: %s\n%s", Sentence(error.what()).c_str(), kSynopsis);
-    return {std::nullopt, kUsageError};
+    return {std::nullopt, PrintUsageError(err, "cutweave", Sentence(error.what()), kSynopsis)};
   }
   return {std::move(options), 0};
 }

@@ -4,7 +4,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
-#include <fstream>
 #include <set>
 #include <stdexcept>
 #include <string>
@@ -12,19 +11,13 @@
 #include <vector>
 
 #include "cutweave/frame_plan.h"
+#include "output/output_file.h"
 #include "tools/cutweave/thumbnails.h"
 
 namespace cutweave {
 namespace {
 
 constexpr std::string_view ThumbnailFolder = "thumbs";
-
-void WriteFile(const std::filesystem::path& file, const std::string& bytes) {
-  std::ofstream out(file, std::ios::binary | std::ios::trunc);
-  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-  out.close();
-  if (!out) throw std::runtime_error("Cannot write \"" + file.string() + "\".");
-}
 
 // The thumbnail's name tells which source frame it shows, so a frame served
 // for several output frames is written once.
@@ -37,26 +30,13 @@ std::string ThumbnailName(const ComparisonFrame& source) {
   return "blank.jpg";
 }
 
-// Tells the progress hook that the work has ended, however it ends.
-class ProgressFinisher {
- public:
-  explicit ProgressFinisher(FrameProgress* progress) : hook(progress) {}
-  ~ProgressFinisher() {
-    if (hook != nullptr) hook->Finished();
-  }
-  ProgressFinisher(const ProgressFinisher&) = delete;
-  ProgressFinisher& operator=(const ProgressFinisher&) = delete;
-
- private:
-  FrameProgress* hook;
-};
 
 }  // namespace
 
 bool HtmlReportAvailable() { return true; }
 
 void WriteHtmlReport(const std::filesystem::path& folder, const Alignment& summary, const PClip& comparison,
-                     IScriptEnvironment& env, HtmlPageContext context, FrameProgress* progress) {
+                     IScriptEnvironment& env, HtmlPageContext context, Progress* progress) {
   std::error_code error;
   std::filesystem::create_directories(folder / ThumbnailFolder, error);
   if (error) throw std::runtime_error("Cannot create the report folder \"" + folder.string() + "\": " + error.message());
@@ -73,7 +53,7 @@ void WriteHtmlReport(const std::filesystem::path& folder, const Alignment& summa
   context.thumbnailHeight = size.height;
   ThumbnailEncoder encoder(size.width, size.height);
 
-  const ProgressFinisher finisher(progress);
+  const ProgressScope scope(progress);
   const int total = ComparisonFrameCount(pairs);
   std::set<std::string> written;
   std::vector<RowThumbnails> thumbnails(pairs.size());
@@ -92,13 +72,13 @@ void WriteHtmlReport(const std::filesystem::path& folder, const Alignment& summa
       if (!written.contains(name)) {
         const PVideoFrame frame = comparison->GetFrame(n, &env);
         if (!frame) throw std::runtime_error("The comparison clip gave no frame " + std::to_string(n) + ".");
-        WriteFile(folder / ThumbnailFolder / name, encoder.Encode(*frame));
+        WriteWholeFile((folder / ThumbnailFolder / name).string(), encoder.Encode(*frame));
         written.insert(name);
       }
-      if (progress != nullptr) progress->FramesWritten(n + 1, total);
+      scope.Update(n + 1, total);
     }
   }
-  WriteFile(folder / HtmlPageName, HtmlReportPage(summary, thumbnails, context));
+  WriteWholeFile((folder / HtmlPageName).string(), HtmlReportPage(summary, thumbnails, context));
 }
 
 }  // namespace cutweave

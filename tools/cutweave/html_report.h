@@ -6,7 +6,7 @@
 
 #include "cutweave/alignment.h"
 #include "host/plugin_interface.h"
-#include "tools/cutweave/clip_writing.h"
+#include "tools/common/progress_line.h"
 #include "tools/cutweave/html_page.h"
 
 namespace cutweave {
@@ -34,6 +34,6 @@ inline constexpr int ThumbnailWidth = 128;
 // HtmlReportAvailable() is false. `progress`, when given, hears of every
 // output frame dealt with and of the end.
 void WriteHtmlReport(const std::filesystem::path& folder, const Alignment& summary, const PClip& comparison,
-                     IScriptEnvironment& env, HtmlPageContext context, FrameProgress* progress = nullptr);
+                     IScriptEnvironment& env, HtmlPageContext context, Progress* progress = nullptr);
 
 }  // namespace cutweave

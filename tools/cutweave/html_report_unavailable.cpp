@@ -11,7 +11,7 @@ namespace cutweave {
 bool HtmlReportAvailable() { return false; }
 
 void WriteHtmlReport(const std::filesystem::path&, const Alignment&, const PClip&, IScriptEnvironment&,
-                     HtmlPageContext, FrameProgress*) {
+                     HtmlPageContext, Progress*) {
   throw std::runtime_error(std::string(HtmlNeedsFfmpegMessage));
 }
 

@@ -6,12 +6,15 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
-#include <fstream>
+#include <new>
 #include <ostream>
+#include <sstream>
 #include <stdexcept>
 #include <string>
 
 #include <nlohmann/json.hpp>
+
+#include "tools/common/output_target.h"
 
 namespace cutweave {
 namespace {
@@ -148,15 +151,15 @@ void WriteMapJson(const Alignment& summary, const MapClips& clips, std::ostream&
 }
 
 void WriteMapFile(const Alignment& summary, const MapClips& clips, const std::filesystem::path& file) {
-  std::ofstream out(file, std::ios::binary | std::ios::trunc);
-  if (!out) throw std::runtime_error("Cannot write the map file \"" + file.string() + "\".");
+  std::ostringstream text;
   if (EndsInJson(file)) {
-    WriteMapJson(summary, clips, out);
+    WriteMapJson(summary, clips, text);
   } else {
-    WriteMapCsv(summary, clips, out);
+    WriteMapCsv(summary, clips, text);
   }
-  out.close();
-  if (!out) throw std::runtime_error("Cannot write the map file \"" + file.string() + "\".");
+  // A stream that failed (out of memory) holds a cut text, which must not be written.
+  if (!text) throw std::bad_alloc();
+  WriteOutput(file.string(), text.view());
 }
 
 }  // namespace cutweave

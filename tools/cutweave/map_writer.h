@@ -26,8 +26,9 @@ void WriteMapCsv(const Alignment& summary, const MapClips& clips, std::ostream& 
 // one-sided row).
 void WriteMapJson(const Alignment& summary, const MapClips& clips, std::ostream& out);
 
-// Writes JSON when `file` ends in ".json" (in any case), CSV otherwise.
-// Throws std::runtime_error naming the file when it cannot be written.
+// Writes JSON when `file` ends in ".json" (in any case), CSV otherwise, whole
+// or not at all ("-" is standard output). Throws OutputFileError naming the
+// file when it cannot be written.
 void WriteMapFile(const Alignment& summary, const MapClips& clips, const std::filesystem::path& file);
 
 }  // namespace cutweave

@@ -1,9 +1,6 @@
 // The cutweave command's run: sources, the script call, the report check, Y4M output and the summary.
 #include "tools/cutweave/run.h"
 
-#include <unistd.h>
-
-#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -21,12 +18,16 @@
 #include "cutweave/report.h"
 #include "cutweave/scene_list.h"
 #include "host/script_environment.h"
+#include "host/video_frames.h"
+#include "tools/common/diagnostics.h"
+#include "tools/common/output_target.h"
+#include "tools/common/progress_line.h"
 #include "tools/cutweave/clip_writing.h"
 #include "tools/cutweave/command_error.h"
 #include "tools/cutweave/contact_sheet.h"
+#include "tools/cutweave/file_checks.h"
 #include "tools/cutweave/html_report.h"
 #include "tools/cutweave/map_writer.h"
-#include "tools/cutweave/progress_line.h"
 #include "tools/cutweave/report_check.h"
 #include "tools/cutweave/thumbnails.h"
 #include "tools/cutweave/y4m_writer.h"
@@ -37,6 +38,7 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr const char* kModuleFileName = "cutweave.so";
+constexpr const char* CommandName = "cutweave";
 
 // The module built beside this program, found through the program's own
 // path so that the command works from any directory.
@@ -77,16 +79,14 @@ std::string Summary(const CutweaveOptions& options, const VideoInfo& vi, const f
   std::string text = "cutweave: " + std::to_string(vi.num_frames / FramesPerPair) + " aligned rows in " +
                      report.string() + ", " + std::to_string(vi.num_frames) + " comparison frames";
   if (options.y4mPath.empty()) return text + " (not rendered; see --y4m)";
-  return text + " written to " + (options.y4mPath == kStandardOutput ? "standard output" : options.y4mPath);
+  return text + " written to " + (options.y4mPath == StandardOutputName ? "standard output" : options.y4mPath);
 }
 
 // Where a video source's warnings go: standard error, after wiping a progress
 // line that may stand there, and nowhere with --quiet.
 std::function<void(const std::string&)> SourceWarnings(const CutweaveOptions& options) {
   if (options.quiet) return [](const std::string&) {};
-  return [](const std::string& text) {
-    std::fprintf(stderr, "%scutweave: warning: %s\n", isatty(STDERR_FILENO) ? "\r\x1b[K" : "", text.c_str());
-  };
+  return [](const std::string& text) { PrintWarning(stderr, CommandName, text); };
 }
 
 // The whole of a file as bytes, read in text mode as the report was written.
@@ -129,19 +129,52 @@ void WriteAlignmentViews(ScriptEnvironment& env, const CutweaveOptions& options,
   if (!options.mapPath.empty()) WriteMapFile(summary, clips, options.mapPath);
   if (!options.htmlFolder.empty()) {
     // Thumbnails of a long film take a while; a terminal sees how far they are.
-    std::optional<ProgressLine> progress;
-    if (!options.quiet && isatty(STDERR_FILENO)) {
-      progress.emplace(stderr, std::chrono::milliseconds(100), std::chrono::steady_clock::now,
-                       "making the thumbnails of frame");
-    }
+    const auto progress =
+        TerminalProgressLine(stderr, {.tool = CommandName, .action = "making the thumbnails of frame"}, !options.quiet);
     WriteHtmlReport(options.htmlFolder, summary, comparison, env,
                     {.firstName = options.firstScenes,
                      .secondName = options.secondScenes,
                      .clips = clips,
                      .pixelAspect = pixelAspect},
-                    progress ? &*progress : nullptr);
+                    progress.get());
   }
   if (!options.sheetPath.empty()) WriteContactSheet(options.sheetPath, summary, comparison, env, pixelAspect);
+}
+
+// Every output the run writes must be a file of its own, apart from every
+// input, and the HTML report's folder a folder.
+void CheckFiles(const CutweaveOptions& options, const std::string& pluginPath) {
+  std::vector<NamedFile> inputs{{"the scene list", options.firstScenes},
+                                {"the scene list", options.secondScenes},
+                                {"the plug-in module", pluginPath}};
+  for (const ClipSource* source : {&options.firstClip, &options.secondClip}) {
+    if (const auto* file = std::get_if<VideoFileSource>(source)) inputs.push_back({"the video file", file->path});
+  }
+  std::vector<NamedFile> outputs{{"the report", ReportFileName}};
+  if (!options.y4mPath.empty() && options.y4mPath != StandardOutputName) outputs.push_back({"--y4m", options.y4mPath});
+  if (!options.mapPath.empty() && options.mapPath != StandardOutputName) outputs.push_back({"--map", options.mapPath});
+  if (!options.htmlFolder.empty()) {
+    CheckIsFolderOrMissing({"--html", options.htmlFolder});
+    outputs.push_back({"the HTML page", (fs::path(options.htmlFolder) / HtmlPageName).string()});
+  }
+  if (options.y4mPath == StandardOutputName && options.mapPath == StandardOutputName)
+    throw CommandError("--y4m and --map cannot both go to standard output.");
+  CheckFilesApart(inputs, outputs);
+}
+
+// A Y4M stream holds frames of one size and format, the first clip's; a
+// second clip whose frames differ is refused before any output is touched,
+// rather than at its first frame. A first clip that is not YV12 is the
+// plug-in's to refuse, on its first frame request.
+void CheckClipsFitOneStream(const PClip& first, const PClip& second) {
+  const VideoInfo& one = first->GetVideoInfo();
+  const VideoInfo& other = second->GetVideoInfo();
+  if (!one.IsYV12() || (other.IsYV12() && other.width == one.width && other.height == one.height)) return;
+  throw CommandError("The second clip's frames are " + std::to_string(other.width) + " x " +
+                     std::to_string(other.height) + " " + PixelTypeName(other.pixel_type) +
+                     ", but a Y4M stream holds the first clip's, " + std::to_string(one.width) + " x " +
+                     std::to_string(one.height) + " " + PixelTypeName(one.pixel_type) +
+                     "; give clips of one size and format, or let --second-clip-size fit scale a video file.");
 }
 
 // Everything the run does while the environment lives. Clips hold code of the
@@ -153,13 +186,16 @@ void Run(ScriptEnvironment& env, const CutweaveOptions& options) {
       if (!HtmlReportAvailable()) throw CommandError(std::string(HtmlNeedsFfmpegMessage));
       CheckThumbnailsCanBeMade();
     }
-    env.LoadPlugin(options.pluginPath.empty() ? DefaultPluginPath().c_str() : options.pluginPath.c_str());
+    const std::string pluginPath = options.pluginPath.empty() ? DefaultPluginPath() : options.pluginPath;
+    CheckFiles(options, pluginPath);
+    env.LoadPlugin(pluginPath.c_str());
     const PClip first = OpenClipSource(options.firstClip, SourceOpening{1, std::nullopt, SourceWarnings(options)});
     SourceOpening secondOpening{2, std::nullopt, SourceWarnings(options)};
     if (!options.secondClipNative) {
       secondOpening.fitTo = video::FrameSize{first->GetVideoInfo().width, first->GetVideoInfo().height};
     }
     const PClip second = OpenClipSource(options.secondClip, secondOpening);
+    if (!options.y4mPath.empty()) CheckClipsFitOneStream(first, second);
 
     const fs::path report = fs::absolute(ReportFileName);
     const ReportCheck reportCheck(report);
@@ -170,10 +206,9 @@ void Run(ScriptEnvironment& env, const CutweaveOptions& options) {
       WriteAlignmentViews(env, options, report, first, second, comparison);
 
     if (!options.y4mPath.empty()) {
-      const bool showProgress = !options.quiet && options.y4mPath != kStandardOutput && isatty(STDERR_FILENO);
-      std::optional<ProgressLine> progress;
-      if (showProgress) progress.emplace(stderr);
-      WriteClipAsY4m(comparison, env, options.y4mPath, progress ? &*progress : nullptr);
+      const bool showProgress = !options.quiet && options.y4mPath != StandardOutputName;
+      const auto progress = TerminalProgressLine(stderr, {.tool = CommandName, .action = "writing frame"}, showProgress);
+      WriteClipAsY4m(comparison, env, options.y4mPath, progress.get());
     }
     if (!options.quiet) std::fprintf(stderr, "%s\n", Summary(options, comparison->GetVideoInfo(), report).c_str());
   } catch (const AvisynthError& error) {
@@ -191,8 +226,8 @@ int RunCutweave(const CutweaveOptions& options) {
     Run(env, options);
     return 0;
   } catch (const std::exception& error) {
-    std::fprintf(stderr, "cutweave: %s\n", error.what());
-    return 1;
+    PrintFailure(stderr, CommandName, error.what());
+    return ExitFailure;
   }
 }
 

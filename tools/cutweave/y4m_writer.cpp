@@ -1,18 +1,16 @@
 // The YUV4MPEG2 header, frame and plane writing, and the checks that keep the stream sound.
 #include "tools/cutweave/y4m_writer.h"
 
-#include <cerrno>
 #include <cstring>
 #include <string_view>
-#include <utility>
 
 #include "host/video_frames.h"
+#include "tools/common/output_target.h"
 #include "tools/cutweave/command_error.h"
 
 namespace cutweave {
 namespace {
 
-constexpr std::size_t kBufferBytes = std::size_t{1} << 20;
 constexpr std::string_view kFrameTag = "FRAME\n";
 constexpr BYTE kNeutralChroma = 128;
 
@@ -36,28 +34,7 @@ std::string FramePlaneSizes(const VideoFrame& frame) {
 
 }  // namespace
 
-Y4mWriter::Y4mWriter(const std::string& path) {
-  if (path == kStandardOutput) {
-    name = "standard output";
-    out = stdout;
-  } else {
-    name = "\"" + path + "\"";
-    out = std::fopen(path.c_str(), "wb");
-    if (out == nullptr) throw CommandError("Cannot create " + name + ": " + std::strerror(errno) + ".");
-    ownsFile = true;
-  }
-  std::setvbuf(out, nullptr, _IOFBF, kBufferBytes);
-}
-
-Y4mWriter::~Y4mWriter() {
-  // Close() reports failures; a writer left by an exception just lets go.
-  if (out == nullptr) return;
-  if (ownsFile) {
-    std::fclose(out);
-  } else {
-    std::fflush(out);
-  }
-}
+Y4mWriter::Y4mWriter(const std::string& path) : out(OpenOutput(path)) {}
 
 void Y4mWriter::WriteHeader(const VideoInfo& vi) {
   if (!vi.IsYV12())
@@ -89,19 +66,10 @@ void Y4mWriter::WriteFrame(const VideoFrame& frame, int frameNumber) {
   WritePlane(frame, PLANAR_V, StreamChromaSize(width), StreamChromaSize(height));
 }
 
-void Y4mWriter::Close() {
-  if (out == nullptr) return;
-  std::FILE* file = std::exchange(out, nullptr);
-  const bool flushed = std::fflush(file) == 0 && std::ferror(file) == 0;
-  const int flushError = errno;
-  const bool closed = !ownsFile || std::fclose(file) == 0;
-  if (!flushed || !closed)
-    throw CommandError("Cannot write to " + name + ": " + std::strerror(flushed ? errno : flushError) + ".");
-}
+void Y4mWriter::Close() { out.Commit(); }
 
 void Y4mWriter::Write(const void* data, std::size_t size) {
-  if (std::fwrite(data, 1, size, out) != size)
-    throw CommandError("Cannot write to " + name + ": " + std::strerror(errno) + ".");
+  out.Write(std::string_view(static_cast<const char*>(data), size));
 }
 
 // Rows of the frame go out as they are; a stream plane wider or taller than

@@ -82,7 +82,7 @@ TEST(CommandTest, DetectNamesAVideoItCannotOpen) {
   const ToolRun run = RunScenes("detect not-a-video.mp4");
   EXPECT_EQ(run.exitCode, 1);
   if (VideoSupported()) {
-    EXPECT_TRUE(run.err.starts_with("cutweave-scenes: cannot open video file \"not-a-video.mp4\": ")) << run.err;
+    EXPECT_TRUE(run.err.starts_with("cutweave-scenes: Cannot open video file \"not-a-video.mp4\": ")) << run.err;
   } else {
     EXPECT_EQ(run.err, "cutweave-scenes: " + VideoUnavailableMessage() + "\n");
   }

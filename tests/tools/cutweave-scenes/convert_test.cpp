@@ -183,7 +183,7 @@ INSTANTIATE_TEST_SUITE_P(Inputs, ConvertErrorTest, ::testing::ValuesIn(ErrorCase
 
 TEST(UnknownFormatMessageTest, ListsEveryKnownFormat) {
   const std::string message = UnknownFormatMessage(kPath);
-  EXPECT_TRUE(message.starts_with(kPath));
+  EXPECT_TRUE(message.starts_with("\"" + std::string(kPath) + "\"")) << message;
   for (const InputFormatInfo& info : InputFormats()) EXPECT_NE(message.find(info.name), std::string::npos) << info.name;
 }
 

@@ -145,7 +145,7 @@ TEST_F(AlignmentViews, MapTellsAMergeWithAnEmptySceneFromAMatch) {
 TEST_F(AlignmentViews, MapThatCannotBeWrittenEndsTheRunWithItsName) {
   const auto [status, err] = RunProgram("first.txt second.txt --quiet --map missing-folder/map.csv");
   EXPECT_EQ(status, 1);
-  EXPECT_EQ(err, "cutweave: Cannot write the map file \"missing-folder/map.csv\".\n");
+  EXPECT_EQ(err, "cutweave: Cannot write \"missing-folder/map.csv\": No such file or directory.\n");
 }
 
 // What a reader at a 1,400-pixel window sees: whether the page scrolls

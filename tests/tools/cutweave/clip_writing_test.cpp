@@ -1,8 +1,6 @@
-// The frame loop into Y4M: frame order, the progress hook, and no output for a clip that serves nothing.
+// The frame loop into Y4M: frame order, the progress hook, and no output for a clip that fails to serve.
 #include <gtest/gtest.h>
 
-#include <chrono>
-#include <cstdio>
 #include <filesystem>
 #include <string>
 #include <utility>
@@ -12,7 +10,6 @@
 #include "host/script_environment.h"
 #include "tests/output/scratch_directory.h"
 #include "tools/cutweave/clip_writing.h"
-#include "tools/cutweave/progress_line.h"
 
 namespace cutweave {
 namespace {
@@ -20,10 +17,10 @@ namespace {
 using testing::ReadWholeFile;
 using testing::ScratchDirectory;
 
-struct RecordedProgress final : FrameProgress {
-  void FramesWritten(int written, int total) override { reports.emplace_back(written, total); }
+struct RecordedProgress final : Progress {
+  void Update(std::int64_t done, std::int64_t total) override { reports.emplace_back(done, total); }
   void Finished() override { ++finished; }
-  std::vector<std::pair<int, int>> reports;
+  std::vector<std::pair<std::int64_t, std::int64_t>> reports;
   int finished = 0;
 };
 
@@ -51,7 +48,7 @@ TEST(ClipWriting, WritesEveryFrameInOrderAndReportsEach) {
   const std::size_t frameSize = 6 + 8 * 4 + 2 * 4 * 2;
   ASSERT_EQ(bytes.size(), headerSize + 3 * frameSize);
   for (int n = 0; n < 3; ++n) EXPECT_EQ(bytes[headerSize + static_cast<std::size_t>(n) * frameSize + 6], n);
-  EXPECT_EQ(progress.reports, (std::vector<std::pair<int, int>>{{1, 3}, {2, 3}, {3, 3}}));
+  EXPECT_EQ(progress.reports, (std::vector<std::pair<std::int64_t, std::int64_t>>{{1, 3}, {2, 3}, {3, 3}}));
   EXPECT_EQ(progress.finished, 1);
 }
 
@@ -62,8 +59,10 @@ TEST(ClipWriting, AClipWithoutFramesGivesAHeaderAlone) {
   EXPECT_EQ(ReadWholeFile("out.y4m"), "YUV4MPEG2 W8 H4 F50:1 Ip A0:0 C420jpeg\n");
 }
 
-TEST(ClipWriting, AClipThatServesNothingLeavesNoFileAndAFailureEndsTheProgress) {
+// Frames already written do not reach the target: an earlier file stays whole.
+TEST(ClipWriting, AClipThatFailsToServeLeavesTheOldFileAndAFailureEndsTheProgress) {
   ScratchDirectory scratch;
+  testing::WriteWholeFile("out.y4m", "an earlier stream");
   ScriptEnvironment env;
   const PClip pattern = MakePatternClip({8, 4, VideoInfo::CS_YV12, 25, 1, 5}, 1);
   for (const int failAt : {0, 2}) {
@@ -74,46 +73,11 @@ TEST(ClipWriting, AClipThatServesNothingLeavesNoFileAndAFailureEndsTheProgress) 
     } catch (const AvisynthError& error) {
       EXPECT_EQ(std::string(error.msg), "Frame " + std::to_string(failAt) + " cannot be served.");
     }
-    EXPECT_EQ(std::filesystem::exists("out.y4m"), failAt > 0);
+    EXPECT_EQ(ReadWholeFile("out.y4m"), "an earlier stream");
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator("."), std::filesystem::directory_iterator()), 1);
     EXPECT_EQ(progress.reports.size(), static_cast<std::size_t>(failAt));
     EXPECT_EQ(progress.finished, 1);
   }
-}
-
-TEST(ProgressLine, RewritesOneLineAtMostOnceAnIntervalWithRateAndTimeLeftAndWipesIt) {
-  std::FILE* terminal = std::tmpfile();
-  ASSERT_NE(terminal, nullptr);
-  // Two seconds pass between one look at the clock and the next.
-  std::chrono::steady_clock::time_point now{};
-  const auto clock = [&now] { return now += std::chrono::seconds(2); };
-  ProgressLine line(terminal, std::chrono::milliseconds(3000), clock);
-  line.FramesWritten(10, 2000);    // 10 frames in 2 s
-  line.FramesWritten(11, 2000);    // too soon: not shown
-  line.FramesWritten(60, 2000);    // 60 frames in 6 s
-  line.FramesWritten(2000, 2000);  // the last frame is always shown
-  line.Finished();
-  std::rewind(terminal);
-  std::string text(400, '\0');
-  text.resize(std::fread(text.data(), 1, text.size(), terminal));
-  std::fclose(terminal);
-  EXPECT_EQ(text,
-            "\rcutweave: writing frame 10 of 2000 (0%), 5.0 frames/s, 6:38 left\x1b[K"
-            "\rcutweave: writing frame 60 of 2000 (3%), 10.0 frames/s, 3:14 left\x1b[K"
-            "\rcutweave: writing frame 2000 of 2000 (100%), 250.0 frames/s, 0:00 left\x1b[K"
-            "\r\x1b[K");
-}
-
-TEST(ProgressLine, ShowsHoursForALongWayToGo) {
-  std::FILE* terminal = std::tmpfile();
-  ASSERT_NE(terminal, nullptr);
-  std::chrono::steady_clock::time_point now{};
-  ProgressLine line(terminal, std::chrono::milliseconds(0), [&now] { return now += std::chrono::seconds(10); });
-  line.FramesWritten(1, 400);  // 10 s a frame, 399 to go
-  std::rewind(terminal);
-  std::string text(200, '\0');
-  text.resize(std::fread(text.data(), 1, text.size(), terminal));
-  std::fclose(terminal);
-  EXPECT_EQ(text, "\rcutweave: writing frame 1 of 400 (0%), 0.1 frames/s, 1:06:30 left\x1b[K");
 }
 
 }  // namespace

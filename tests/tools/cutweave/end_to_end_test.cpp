@@ -193,28 +193,33 @@ TEST_F(CutweaveCommand, RefusesFramesOfAFirstClipThatIsNotYV12) {
   }
 }
 
-TEST_F(CutweaveCommand, RefusesASecondClipWhoseFramesDoNotFitTheStream) {
+// Known before the first frame, so refused before any output is touched.
+TEST_F(CutweaveCommand, RefusesASecondClipWhoseFramesDoNotFitTheStreamBeforeWritingAnything) {
   struct Case {
     const char* source;
     const char* message;
   };
   const Case cases[] = {
-      {"pattern:32x18", "cutweave: Frame 4 has planes of 32 x 18, 16 x 9 and 16 x 9 bytes, but the stream's frames "
-                        "have 64 x 36, 32 x 18 and 32 x 18.\n"},
-      {"pattern:32x36:yuy2", "cutweave: Frame 4 has planes of 64 x 36, 0 x 0 and 0 x 0 bytes, but the stream's "
-                             "frames have 64 x 36, 32 x 18 and 32 x 18.\n"},
+      {"pattern:32x18", "cutweave: The second clip's frames are 32 x 18 YV12, but a Y4M stream holds the first "
+                        "clip's, 64 x 36 YV12; give clips of one size and format, or let --second-clip-size fit "
+                        "scale a video file.\n"},
+      {"pattern:64x36:yuy2", "cutweave: The second clip's frames are 64 x 36 YUY2, but a Y4M stream holds the first "
+                             "clip's, 64 x 36 YV12; give clips of one size and format, or let --second-clip-size "
+                             "fit scale a video file.\n"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.source);
+    WriteWholeFile("cutweave.txt", "an earlier report\n");
+    WriteWholeFile("out.y4m", "an earlier stream");
     const Outcome outcome =
         RunCutweave(std::string("first.txt second.txt --first-clip pattern:64x36 --y4m out.y4m --second-clip ") + c.source);
     EXPECT_EQ(outcome.status, 1);
     EXPECT_EQ(outcome.err, c.message);
-    // The stream stops after the last frame that fits.
-    const Stream stream = ParseY4m(ReadWholeFile("out.y4m"), 64, 36);
-    EXPECT_TRUE(stream.wellFormed);
-    EXPECT_EQ(stream.frames.size(), 4u);
+    EXPECT_EQ(ReadWholeFile("cutweave.txt"), "an earlier report\n");
+    EXPECT_EQ(ReadWholeFile("out.y4m"), "an earlier stream");
   }
+  // Without --y4m the sizes may differ.
+  EXPECT_EQ(RunCutweave("first.txt second.txt --quiet --first-clip pattern:64x36 --second-clip pattern:32x18").status, 0);
 }
 
 TEST_F(CutweaveCommand, BadOptionsGiveTheUsageAndStatus2) {
@@ -274,7 +279,7 @@ TEST_F(CutweaveCommand, FailuresToReadOrWriteGiveOneLineAndStatus1) {
 
   const Outcome noStream = RunCutweave("first.txt second.txt --y4m folder/sub/out.y4m");
   EXPECT_EQ(noStream.status, 1);
-  EXPECT_EQ(noStream.err, "cutweave: Cannot create \"folder/sub/out.y4m\": No such file or directory.\n");
+  EXPECT_EQ(noStream.err, "cutweave: Cannot write \"folder/sub/out.y4m\": No such file or directory.\n");
 
   // A report that cannot be written: its name is taken by a directory.
   fs::remove("cutweave.txt");

@@ -79,7 +79,7 @@ using testing::DecodedPicture;
 
 class HtmlReportTest : public ::testing::Test {
  protected:
-  void WriteReport(PatternFormat second = {}, FrameProgress* progress = nullptr) {
+  void WriteReport(PatternFormat second = {}, Progress* progress = nullptr) {
     PatternFormat first;
     first.width = 320;
     first.height = 180;
@@ -119,10 +119,10 @@ TEST_F(HtmlReportTest, WritesEveryDistinctServedFrameOnceAsADecodableThumbnail) 
 }
 
 // Remembers what a progress hook was told.
-struct RecordedProgress final : FrameProgress {
-  void FramesWritten(int written, int total) override { reports.emplace_back(written, total); }
+struct RecordedProgress final : Progress {
+  void Update(std::int64_t done, std::int64_t total) override { reports.emplace_back(done, total); }
   void Finished() override { ++finished; }
-  std::vector<std::pair<int, int>> reports;
+  std::vector<std::pair<std::int64_t, std::int64_t>> reports;
   int finished = 0;
 };
 
@@ -131,7 +131,7 @@ TEST_F(HtmlReportTest, ReportsProgressOverEveryOutputFrameThenTheEnd) {
   WriteReport({}, &progress);
   ASSERT_EQ(progress.reports.size(), 32u);
   for (std::size_t i = 0; i < progress.reports.size(); ++i) {
-    EXPECT_EQ(progress.reports[i], std::make_pair(static_cast<int>(i) + 1, 32));
+    EXPECT_EQ(progress.reports[i], std::make_pair(static_cast<std::int64_t>(i) + 1, std::int64_t{32}));
   }
   EXPECT_EQ(progress.finished, 1);
 }

@@ -161,7 +161,7 @@ TEST(WriteMapFile, NamesTheFileItCannotWrite) {
     WriteMapFile(SampleSummary(), SampleClips(), "no-such-folder/map.csv");
     FAIL() << "no error";
   } catch (const std::runtime_error& error) {
-    EXPECT_STREQ(error.what(), "Cannot write the map file \"no-such-folder/map.csv\".");
+    EXPECT_STREQ(error.what(), "Cannot write \"no-such-folder/map.csv\": No such file or directory.");
   }
 }
 

@@ -1,16 +1,21 @@
 // The Y4M writer: header, plane bytes without padding, odd sizes, and the errors that keep a stream sound.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+
 #include <string>
 
 #include "host/video_frames.h"
 #include "tests/output/scratch_directory.h"
+#include "tests/support/exception_message.h"
 #include "tools/cutweave/command_error.h"
 #include "tools/cutweave/y4m_writer.h"
 
 namespace cutweave {
 namespace {
 
+using testing::MessageOf;
 using testing::ReadWholeFile;
 using testing::ScratchDirectory;
 
@@ -46,15 +51,6 @@ std::string Bytes(std::initializer_list<int> values) {
   return bytes;
 }
 
-template <typename Action>
-std::string CommandErrorOf(Action action) {
-  try {
-    action();
-  } catch (const CommandError& error) {
-    return error.what();
-  }
-  return "no error";
-}
 
 TEST(Y4mWriter, WritesHeaderAndPlanesInYuvOrderWithoutPitchPadding) {
   ScratchDirectory scratch;
@@ -99,10 +95,10 @@ TEST(Y4mWriter, RefusesFramesThatDisagreeWithTheHeader) {
   Y4mWriter writer("out.y4m");
   writer.WriteHeader(Format(640, 360));
   writer.WriteFrame(*NumberedFrame(Format(640, 360, VideoInfo::CS_I420), 0, 0), 0);
-  EXPECT_EQ(CommandErrorOf([&] { writer.WriteFrame(*MakeVideoFrame(Format(320, 180)), 12); }),
+  EXPECT_EQ(MessageOf<CommandError>([&] { writer.WriteFrame(*MakeVideoFrame(Format(320, 180)), 12); }),
             "Frame 12 has planes of 320 x 180, 160 x 90 and 160 x 90 bytes, but the stream's frames have "
             "640 x 360, 320 x 180 and 320 x 180.");
-  EXPECT_EQ(CommandErrorOf([&] { writer.WriteFrame(*MakeVideoFrame(Format(320, 360, VideoInfo::CS_YUY2)), 13); }),
+  EXPECT_EQ(MessageOf<CommandError>([&] { writer.WriteFrame(*MakeVideoFrame(Format(320, 360, VideoInfo::CS_YUY2)), 13); }),
             "Frame 13 has planes of 640 x 360, 0 x 0 and 0 x 0 bytes, but the stream's frames have "
             "640 x 360, 320 x 180 and 320 x 180.");
   writer.Close();
@@ -114,21 +110,24 @@ TEST(Y4mWriter, RefusesFramesThatDisagreeWithTheHeader) {
 TEST(Y4mWriter, RefusesClipsItCannotDescribe) {
   ScratchDirectory scratch;
   Y4mWriter writer("out.y4m");
-  EXPECT_EQ(CommandErrorOf([&] { writer.WriteHeader(Format(64, 36, VideoInfo::CS_BGR32)); }),
+  EXPECT_EQ(MessageOf<CommandError>([&] { writer.WriteHeader(Format(64, 36, VideoInfo::CS_BGR32)); }),
             "Y4M output takes YV12 or I420 frames, not RGB32.");
-  EXPECT_EQ(CommandErrorOf([&] { writer.WriteHeader(Format(64, 36, VideoInfo::CS_YV12, 25, 0)); }),
+  EXPECT_EQ(MessageOf<CommandError>([&] { writer.WriteHeader(Format(64, 36, VideoInfo::CS_YV12, 25, 0)); }),
             "A clip of 64 x 36 at 25/0 frames a second cannot be written as Y4M.");
 }
 
 TEST(Y4mWriter, NamesTheOutputItCannotCreateOrFill) {
-  EXPECT_EQ(CommandErrorOf([] { Y4mWriter writer("no-such-directory/out.y4m"); }),
-            "Cannot create \"no-such-directory/out.y4m\": No such file or directory.");
-  EXPECT_EQ(CommandErrorOf([] {
-              Y4mWriter writer("/dev/full");
+  ScratchDirectory scratch;
+  EXPECT_EQ(MessageOf<OutputFileError>([] { Y4mWriter writer("no-such-directory/out.y4m"); }),
+            "Cannot write \"no-such-directory/out.y4m\": No such file or directory.");
+  // A twin of /dev/full: a device is written to, never replaced.
+  if (::mknod("full", S_IFCHR | 0666, makedev(1, 7)) != 0) GTEST_SKIP() << "cannot make device nodes here";
+  EXPECT_EQ(MessageOf<OutputFileError>([] {
+              Y4mWriter writer("full");
               writer.WriteHeader(Format(64, 36));
               writer.Close();
             }),
-            "Cannot write to \"/dev/full\": No space left on device.");
+            "Cannot write \"full\": No space left on device.");
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -86,11 +87,13 @@ TEST_F(CutweaveWithVideoFiles, ShowsTheSampledFramesOfBothFilesAtTheFirstFilesSi
   EXPECT_EQ(stream.stamps, expected);
 }
 
-TEST_F(CutweaveWithVideoFiles, ANativeSizeSecondClipIsRefusedByTheY4mWriter) {
+TEST_F(CutweaveWithVideoFiles, ANativeSizeSecondClipIsRefusedBeforeAnyOutput) {
   const Outcome outcome = RunCutweave(
       "first.txt second.txt --first-clip first.mkv --second-clip second.mp4 --second-clip-size native --y4m out.y4m");
   EXPECT_EQ(outcome.status, 1);
-  EXPECT_THAT(outcome.err, ::testing::HasSubstr("cutweave: Frame 4 has planes of 320 x 240"));
+  EXPECT_THAT(outcome.err, ::testing::HasSubstr("cutweave: The second clip's frames are 320 x 240 YV12"));
+  EXPECT_FALSE(std::filesystem::exists("cutweave.txt"));
+  EXPECT_FALSE(std::filesystem::exists("out.y4m"));
 }
 
 TEST_F(CutweaveWithVideoFiles, AFileThatCannotBeOpenedIsAOneLineErrorWithStatus1) {
@@ -99,10 +102,10 @@ TEST_F(CutweaveWithVideoFiles, AFileThatCannotBeOpenedIsAOneLineErrorWithStatus1
     std::string message;
   };
   const std::vector<Case> cases{
-      {"--first-clip missing.mkv", "cutweave: cannot open video file \"missing.mkv\": No such file or directory\n"},
+      {"--first-clip missing.mkv", "cutweave: Cannot open video file \"missing.mkv\": No such file or directory.\n"},
       {"--second-clip first.txt",
-       "cutweave: cannot open video file \"first.txt\": Invalid data found when processing input\n"},
-      {"--first-clip first.mkv#1", "cutweave: \"first.mkv\" has no stream 1 (it has 1, numbered from 0)\n"},
+       "cutweave: Cannot open video file \"first.txt\": Invalid data found when processing input.\n"},
+      {"--first-clip first.mkv#1", "cutweave: \"first.mkv\" has no stream 1 (it has 1, numbered from 0).\n"},
   };
   for (const Case& c : cases) {
     const Outcome outcome = RunCutweave("first.txt second.txt " + c.arguments);
