@@ -8,9 +8,17 @@
 
 namespace cutweave::scenes {
 
+// The most an input may hold, and the longest line: the largest encoder
+// logs of long films stay well below them, while an endless stream such as
+// /dev/zero fails at once rather than filling the memory.
+inline constexpr std::size_t MaxInputBytes = std::size_t{256} << 20;
+inline constexpr std::size_t MaxLineBytes = std::size_t{1} << 20;
+
 class TextFile {
  public:
-  // Reads the whole file; throws ToolError naming it when it cannot be read.
+  // Reads the whole file, once and as it comes (a pipe reads as the file
+  // would); throws ToolError naming it when it cannot be read, is a
+  // directory, or exceeds MaxInputBytes or MaxLineBytes.
   static TextFile Load(const std::string& path);
 
   // A file with the given content, as if read from `path` (for messages).
