@@ -63,7 +63,7 @@ void WriteHtmlReport(const std::filesystem::path& folder, const Alignment& summa
       const ComparisonFrame source = MapComparisonFrame(pairs, n);
       // An absent side is a labelled placeholder on the page, not black pictures.
       if (source.source == FrameSource::Blank) {
-        if (progress != nullptr) progress->FramesWritten(n + 1, total);
+        scope.Update(n + 1, total);
         continue;
       }
       const std::string name = ThumbnailName(source);

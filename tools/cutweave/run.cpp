@@ -153,6 +153,7 @@ void CheckFiles(const CutweaveOptions& options, const std::string& pluginPath) {
   std::vector<NamedFile> outputs{{"the report", ReportFileName}};
   if (!options.y4mPath.empty() && options.y4mPath != StandardOutputName) outputs.push_back({"--y4m", options.y4mPath});
   if (!options.mapPath.empty() && options.mapPath != StandardOutputName) outputs.push_back({"--map", options.mapPath});
+  if (!options.sheetPath.empty()) outputs.push_back({"--sheet", options.sheetPath});
   if (!options.htmlFolder.empty()) {
     CheckIsFolderOrMissing({"--html", options.htmlFolder});
     outputs.push_back({"the HTML page", (fs::path(options.htmlFolder) / HtmlPageName).string()});
