@@ -90,7 +90,7 @@ TEST_F(VideoModuleLoading, AMissingModuleIsAClearErrorOnlyForRunsThatNeedIt) {
     if (c.status == 0) {
       EXPECT_EQ(err, "") << c.command;
     } else {
-      EXPECT_NE(err.find(": cannot load the video module \"" + module + "\""), std::string::npos) << err;
+      EXPECT_NE(err.find(": Cannot load the video module \"" + module + "\""), std::string::npos) << err;
     }
   }
   EXPECT_FALSE(std::filesystem::exists("report"));
