@@ -346,6 +346,13 @@ class PClip {
   IClip* operator->() const { return p; }
   IClip& operator*() const { return *p; }
   IClip* get() const { return p; }
+  // Gives the reference up without releasing it, for a host that releases
+  // it itself; the reference is then null.
+  IClip* Detach() noexcept {
+    IClip* clip = p;
+    p = nullptr;
+    return clip;
+  }
   explicit operator bool() const { return p != nullptr; }
   bool operator!() const { return p == nullptr; }
 

@@ -13,6 +13,7 @@
 #include "cutweave/frame_plan.h"
 #include "cutweave/report.h"
 #include "host/plugin_interface.h"
+#include "plugin/host_release.h"
 #include "plugin/messages.h"
 
 namespace cutweave {
@@ -148,7 +149,10 @@ AVSValue CUTWEAVE_CDECL CreateSceneCompareClip(AVSValue args, void* /*userData*/
   auto* clip = new (storage.Get()) SceneCompareClip(std::move(firstList), std::move(secondList), std::move(first),
                                                     std::move(second), skipcost, mergecost, env);
   storage.Release();
-  return AVSValue(PClip(clip));
+  AVSValue result(clip);
+  // Nothing can fail any more: only now may the host's extra release be paid for.
+  if (HostReleasesClipArgumentsAgain(env)) LendReferencesForHostRelease(args);
+  return result;
 }
 
 // Two scene-list files, two clips, then the two costs, optional and by name.

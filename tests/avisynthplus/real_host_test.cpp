@@ -1,0 +1,385 @@
+// The module inside a real AviSynth+: loaded by LoadPlugin, called through Invoke and Eval, frames checked by stamp.
+//
+// This program is a host: it is built against AviSynth+'s own installed
+// headers and library, never against the project's interface header, so what
+// it checks is the module's binary interface as the real frame server sees
+// it. The expected report and frame plan come from the project's library.
+#include <avisynth.h>
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstdint>
+#include <cstring>
+#include <optional>
+#include <random>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "cutweave/alignment.h"
+#include "cutweave/frame_plan.h"
+#include "cutweave/report.h"
+#include "cutweave/scene_list.h"
+#include "plugin/messages.h"
+#include "tests/output/scratch_directory.h"
+
+// The host's 2.5 environment is an object of a type of its own that only
+// shares the 2.5 layout, so UndefinedBehaviorSanitizer's check of dynamic
+// types by name cannot hold for the module's calls through it; the
+// suppression names that type alone.
+extern "C" const char* __ubsan_default_options() {
+  return "suppressions=" CUTWEAVE_SOURCE_DIR "/tests/avisynthplus/ubsan_suppressions.txt";
+}
+
+// With the AddressSanitizer runtime in the process, AviSynth+ 3.7.5 keeps
+// the filters of a script past DeleteScriptEnvironment (measured: the same
+// with the module and this program both built without it, and for a stub
+// 2.5 filter), so its allocations cannot be held to the leak check there.
+// The exact count of source clips holds every other build to it instead.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libavisynth.so\n"; }
+
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define CUTWEAVE_HOST_UNDER_ASAN 1
+#endif
+#endif
+#if defined(__SANITIZE_ADDRESS__)
+#define CUTWEAVE_HOST_UNDER_ASAN 1
+#endif
+
+namespace cutweave::testing {
+namespace {
+
+// Stamped source clips alive, so that a test can tell a clip freed too early
+// or never freed; the warm-up call's sources are not counted.
+std::atomic<int> liveSources{0};
+constexpr int WarmUpId = 9;
+
+// Whether every source must be gone once its last holder and the
+// environment are: everywhere but under AddressSanitizer (see above).
+#if defined(CUTWEAVE_HOST_UNDER_ASAN)
+constexpr bool ExactTeardown = false;
+#else
+constexpr bool ExactTeardown = true;
+#endif
+
+// A source whose frame n carries n (little-endian 32 bits) and the clip's id
+// in the first five bytes of its first row.
+class StampedSource final : public IClip {
+ public:
+  StampedSource(int id, int frames, int pixelType) : id_(id) {
+    vi_.width = 64;
+    vi_.height = 48;
+    vi_.fps_numerator = 25;
+    vi_.fps_denominator = 1;
+    vi_.num_frames = frames;
+    vi_.pixel_type = pixelType;
+    if (id_ != WarmUpId) ++liveSources;
+  }
+  ~StampedSource() override {
+    if (id_ != WarmUpId) --liveSources;
+  }
+
+  PVideoFrame __stdcall GetFrame(int n, IScriptEnvironment* env) override {
+    PVideoFrame frame = env->NewVideoFrame(vi_);
+    BYTE* row = frame->GetWritePtr();
+    const auto number = static_cast<std::uint32_t>(n);
+    const BYTE stamp[5] = {static_cast<BYTE>(number), static_cast<BYTE>(number >> 8), static_cast<BYTE>(number >> 16),
+                           static_cast<BYTE>(number >> 24), static_cast<BYTE>(id_)};
+    std::memcpy(row, stamp, sizeof stamp);
+    return frame;
+  }
+  bool __stdcall GetParity(int) override { return false; }
+  void __stdcall GetAudio(void*, int64_t, int64_t, IScriptEnvironment*) override {}
+  int __stdcall SetCacheHints(int, int) override { return 0; }
+  const VideoInfo& __stdcall GetVideoInfo() override { return vi_; }
+
+ private:
+  VideoInfo vi_{};
+  int id_;
+};
+
+int PixelTypeByName(const char* name) {
+  const std::string text = name;
+  if (text == "rgb32") return VideoInfo::CS_BGR32;
+  if (text == "yuy2") return VideoInfo::CS_YUY2;
+  if (text == "i420") return VideoInfo::CS_I420;
+  return VideoInfo::CS_YV12;
+}
+
+// StampedSource(id, frames [, pixel_type]) for scripts.
+AVSValue __cdecl CreateStampedSource(AVSValue args, void*, IScriptEnvironment*) {
+  return new StampedSource(args[0].AsInt(), args[1].AsInt(), PixelTypeByName(args[2].AsString("yv12")));
+}
+
+struct Stamp {
+  std::int32_t frame;
+  int clip;
+  friend bool operator==(const Stamp&, const Stamp&) = default;
+};
+
+Stamp StampOf(const PVideoFrame& frame) {
+  const BYTE* row = frame->GetReadPtr();
+  return {static_cast<std::int32_t>(std::uint32_t{row[0]} | std::uint32_t{row[1]} << 8 | std::uint32_t{row[2]} << 16 |
+                                    std::uint32_t{row[3]} << 24),
+          row[4]};
+}
+
+// What the module must do for two scene-list files and two costs.
+struct Expectation {
+  std::string report;
+  std::vector<AlignedPair> pairs;
+};
+
+Expectation Expect(const char* firstFile, const char* secondFile, AlignmentCosts costs) {
+  const Alignment alignment = Align(ReadScenes(firstFile), ReadScenes(secondFile), costs);
+  Expectation expectation{{}, Pairs(alignment.rows)};
+  std::ostringstream report;
+  WriteAlignmentReport(expectation.pairs, report);
+  expectation.report = report.str();
+  return expectation;
+}
+
+class RealHost : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (ExactTeardown) {
+      ASSERT_EQ(liveSources, 0);
+    }
+    sourcesBefore = liveSources;
+    env = CreateScriptEnvironment(AVISYNTH_INTERFACE_VERSION);
+    ASSERT_NE(env, nullptr);
+    env->Invoke("LoadPlugin", AVSValue(CUTWEAVE_MODULE_PATH));
+    env->AddFunction("StampedSource", "ii[pixel_type]s", CreateStampedSource, nullptr);
+    // Measured with AviSynth+ 3.7.5: when an environment's first 2.5 filter
+    // comes from an Invoke of the host program, that filter and its sources
+    // outlive their release and DeleteScriptEnvironment, with or without the
+    // module's lent references; one made by Eval leaves nothing behind, nor
+    // does any call after it. A warm-up call through Eval, on sources the
+    // checks do not count, keeps that out of the checks below (README,
+    // "Notes on the frame servers").
+    WriteWholeFile("warm-up.txt", "1 0\n");
+    env->Invoke("Eval", AVSValue("Cutweave(\"warm-up.txt\", \"warm-up.txt\", StampedSource(9, 1), StampedSource(9, 1))"));
+  }
+  // The environment goes last; every source must have gone with it.
+  void TearDown() override {
+    if (env != nullptr) env->DeleteScriptEnvironment();
+    if (ExactTeardown) {
+      EXPECT_EQ(liveSources, 0) << "source clips outlived the script environment";
+    }
+  }
+
+  // Sources this test made that are alive.
+  int LiveSources() const { return liveSources - sourcesBefore; }
+
+  PClip Source(int id, int frames = 1000, const char* pixelType = "yv12") {
+    return new StampedSource(id, frames, PixelTypeByName(pixelType));
+  }
+
+  // Cutweave through Invoke: the costs by position, then by name.
+  PClip Invoke(const char* firstFile, const char* secondFile, const PClip& first, const PClip& second,
+               const std::vector<int>& positionalCosts = {},
+               const std::vector<std::pair<const char*, int>>& namedCosts = {}) {
+    std::vector<AVSValue> args = {firstFile, secondFile, first, second};
+    std::vector<const char*> names(args.size(), nullptr);
+    for (int cost : positionalCosts) {
+      args.emplace_back(cost);
+      names.push_back(nullptr);
+    }
+    for (const auto& [name, cost] : namedCosts) {
+      args.emplace_back(cost);
+      names.push_back(name);
+    }
+    return env->Invoke("Cutweave", AVSValue(args.data(), static_cast<int>(args.size())), names.data()).AsClip();
+  }
+
+  PClip Eval(const std::string& script) { return env->Invoke("Eval", AVSValue(script.c_str())).AsClip(); }
+
+  // Every frame of `clip` comes from the source and frame the plan names;
+  // every blank position gives one black frame.
+  void ExpectFrames(const PClip& clip, const Expectation& expected, int firstId, int secondId) {
+    ASSERT_TRUE(clip);
+    const int frames = clip->GetVideoInfo().num_frames;
+    ASSERT_EQ(frames, ComparisonFrameCount(expected.pairs));
+    const BYTE* blank = nullptr;
+    for (int n = 0; n < frames; ++n) {
+      const PVideoFrame frame = clip->GetFrame(n, env);
+      const ComparisonFrame pick = MapComparisonFrame(expected.pairs, n);
+      switch (pick.source) {
+        case FrameSource::FirstClip: ASSERT_EQ(StampOf(frame), (Stamp{pick.frame, firstId})) << "frame " << n; break;
+        case FrameSource::SecondClip: ASSERT_EQ(StampOf(frame), (Stamp{pick.frame, secondId})) << "frame " << n; break;
+        case FrameSource::Blank:
+          ASSERT_EQ(StampOf(frame), (Stamp{0, 0})) << "frame " << n;
+          if (blank == nullptr) blank = frame->GetReadPtr();
+          ASSERT_EQ(frame->GetReadPtr(), blank) << "frame " << n << " is another blank frame";
+          break;
+      }
+    }
+  }
+
+  ScratchDirectory scratch;
+  IScriptEnvironment* env = nullptr;
+  int sourcesBefore = 0;
+};
+
+// Lists whose alignment flips at known costs: {0,40}{40,100} against {0,100}
+// is a merge at the defaults and three skips once mergecost passes 60.
+void WriteSceneLists() {
+  WriteWholeFile("ten.txt", "10 0\n");
+  WriteWholeFile("sixteen.txt", "16 0\n");
+  WriteWholeFile("split.txt", "100 0 40\n");
+  WriteWholeFile("whole.txt", "100 0\n");
+}
+
+TEST_F(RealHost, LoadPluginRegistersCutweave) {
+  EXPECT_TRUE(env->FunctionExists("Cutweave"));
+}
+
+TEST_F(RealHost, InvokeTakesCostsByPositionAndByName) {
+  WriteSceneLists();
+  struct Case {
+    const char* what;
+    const char* firstFile;
+    const char* secondFile;
+    std::vector<int> positional;
+    std::vector<std::pair<const char*, int>> named;
+    AlignmentCosts costs;
+    const char* report;
+  };
+  const Case cases[] = {
+      {"defaults", "split.txt", "whole.txt", {}, {}, {20, 25}, "0...99\t0...99\t0\n"},
+      {"a match", "ten.txt", "sixteen.txt", {}, {}, {20, 25}, "0...9\t0...15\t6\n"},
+      {"both by position", "split.txt", "whole.txt", {20, 61}, {}, {20, 61}, "\t0...99\t\n0...39\t\t\n40...99\t\t\n"},
+      {"mergecost alone by name", "split.txt", "whole.txt", {}, {{"mergecost", 61}}, {20, 61},
+       "\t0...99\t\n0...39\t\t\n40...99\t\t\n"},
+      {"both by name, in reverse", "ten.txt", "sixteen.txt", {}, {{"mergecost", 1}, {"skipcost", 0}}, {0, 1},
+       "\t0...15\t\n0...9\t\t\n"},
+  };
+  const PClip first = Source(1);
+  const PClip second = Source(2);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const PClip clip = Invoke(c.firstFile, c.secondFile, first, second, c.positional, c.named);
+    EXPECT_EQ(ReadWholeFile(ReportFileName), c.report);
+    const Expectation expected = Expect(c.firstFile, c.secondFile, c.costs);
+    EXPECT_EQ(expected.report, c.report);
+    ExpectFrames(clip, expected, 1, 2);
+  }
+}
+
+// The host's own references to the sources must survive the call and the
+// comparison clip's release: the module may not leave them a reference short.
+TEST_F(RealHost, SourcesHeldByTheCallerOutliveTheComparisonClip) {
+  WriteSceneLists();
+  PClip first = Source(1);
+  PClip second = Source(2);
+  for (int call = 0; call < 3; ++call) {
+    PClip clip = Invoke("split.txt", "whole.txt", first, second);
+    ASSERT_TRUE(clip);
+    clip = nullptr;
+    ASSERT_EQ(LiveSources(), 2) << "after call " << call;
+    EXPECT_EQ(StampOf(first->GetFrame(7, env)), (Stamp{7, 1}));
+  }
+  first = nullptr;
+  second = nullptr;
+  if (ExactTeardown) {
+    EXPECT_EQ(LiveSources(), 0);
+  }
+}
+
+// The script holds its sources in variables and uses them in two calls.
+TEST_F(RealHost, EvalOfAScriptWithItsOwnSources) {
+  WriteSceneLists();
+  const PClip clip = Eval(
+      "a = StampedSource(3, 200)\n"
+      "b = StampedSource(4, 300)\n"
+      "Cutweave(\"ten.txt\", \"sixteen.txt\", a, b)\n"
+      "Cutweave(\"split.txt\", \"whole.txt\", a, b, mergecost=61)\n");
+  EXPECT_EQ(ReadWholeFile(ReportFileName), "\t0...99\t\n0...39\t\t\n40...99\t\t\n");
+  ExpectFrames(clip, Expect("split.txt", "whole.txt", {20, 61}), 3, 4);
+  const PClip again = Eval("Cutweave(\"split.txt\", \"whole.txt\", StampedSource(5, 100), StampedSource(6, 100))");
+  EXPECT_EQ(ReadWholeFile(ReportFileName), "0...99\t0...99\t0\n");
+  ExpectFrames(again, Expect("split.txt", "whole.txt", {}), 5, 6);
+}
+
+TEST_F(RealHost, FramesOfAFirstClipThatIsNotYV12AreAScriptError) {
+  WriteSceneLists();
+  for (const char* pixelType : {"rgb32", "yuy2"}) {
+    SCOPED_TRACE(pixelType);
+    std::remove(ReportFileName);
+    const PClip clip = Invoke("split.txt", "whole.txt", Source(1, 1000, pixelType), Source(2));
+    EXPECT_EQ(ReadWholeFile(ReportFileName), "0...99\t0...99\t0\n");  // written all the same
+    for (int request = 0; request < 2; ++request) {
+      try {
+        clip->GetFrame(0, env);
+        ADD_FAILURE() << "a frame was served";
+      } catch (const AvisynthError& error) {
+        EXPECT_STREQ(error.msg, RequiresYV12Message);
+      }
+    }
+  }
+  const PClip i420 = Invoke("split.txt", "whole.txt", Source(1, 1000, "i420"), Source(2, 1000, "i420"));
+  ExpectFrames(i420, Expect("split.txt", "whole.txt", {}), 1, 2);
+}
+
+TEST_F(RealHost, AMissingSceneListIsAScriptErrorNamingTheFile) {
+  WriteSceneLists();
+  const PClip first = Source(1);
+  for (const bool throughEval : {false, true}) {
+    try {
+      if (throughEval) {
+        Eval("Cutweave(\"split.txt\", \"no-such-list.txt\", StampedSource(1, 10), StampedSource(2, 10))");
+      } else {
+        Invoke("split.txt", "no-such-list.txt", first, Source(2));
+      }
+      ADD_FAILURE() << "a clip was made";
+    } catch (const AvisynthError& error) {
+      const std::string message = error.msg;
+      EXPECT_NE(message.find(MessagePrefix + CannotOpenSceneListMessage("no-such-list.txt")), std::string::npos)
+          << message;
+    }
+  }
+  EXPECT_EQ(LiveSources(), 1);  // a failed call leaves the caller's clip its references
+}
+
+// Generated lists and costs, half through Invoke and half through Eval: the
+// report and every frame as the library says.
+TEST_F(RealHost, GeneratedCasesGiveTheLibrarysReportAndFrames) {
+  std::mt19937 random(20261220);
+  constexpr int Cases = 40;
+  for (int index = 0; index < Cases; ++index) {
+    SCOPED_TRACE("case " + std::to_string(index));
+    auto writeList = [&](const char* name) {
+      std::uniform_int_distribution<int> scenes(1, 12), length(1, 60);
+      std::string text;
+      int start = 0;
+      std::string starts;
+      for (int s = scenes(random); s > 0; --s) {
+        starts += " " + std::to_string(start);
+        start += length(random);
+      }
+      text = std::to_string(start) + starts + "\n";
+      WriteWholeFile(name, text);
+      return start;
+    };
+    const int firstFrames = writeList("first.txt");
+    const int secondFrames = writeList("second.txt");
+    std::uniform_int_distribution<int> cost(-5, 80);
+    const AlignmentCosts costs{cost(random), cost(random)};
+    PClip clip;
+    if (index % 2 == 0) {
+      clip = Invoke("first.txt", "second.txt", Source(1, firstFrames), Source(2, secondFrames), {},
+                    {{"skipcost", costs.skipcost}, {"mergecost", costs.mergecost}});
+    } else {
+      clip = Eval("Cutweave(\"first.txt\", \"second.txt\", StampedSource(1, " + std::to_string(firstFrames) +
+                  "), StampedSource(2, " + std::to_string(secondFrames) + "), " + std::to_string(costs.skipcost) +
+                  ", mergecost=" + std::to_string(costs.mergecost) + ")");
+    }
+    const Expectation expected = Expect("first.txt", "second.txt", costs);
+    EXPECT_EQ(ReadWholeFile(ReportFileName), expected.report);
+    ExpectFrames(clip, expected, 1, 2);
+  }
+}
+
+}  // namespace
+}  // namespace cutweave::testing
