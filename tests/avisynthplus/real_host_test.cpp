@@ -9,7 +9,9 @@
 
 #include <atomic>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <optional>
 #include <random>
 #include <sstream>
@@ -379,6 +381,36 @@ TEST_F(RealHost, GeneratedCasesGiveTheLibrarysReportAndFrames) {
     EXPECT_EQ(ReadWholeFile(ReportFileName), expected.report);
     ExpectFrames(clip, expected, 1, 2);
   }
+}
+
+// `cmake --install` of the module's component, redirected by DESTDIR into
+// the scratch folder, gives a module AviSynth+ finds on its own: the host
+// also autoloads from LIBDIR/avisynth for each LD_LIBRARY_PATH entry, which
+// stands in here for its system folder.
+TEST(RealHostAutoload, TheInstalledModuleIsLoadedWithoutLoadPlugin) {
+  ScratchDirectory scratch;
+  const std::filesystem::path pluginDir = CUTWEAVE_INSTALLED_PLUGIN_DIR;
+  if (pluginDir.filename() != "avisynth") GTEST_SKIP() << pluginDir << " is not a folder named avisynth";
+  const std::filesystem::path root = std::filesystem::current_path() / "root";
+  const std::string command = "DESTDIR='" + root.string() + "' '" CUTWEAVE_CMAKE_COMMAND "' --install '" +
+                              CUTWEAVE_BINARY_DIR "' --component avisynth_plugin > install.log 2>&1";
+  ASSERT_EQ(std::system(command.c_str()), 0) << ReadWholeFile("install.log");
+  const std::filesystem::path installed = root / pluginDir.relative_path();
+  ASSERT_TRUE(std::filesystem::exists(installed / "cutweave.so")) << ReadWholeFile("install.log");
+
+  ASSERT_EQ(setenv("LD_LIBRARY_PATH", installed.parent_path().c_str(), 1), 0);
+  IScriptEnvironment* env = CreateScriptEnvironment(AVISYNTH_INTERFACE_VERSION);
+  env->AddFunction("StampedSource", "ii[pixel_type]s", CreateStampedSource, nullptr);
+  WriteWholeFile("a.txt", "100 0 40\n");
+  WriteWholeFile("b.txt", "100 0\n");
+  {
+    const PClip clip =
+        env->Invoke("Eval", AVSValue("Cutweave(\"a.txt\", \"b.txt\", StampedSource(1, 100), StampedSource(2, 100))"))
+            .AsClip();
+    EXPECT_EQ(clip->GetVideoInfo().num_frames, 8);
+    EXPECT_EQ(ReadWholeFile(ReportFileName), "0...99\t0...99\t0\n");
+  }
+  env->DeleteScriptEnvironment();
 }
 
 }  // namespace
