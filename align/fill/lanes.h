@@ -1,4 +1,4 @@
-// The vector helpers of the lane kernels: W lanes of 32 bits, written once for every width.
+// The vector helpers of the lane kernels: W lanes of 32 bits or of 16, written once for every width.
 #pragma once
 
 #include <bit>
@@ -196,6 +196,112 @@ template <int W, int... I>
     packed = __builtin_shufflevector(bytes, bytes, (8 * I)...);
   }
   std::memcpy(to, &packed, sizeof packed);
+}
+
+// W lanes of 16 bits, for the keys of the 16-bit kernels.
+
+template <int W>
+using NarrowVector [[gnu::vector_size(sizeof(std::int16_t) * W)]] = std::int16_t;
+template <int W>
+using NarrowPairs [[gnu::vector_size(sizeof(std::int16_t) * W)]] = std::uint32_t;  // W / 2 pairs of lanes
+template <int W>
+using NarrowNibbles [[gnu::vector_size(W / 2)]] = std::uint8_t;
+
+template <int W>
+[[gnu::always_inline]] inline NarrowVector<W> LoadNarrow(const std::int16_t* from) noexcept {
+  NarrowVector<W> lanes;
+  std::memcpy(&lanes, from, sizeof lanes);
+  return lanes;
+}
+
+template <int W>
+[[gnu::always_inline]] inline NarrowVector<W> NarrowMin(NarrowVector<W> a, NarrowVector<W> b) noexcept {
+  return a < b ? a : b;
+}
+
+// Lane i takes lane i - K of `lanes`; the first K lanes take the last K of
+// `before`, the vector of the columns just before.
+template <int W, int K, int... I>
+[[gnu::always_inline]] inline NarrowVector<W> ShiftInFrom(NarrowVector<W> before, NarrowVector<W> lanes,
+                                                         std::integer_sequence<int, I...>) noexcept {
+  return __builtin_shufflevector(before, lanes, (I < K ? W - K + I : W + I - K)...);
+}
+
+template <int W, int K, int... I>
+[[gnu::always_inline]] inline NarrowVector<W> ShiftPairsInFrom(NarrowVector<W> before, NarrowVector<W> lanes,
+                                                              std::integer_sequence<int, I...>) noexcept {
+  using Pairs [[gnu::vector_size(sizeof(std::int16_t) * W)]] = std::int32_t;
+  Pairs beforePairs;
+  Pairs lanePairs;
+  std::memcpy(&beforePairs, &before, sizeof before);
+  std::memcpy(&lanePairs, &lanes, sizeof lanes);
+  constexpr int P = W / 2;
+  constexpr int S = K / 2;
+  const Pairs shifted = __builtin_shufflevector(beforePairs, lanePairs, (I < S ? P - S + I : P + I - S)...);
+  NarrowVector<W> result;
+  std::memcpy(&result, &shifted, sizeof result);
+  return result;
+}
+
+// Shifts by an even number of lanes move whole 32-bit pairs, which some
+// instruction sets do in one cheaper instruction than a shift of 16-bit
+// lanes.
+template <int W, int K>
+[[gnu::always_inline]] inline NarrowVector<W> ShiftInFrom(NarrowVector<W> before, NarrowVector<W> lanes) noexcept {
+  if constexpr (K % 2 == 0) {
+    return ShiftPairsInFrom<W, K>(before, lanes, std::make_integer_sequence<int, W / 2>{});
+  } else {
+    return ShiftInFrom<W, K>(before, lanes, std::make_integer_sequence<int, W>{});
+  }
+}
+
+template <int W, int... I>
+[[gnu::always_inline]] inline NarrowVector<W> SpreadLastNarrow(NarrowVector<W> lanes,
+                                                               std::integer_sequence<int, I...>) noexcept {
+  return __builtin_shufflevector(lanes, lanes, (I * 0 + W - 1)...);
+}
+
+template <int W, int... I>
+[[gnu::always_inline]] inline NarrowVector<W> NarrowIndices(std::integer_sequence<int, I...>) noexcept {
+  return NarrowVector<W>{static_cast<std::int16_t>(I)...};
+}
+
+// Lane i = min over j <= i of lane j, in log2(W) shifted minima.
+template <int W>
+[[gnu::always_inline]] inline NarrowVector<W> NarrowPrefixMin(NarrowVector<W> lanes) noexcept {
+  const NarrowVector<W> none = NarrowVector<W>{} + SHRT_MAX;
+  lanes = NarrowMin<W>(lanes, ShiftInFrom<W, 1>(none, lanes));
+  lanes = NarrowMin<W>(lanes, ShiftInFrom<W, 2>(none, lanes));
+  lanes = NarrowMin<W>(lanes, ShiftInFrom<W, 4>(none, lanes));
+  lanes = NarrowMin<W>(lanes, ShiftInFrom<W, 8>(none, lanes));
+  if constexpr (W > 16) lanes = NarrowMin<W>(lanes, ShiftInFrom<W, 16>(none, lanes));
+  return lanes;
+}
+
+// Packs the codes of W columns, two to a byte (even column low), at `to`:
+// seen as 32-bit lanes, each pair holds the even code in bits 0-2 and the
+// odd one in bits 16-18, which a shift by 12 brings to bits 4-6.
+template <int W>
+[[gnu::always_inline]] inline void StoreNarrowNibbles(std::uint8_t* to, NarrowVector<W> codes) noexcept {
+  NarrowPairs<W> pairs;
+  std::memcpy(&pairs, &codes, sizeof pairs);
+  pairs |= pairs >> 12;
+#if defined(__AVX2__)
+  if constexpr (W == 16) {
+    // Without AVX-512's narrowing, the compiler takes the bytes out one by
+    // one: gather the low byte of every pair within each half, then lay the
+    // high half's four beside the low half's.
+    const __m256i gather = _mm256_setr_epi8(0, 4, 8, 12, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1,  //
+                                            0, 4, 8, 12, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1);
+    const __m256i gathered = _mm256_shuffle_epi8(std::bit_cast<__m256i>(pairs), gather);
+    const __m128i both =
+        _mm_unpacklo_epi32(_mm256_castsi256_si128(gathered), _mm256_extracti128_si256(gathered, 1));
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(to), both);
+    return;
+  }
+#endif
+  const auto nibbles = __builtin_convertvector(pairs, NarrowNibbles<W>);
+  std::memcpy(to, &nibbles, sizeof nibbles);
 }
 
 }  // namespace

@@ -26,7 +26,11 @@
 namespace cutweave {
 namespace {
 
-using testing::RandomList;
+using testing::FillCase;
+using testing::LargestAcceptedSkipcost;
+using testing::RandomCostCases;
+using testing::RealisticCases;
+using testing::TinyAndNarrowCases;
 using testing::UniformList;
 
 constexpr std::int32_t Int32Max = std::numeric_limits<std::int32_t>::max();
@@ -97,6 +101,10 @@ class FastFillKernelTest : public ::testing::TestWithParam<KernelCase> {
   // Compares the kernel's fill with the generic fill: each cell's code,
   // every byte of the grid (unused half bytes and slack included), the final
   // cost and, through a table, the path and the costs of cells.
+  static void Check(const FillCase& fill) {
+    ExpectSameAsGeneric(fill.first, fill.second, fill.skipcost, fill.mergecost, fill.label);
+  }
+
   static void ExpectSameAsGeneric(const SceneList& first, const SceneList& second, std::int32_t skipcost,
                                   std::int32_t mergecost, const std::string& label) {
     SCOPED_TRACE(label);
@@ -130,47 +138,15 @@ INSTANTIATE_TEST_SUITE_P(EveryKernel, FastFillKernelTest, ::testing::ValuesIn(Ke
                          [](const ::testing::TestParamInfo<KernelCase>& kernel) { return kernel.param.name; });
 
 TEST_P(FastFillKernelTest, TinyAndNarrowTablesMatchTheGenericFill) {
-  std::mt19937 random(7);
-  const std::vector<std::size_t> sizes = {0, 1, 2, 3, 4, 9, 10, 17, 18, 19, 33, 34, 35};
-  for (const std::size_t cols : sizes) {
-    for (const std::size_t rows : {std::size_t{0}, std::size_t{1}, std::size_t{2}, std::size_t{3}, std::size_t{20}}) {
-      const auto first = RandomList(random, cols, std::uniform_int_distribution<int>(0, 40),
-                                    std::uniform_int_distribution<int>(0, 3));
-      const auto second = RandomList(random, rows, std::uniform_int_distribution<int>(0, 40),
-                                     std::uniform_int_distribution<int>(0, 3));
-      ExpectSameAsGeneric(first, second, 20, 25, std::to_string(cols) + " x " + std::to_string(rows));
-      ExpectSameAsGeneric(second, first, 20, 25, std::to_string(rows) + " x " + std::to_string(cols));
-    }
-  }
+  for (const FillCase& fill : TinyAndNarrowCases()) Check(fill);
 }
 
 TEST_P(FastFillKernelTest, RandomListsAndCostsMatchTheGenericFill) {
-  std::mt19937 random(20240611);
-  std::uniform_int_distribution<std::size_t> size(1, 90);
-  std::uniform_int_distribution<std::int32_t> cost(-30, 60);
-  for (int round = 0; round < 60; ++round) {
-    // Short scenes, some empty or backward, with gaps and overlaps, so that
-    // ties between candidates are common.
-    const auto first = RandomList(random, size(random), std::uniform_int_distribution<int>(-3, 12),
-                                  std::uniform_int_distribution<int>(-2, 3));
-    const auto second = RandomList(random, size(random), std::uniform_int_distribution<int>(-3, 12),
-                                   std::uniform_int_distribution<int>(-2, 3));
-    ExpectSameAsGeneric(first, second, cost(random), cost(random), "round " + std::to_string(round));
-  }
+  for (const FillCase& fill : RandomCostCases(60)) Check(fill);
 }
 
 TEST_P(FastFillKernelTest, RealisticListsMatchTheGenericFill) {
-  std::mt19937 random(99);
-  std::lognormal_distribution<double> scene(std::log(80.0), 0.8);
-  const auto length = [&scene](std::mt19937& source) { return static_cast<int>(scene(source)); };
-  const auto noGap = [](std::mt19937&) { return 0; };
-  for (int round = 0; round < 4; ++round) {
-    const auto first = RandomList(random, 150, length, noGap);
-    auto second = first;
-    second.erase(second.begin() + 40);
-    second.erase(second.begin() + 90, second.begin() + 93);
-    ExpectSameAsGeneric(first, second, 20, 25, "round " + std::to_string(round));
-  }
+  for (const FillCase& fill : RealisticCases(150)) Check(fill);
 }
 
 // Scene bounds anywhere in the 32-bit range: lengths, squares and sums leave
@@ -204,15 +180,11 @@ TEST_P(FastFillKernelTest, CostsAtTheLaneLimitMatchTheGenericFill) {
     for (int round = 0; round < 6; ++round) {
       const auto first = UniformList(random, 40, 0, round % 2 == 0 ? 60'000 : 500);
       const auto second = UniformList(random, 37, 0, round % 2 == 0 ? 60'000 : 500);
-      std::int64_t accepted = 0;
-      std::int64_t rejected = Int32Max;
       ASSERT_TRUE(LaneDifferenceCap(first, second, 0, mergecost).has_value());
-      while (rejected - accepted > 1) {
-        const std::int64_t middle = (accepted + rejected) / 2;
-        (LaneDifferenceCap(first, second, static_cast<std::int32_t>(middle), mergecost) ? accepted : rejected) =
-            middle;
-      }
-      for (const std::int64_t skipcost : {accepted, rejected}) {
+      const std::int64_t accepted = LargestAcceptedSkipcost(Int32Max, [&](std::int32_t skipcost) {
+        return LaneDifferenceCap(first, second, skipcost, mergecost).has_value();
+      });
+      for (const std::int64_t skipcost : {accepted, accepted + 1}) {
         ExpectSameAsGeneric(first, second, static_cast<std::int32_t>(skipcost), mergecost,
                             "skipcost " + std::to_string(skipcost) + ", mergecost " + std::to_string(mergecost));
       }
@@ -245,15 +217,11 @@ TEST_P(FastFillKernelTest, CostsAtTheNarrowLimitMatchTheGenericFill) {
     for (const int longest : {60, 16'383}) {
       const auto first = UniformList(random, 45, 0, longest);
       const auto second = UniformList(random, 41, 0, longest);
-      std::int64_t accepted = 0;
-      std::int64_t rejected = 1 << 15;
       ASSERT_TRUE(NarrowLaneDifferenceCap(first, second, 0, mergecost).has_value());
-      while (rejected - accepted > 1) {
-        const std::int64_t middle = (accepted + rejected) / 2;
-        (NarrowLaneDifferenceCap(first, second, static_cast<std::int32_t>(middle), mergecost) ? accepted
-                                                                                               : rejected) = middle;
-      }
-      for (const std::int64_t skipcost : {accepted, rejected}) {
+      const std::int64_t accepted = LargestAcceptedSkipcost(1 << 15, [&](std::int32_t skipcost) {
+        return NarrowLaneDifferenceCap(first, second, skipcost, mergecost).has_value();
+      });
+      for (const std::int64_t skipcost : {accepted, accepted + 1}) {
         ExpectSameAsGeneric(first, second, static_cast<std::int32_t>(skipcost), mergecost,
                             "skipcost " + std::to_string(skipcost) + ", mergecost " + std::to_string(mergecost));
       }

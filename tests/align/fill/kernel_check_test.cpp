@@ -18,7 +18,11 @@
 namespace cutweave {
 namespace {
 
-using testing::RandomList;
+using testing::FillCase;
+using testing::LargestAcceptedSkipcost;
+using testing::RandomCostCases;
+using testing::RealisticCases;
+using testing::TinyAndNarrowCases;
 using testing::UniformList;
 
 struct CheckedKernel {
@@ -58,6 +62,10 @@ class KernelCheckTest : public ::testing::TestWithParam<CheckedKernel> {
   // Runs the kernel and the reference on the same input, which the bounds
   // must accept, and compares every byte of the move grid (ties and unused
   // half bytes included) and the final cost.
+  static void Check(const FillCase& fill) {
+    ExpectSameAsReference(fill.first, fill.second, fill.skipcost, fill.mergecost, fill.label);
+  }
+
   static void ExpectSameAsReference(const SceneList& first, const SceneList& second, std::int32_t skipcost,
                                     std::int32_t mergecost, const std::string& label) {
     SCOPED_TRACE(label);
@@ -87,59 +95,21 @@ class KernelCheckTest : public ::testing::TestWithParam<CheckedKernel> {
 INSTANTIATE_TEST_SUITE_P(EveryKernel, KernelCheckTest, ::testing::ValuesIn(Kernels()),
                          [](const ::testing::TestParamInfo<CheckedKernel>& kernel) { return kernel.param.name; });
 
-// Every width of table around the lane blocks' edges, and the rows before
-// the first interior one.
 TEST_P(KernelCheckTest, TinyAndNarrowTables) {
-  std::mt19937 random(7);
-  for (const std::size_t cols : {0u, 1u, 2u, 3u, 4u, 9u, 10u, 17u, 18u, 19u, 33u, 34u, 35u, 65u, 66u}) {
-    for (const std::size_t rows : {0u, 1u, 2u, 3u, 20u}) {
-      const auto first = RandomList(random, cols, std::uniform_int_distribution<int>(0, 40),
-                                    std::uniform_int_distribution<int>(0, 3));
-      const auto second = RandomList(random, rows, std::uniform_int_distribution<int>(0, 40),
-                                     std::uniform_int_distribution<int>(0, 3));
-      ExpectSameAsReference(first, second, 20, 25, std::to_string(cols) + " x " + std::to_string(rows));
-      ExpectSameAsReference(second, first, 20, 25, std::to_string(rows) + " x " + std::to_string(cols));
-    }
-  }
+  for (const FillCase& fill : TinyAndNarrowCases()) Check(fill);
 }
 
-// Short scenes, some empty or backward, with gaps and overlaps, and costs of
-// either sign, so that ties between candidates are common.
-// Every other round has no backward scenes and no overlaps, which the
-// 16-bit keys take; the rest run in 32 bits.
 TEST_P(KernelCheckTest, RandomListsAndCosts) {
-  std::mt19937 random(20240611);
-  std::uniform_int_distribution<std::size_t> size(1, 90);
-  std::uniform_int_distribution<std::int32_t> cost(-30, 60);
   int narrow = 0;
-  for (int round = 0; round < 120; ++round) {
-    const int shortest = round % 2 == 0 ? -3 : 0;
-    const int widestOverlap = round % 2 == 0 ? -2 : 0;
-    const auto first = RandomList(random, size(random), std::uniform_int_distribution<int>(shortest, 12),
-                                  std::uniform_int_distribution<int>(widestOverlap, 3));
-    const auto second = RandomList(random, size(random), std::uniform_int_distribution<int>(shortest, 12),
-                                   std::uniform_int_distribution<int>(widestOverlap, 3));
-    const std::int32_t skipcost = cost(random);
-    const std::int32_t mergecost = cost(random);
-    if (NarrowLaneDifferenceCap(first, second, skipcost, mergecost)) ++narrow;
-    ExpectSameAsReference(first, second, skipcost, mergecost, "round " + std::to_string(round));
+  for (const FillCase& fill : RandomCostCases(120)) {
+    if (NarrowLaneDifferenceCap(fill.first, fill.second, fill.skipcost, fill.mergecost)) ++narrow;
+    Check(fill);
   }
   EXPECT_GE(narrow, 25) << "too few rounds ran in 16-bit keys";
 }
 
 TEST_P(KernelCheckTest, RealisticLists) {
-  std::mt19937 random(99);
-  std::lognormal_distribution<double> scene(std::log(80.0), 0.8);
-  const auto length = [&scene](std::mt19937& source) { return static_cast<int>(scene(source)); };
-  const auto noGap = [](std::mt19937&) { return 0; };
-  for (int round = 0; round < 4; ++round) {
-    const auto first = RandomList(random, 300, length, noGap);
-    auto second = first;
-    second.erase(second.begin() + 40);
-    second.erase(second.begin() + 90, second.begin() + 93);
-    second.insert(second.begin() + 200, Scene{0, 7});
-    ExpectSameAsReference(first, second, 20, 25, "round " + std::to_string(round));
-  }
+  for (const FillCase& fill : RealisticCases(300)) Check(fill);
 }
 
 // Scenes up to 60,000 frames and the largest skipcost the bounds accept, so
@@ -151,14 +121,10 @@ TEST_P(KernelCheckTest, CostsAtTheBoundsLimit) {
     for (int round = 0; round < 4; ++round) {
       const auto first = UniformList(random, 40, 0, 60'000);
       const auto second = UniformList(random, 37, 0, 60'000);
-      std::int64_t accepted = 0;
-      std::int64_t rejected = std::int64_t{1} << 31;
       ASSERT_TRUE(LaneDifferenceCap(first, second, 0, mergecost).has_value());
-      while (rejected - accepted > 1) {
-        const std::int64_t middle = (accepted + rejected) / 2;
-        (LaneDifferenceCap(first, second, static_cast<std::int32_t>(middle), mergecost) ? accepted : rejected) =
-            middle;
-      }
+      const std::int64_t accepted = LargestAcceptedSkipcost(std::int64_t{1} << 31, [&](std::int32_t skipcost) {
+        return LaneDifferenceCap(first, second, skipcost, mergecost).has_value();
+      });
       ExpectSameAsReference(first, second, static_cast<std::int32_t>(accepted), mergecost,
                             "skipcost " + std::to_string(accepted) + ", mergecost " + std::to_string(mergecost));
     }
@@ -174,14 +140,10 @@ TEST_P(KernelCheckTest, KeysAtTheNarrowBoundsLimit) {
     for (const int longest : {40, 16'383}) {
       const auto first = UniformList(random, 70, 0, longest);
       const auto second = UniformList(random, 67, 0, longest);
-      std::int64_t accepted = 0;
-      std::int64_t rejected = 1 << 15;
       ASSERT_TRUE(NarrowLaneDifferenceCap(first, second, 0, mergecost).has_value());
-      while (rejected - accepted > 1) {
-        const std::int64_t middle = (accepted + rejected) / 2;
-        (NarrowLaneDifferenceCap(first, second, static_cast<std::int32_t>(middle), mergecost) ? accepted
-                                                                                               : rejected) = middle;
-      }
+      const std::int64_t accepted = LargestAcceptedSkipcost(1 << 15, [&](std::int32_t skipcost) {
+        return NarrowLaneDifferenceCap(first, second, skipcost, mergecost).has_value();
+      });
       for (const std::int64_t skipcost : {accepted, -accepted / 2}) {
         ExpectSameAsReference(first, second, static_cast<std::int32_t>(skipcost), mergecost,
                               "skipcost " + std::to_string(skipcost) + ", mergecost " + std::to_string(mergecost));
