@@ -1,0 +1,238 @@
+// Both tools run as a user would on real file systems: outputs whole or untouched, every failure said and refused early.
+#include <gtest/gtest.h>
+
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "tests/output/scratch_directory.h"
+
+namespace cutweave {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::ReadWholeFile;
+using testing::ScratchDirectory;
+using testing::WriteWholeFile;
+
+const std::string Bin = CUTWEAVE_BINARY_DIR "/bin/";
+const std::string Examples = CUTWEAVE_SOURCE_DIR "/examples/";
+
+struct Outcome {
+  int status = -1;
+  std::string err;
+};
+
+// Runs a shell command line (bash, for process substitution) in the current
+// directory; standard output is left to the command line.
+Outcome RunShell(const std::string& commandLine) {
+  const std::string script = commandLine + " 2>stderr.txt";
+  const int raw = std::system(("bash -c '" + script + "'").c_str());
+  Outcome outcome{WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, ReadWholeFile("stderr.txt")};
+  fs::remove("stderr.txt");
+  return outcome;
+}
+
+// The message, without the usage that may follow it.
+std::string FirstLine(const std::string& text) { return text.substr(0, text.find('\n') + 1); }
+
+class OutputSafety : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    WriteWholeFile("first.txt", "300 0 100 250\n");
+    WriteWholeFile("second.txt", "150\n0\n100\n");
+  }
+  ScratchDirectory scratch;
+};
+
+// A file-size limit cuts every output short: each is left as it was, or for
+// the report empty, and the run says which one failed. The limit counts
+// 512-byte blocks; the examples' report needs more than one.
+TEST_F(OutputSafety, AFileSizeLimitLeavesEveryEarlierOutputWhole) {
+  struct Case {
+    const char* what;
+    std::string arguments;
+    const char* output;
+    const char* limitBlocks;
+    const char* message;
+  };
+  const Case cases[] = {
+      {"report", Examples + "broadcast.txt " + Examples + "disc.txt --quiet", "cutweave.txt", "1",
+       "could not be written whole."},
+      {"y4m", "first.txt second.txt --quiet --y4m out.y4m", "out.y4m", "64", "Cannot write \"out.y4m\": File too large."},
+      {"map", Examples + "broadcast.txt " + Examples + "disc.txt --quiet --map map.csv", "map.csv", "3",
+       "Cannot write \"map.csv\": File too large."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::remove("cutweave.txt");
+    WriteWholeFile(c.output, "the earlier output\n");
+    const Outcome outcome = RunShell(std::string("ulimit -f ") + c.limitBlocks + "; exec " + Bin + "cutweave " + c.arguments);
+    EXPECT_EQ(outcome.status, 1);
+    EXPECT_NE(outcome.err.find(c.message), std::string::npos) << outcome.err;
+    EXPECT_EQ(std::count(outcome.err.begin(), outcome.err.end(), '\n'), 1) << outcome.err;
+    if (std::string(c.output) == "cutweave.txt") {
+      EXPECT_EQ(ReadWholeFile(c.output), "") << "no earlier report passes for this run's";
+    } else {
+      EXPECT_EQ(ReadWholeFile(c.output), "the earlier output\n");
+    }
+  }
+  WriteWholeFile("list.txt", "the earlier list\n");
+  const Outcome scenes =
+      RunShell("seq 1 3 30000 > cuts.txt; ulimit -f 8; exec " + Bin + "cutweave-scenes convert cuts.txt --frames 40000 -o list.txt");
+  EXPECT_EQ(scenes.status, 1);
+  EXPECT_EQ(scenes.err, "cutweave-scenes: Cannot write \"list.txt\": File too large.\n");
+  EXPECT_EQ(ReadWholeFile("list.txt"), "the earlier list\n");
+}
+
+// Killed while it writes a long comparison clip, the command leaves the
+// earlier clip as it was; only its temporary file remains beside it.
+TEST_F(OutputSafety, AKilledRunLeavesTheEarlierClipWhole) {
+  WriteWholeFile("long.txt", "40000 0 10000 20000 30000\n");
+  WriteWholeFile("out.y4m", "the earlier clip\n");
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    ::execl((Bin + "cutweave").c_str(), "cutweave", "long.txt", "long.txt", "--quiet", "--first-clip",
+            "pattern:640x360", "--second-clip", "pattern:640x360", "--y4m", "out.y4m", static_cast<char*>(nullptr));
+    ::_exit(127);
+  }
+  // Wait until the stream has begun to arrive beside the target.
+  bool writing = false;
+  for (int tries = 0; tries < 500 && !writing; ++tries) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    for (const auto& entry : fs::directory_iterator(".")) {
+      std::error_code error;
+      if (entry.path().filename().string().starts_with(".out.y4m.") && fs::file_size(entry.path(), error) > 0)
+        writing = true;
+    }
+  }
+  ::kill(child, SIGKILL);
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  EXPECT_TRUE(writing) << "the stream never began";
+  EXPECT_TRUE(WIFSIGNALED(status));
+  EXPECT_EQ(ReadWholeFile("out.y4m"), "the earlier clip\n");
+}
+
+// Twenty runs at once in one folder, of two different alignments: the
+// report left is one of the two, byte for byte, never a splice.
+TEST_F(OutputSafety, ConcurrentRunsLeaveOneWholeReport) {
+  WriteWholeFile("other-first.txt", "500 0 40 90 200 480\n");
+  WriteWholeFile("other-second.txt", "520 0 40 95 210 500\n");
+  ASSERT_EQ(RunShell(Bin + "cutweave first.txt second.txt --quiet").status, 0);
+  const std::string one = ReadWholeFile("cutweave.txt");
+  ASSERT_EQ(RunShell(Bin + "cutweave other-first.txt other-second.txt --quiet").status, 0);
+  const std::string other = ReadWholeFile("cutweave.txt");
+  ASSERT_NE(one, other);
+
+  std::string all;
+  for (int k = 0; k < 20; ++k) {
+    all += Bin + "cutweave " + (k % 2 == 0 ? "first.txt second.txt" : "other-first.txt other-second.txt") +
+           " --quiet 2>/dev/null & ";
+  }
+  RunShell(all + "wait");
+  const std::string left = ReadWholeFile("cutweave.txt");
+  EXPECT_TRUE(left == one || left == other) << left;
+  for (const auto& entry : fs::directory_iterator(".")) {
+    EXPECT_FALSE(entry.path().filename().string().ends_with(".tmp")) << entry.path();
+  }
+}
+
+// An output that is an input, or another output, is refused before
+// anything is written; so are empty names and an --html folder that is a file.
+TEST_F(OutputSafety, RefusesAliasedOutputsBeforeWritingAnything) {
+  fs::create_symlink("first.txt", "link.txt");
+  WriteWholeFile("page", "a file");
+  struct Case {
+    const char* arguments;
+    int status;
+    const char* message;
+  };
+  const Case cases[] = {
+      {"--y4m first.txt", 1,
+       "cutweave: --y4m \"first.txt\" is the same file as the scene list \"first.txt\", which the run would "
+       "overwrite.\n"},
+      {"--map link.txt", 1,
+       "cutweave: --map \"link.txt\" is the same file as the scene list \"first.txt\", which the run would "
+       "overwrite.\n"},
+      {"--map ./cutweave.txt", 1,
+       "cutweave: The report \"cutweave.txt\" and --map \"./cutweave.txt\" are the same file; give each output a name "
+       "of its own.\n"},
+      {"--map out.csv --y4m out.csv", 1,
+       "cutweave: --y4m \"out.csv\" and --map \"out.csv\" are the same file; give each output a name of its own.\n"},
+      {"--html page", 1, "cutweave: --html \"page\" is a file, not a folder.\n"},
+      {"--map \"\"", 2, "cutweave: --map: An empty name names no file.\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.arguments);
+    WriteWholeFile("cutweave.txt", "the earlier report\n");
+    const Outcome outcome = RunShell(Bin + "cutweave first.txt second.txt " + c.arguments);
+    EXPECT_EQ(outcome.status, c.status);
+    EXPECT_EQ(FirstLine(outcome.err), c.message);
+    EXPECT_EQ(ReadWholeFile("first.txt"), "300 0 100 250\n");
+    EXPECT_EQ(ReadWholeFile("cutweave.txt"), "the earlier report\n");
+    EXPECT_FALSE(fs::exists("out.csv"));
+  }
+  // The report in place of a scene list would overwrite it as well.
+  WriteWholeFile("cutweave.txt", "300 0 100 250\n");
+  const Outcome report = RunShell(Bin + "cutweave cutweave.txt second.txt");
+  EXPECT_EQ(report.status, 1);
+  EXPECT_EQ(ReadWholeFile("cutweave.txt"), "300 0 100 250\n");
+}
+
+// A scene list read from a pipe is read once, whole: the alignment is the file's.
+TEST_F(OutputSafety, APipedSceneListAlignsAsTheFile) {
+  ASSERT_EQ(RunShell(Bin + "cutweave " + Examples + "broadcast.txt " + Examples + "disc.txt --quiet").status, 0);
+  const std::string fromFiles = ReadWholeFile("cutweave.txt");
+  fs::remove("cutweave.txt");
+  const Outcome piped = RunShell(Bin + "cutweave <(cat " + Examples + "broadcast.txt) <(cat " + Examples + "disc.txt) --quiet");
+  EXPECT_EQ(piped.status, 0) << piped.err;
+  EXPECT_EQ(ReadWholeFile("cutweave.txt"), fromFiles);
+  EXPECT_EQ(ReadWholeFile(Examples + "expected-cutweave.txt"), fromFiles);
+}
+
+// Endless and unfit inputs fail at once with one line: a twin of /dev/zero
+// made here, a directory, and values the options cannot take.
+TEST_F(OutputSafety, EndlessAndUnfitInputsFailAtOnce) {
+  if (::mknod("zero", S_IFCHR | 0666, makedev(1, 5)) == 0) {
+    const auto started = std::chrono::steady_clock::now();
+    const Outcome zero = RunShell(Bin + "cutweave-scenes convert zero --frames 30");
+    EXPECT_EQ(zero.status, 1);
+    EXPECT_EQ(zero.err,
+              "cutweave-scenes: \"zero\", line 1: the line is longer than 1024 KiB, which no file that cutweave-scenes "
+              "converts has.\n");
+    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(20)) << "read far past the limit";
+  }
+  fs::create_directory("folder");
+  EXPECT_EQ(RunShell(Bin + "cutweave-scenes convert folder --frames 30").err,
+            "cutweave-scenes: Cannot read \"folder\": Is a directory.\n");
+  struct Case {
+    std::string commandLine;
+    const char* message;
+  };
+  const Case cases[] = {
+      {Bin + "cutweave first.txt second.txt --skipcost=+-5",
+       "cutweave: --skipcost: \"+-5\" is not a whole number from -2147483648 to 2147483647.\n"},
+      {Bin + "cutweave-scenes detect v.mp4 --threshold nan", "cutweave-scenes: --threshold: \"nan\" is not a number from 0 to 100.\n"},
+      {Bin + "cutweave-scenes detect v.mp4 --threshold 1e1", "cutweave-scenes: --threshold: \"1e1\" is not a number from 0 to 100.\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.commandLine);
+    const Outcome outcome = RunShell(c.commandLine);
+    EXPECT_EQ(outcome.status, 2);
+    EXPECT_EQ(FirstLine(outcome.err), c.message);
+  }
+}
+
+}  // namespace
+}  // namespace cutweave
