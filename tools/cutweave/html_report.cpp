@@ -1,9 +1,13 @@
-// Fetches the comparison clip's frames row by row, writes their thumbnails and then the page.
+// Fetches the comparison clip's frames row by row, writes their thumbnails, then the page, then clears out old thumbnails.
 #include "tools/cutweave/html_report.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
+#include <functional>
+#include <map>
+#include <regex>
 #include <set>
 #include <stdexcept>
 #include <string>
@@ -19,15 +23,38 @@ namespace {
 
 constexpr std::string_view ThumbnailFolder = "thumbs";
 
-// The thumbnail's name tells which source frame it shows, so a frame served
-// for several output frames is written once.
-std::string ThumbnailName(const ComparisonFrame& source) {
+// Which source frame a thumbnail shows, so that a frame served for several
+// output frames is written once.
+std::string SourceFrameName(const ComparisonFrame& source) {
   switch (source.source) {
-    case FrameSource::FirstClip: return "first-" + std::to_string(source.frame) + ".jpg";
-    case FrameSource::SecondClip: return "second-" + std::to_string(source.frame) + ".jpg";
+    case FrameSource::FirstClip: return "first-" + std::to_string(source.frame);
+    case FrameSource::SecondClip: return "second-" + std::to_string(source.frame);
     case FrameSource::Blank: break;
   }
-  return "blank.jpg";
+  return "blank";
+}
+
+// The file name carries a digest of the picture too: a new run never
+// rewrites a thumbnail that the page of an earlier one shows with other
+// content, so an interrupted run leaves the old page with its own pictures.
+std::string ThumbnailFileName(const std::string& sourceFrame, const std::string& jpeg) {
+  char digest[17];
+  std::snprintf(digest, sizeof digest, "%016llx",
+                static_cast<unsigned long long>(std::hash<std::string>{}(jpeg)));
+  return sourceFrame + "-" + digest + ".jpg";
+}
+
+// Removes the thumbnails an earlier run made that the new page does not
+// show. Only names of the forms this writer makes, now or before it tagged
+// them with a digest, are touched; anything else in the folder stays.
+void RemoveUnusedThumbnails(const std::filesystem::path& thumbnailFolder, const std::set<std::string>& used) {
+  static const std::regex ownName("(first|second)-[0-9]+(-[0-9a-f]{16})?\\.jpg|blank(-[0-9a-f]{16})?\\.jpg");
+  std::error_code error;
+  for (const auto& entry : std::filesystem::directory_iterator(thumbnailFolder, error)) {
+    const std::string name = entry.path().filename().string();
+    if (!entry.is_regular_file(error) || used.contains(name) || !std::regex_match(name, ownName)) continue;
+    std::filesystem::remove(entry.path(), error);
+  }
 }
 
 
@@ -55,7 +82,8 @@ void WriteHtmlReport(const std::filesystem::path& folder, const Alignment& summa
 
   const ProgressScope scope(progress);
   const int total = ComparisonFrameCount(pairs);
-  std::set<std::string> written;
+  std::map<std::string, std::string> written;  // source frame, file name
+  std::set<std::string> used;
   std::vector<RowThumbnails> thumbnails(pairs.size());
   for (std::size_t k = 0; k < pairs.size(); ++k) {
     for (std::int32_t e = 0; e < FramesPerPair; ++e) {
@@ -66,19 +94,23 @@ void WriteHtmlReport(const std::filesystem::path& folder, const Alignment& summa
         scope.Update(n + 1, total);
         continue;
       }
-      const std::string name = ThumbnailName(source);
-      const std::string relative = std::string(ThumbnailFolder) + "/" + name;
-      thumbnails[k][static_cast<std::size_t>(e)] = relative;
-      if (!written.contains(name)) {
+      const std::string sourceFrame = SourceFrameName(source);
+      auto file = written.find(sourceFrame);
+      if (file == written.end()) {
         const PVideoFrame frame = comparison->GetFrame(n, &env);
         if (!frame) throw std::runtime_error("The comparison clip gave no frame " + std::to_string(n) + ".");
-        WriteWholeFile((folder / ThumbnailFolder / name).string(), encoder.Encode(*frame));
-        written.insert(name);
+        const std::string jpeg = encoder.Encode(*frame);
+        const std::string name = ThumbnailFileName(sourceFrame, jpeg);
+        WriteWholeFile((folder / ThumbnailFolder / name).string(), jpeg);
+        file = written.emplace(sourceFrame, name).first;
+        used.insert(name);
       }
+      thumbnails[k][static_cast<std::size_t>(e)] = std::string(ThumbnailFolder) + "/" + file->second;
       scope.Update(n + 1, total);
     }
   }
   WriteWholeFile((folder / HtmlPageName).string(), HtmlReportPage(summary, thumbnails, context));
+  RemoveUnusedThumbnails(folder / ThumbnailFolder, used);
 }
 
 }  // namespace cutweave

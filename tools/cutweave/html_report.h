@@ -27,7 +27,11 @@ inline constexpr int ThumbnailWidth = 128;
 // Creates `folder` if needed and writes the page and, under "thumbs/", one
 // JPEG file per distinct frame that the comparison clip serves for the rows'
 // output frames 8k to 8k + 7 (the same source frame is fetched and written
-// once). `comparison` is the clip that the rows' alignment produced; its
+// once), named after the frame and a digest of its picture. Every file is
+// written whole (see OutputFile), the thumbnails before the page, and the
+// thumbnails of an earlier run that the new page does not show are removed
+// afterwards, so a reader sees the old page with its pictures or the new one
+// with its own. `comparison` is the clip that the rows' alignment produced; its
 // frames are fetched through `env`. Throws std::runtime_error naming the
 // folder or file that cannot be written, AvisynthError when the clip refuses
 // a frame, and a std::runtime_error with HtmlNeedsFfmpegMessage when

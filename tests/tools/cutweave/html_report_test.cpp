@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <regex>
 #include <set>
 #include <tuple>
 #include <string>
@@ -92,6 +93,18 @@ class HtmlReportTest : public ::testing::Test {
   testing::ScratchDirectory scratch;
   fs::path folder = scratch.Path() / "report";
   Alignment summary = SampleSummary();
+  // A thumbnail's name without the digest of its picture: "first-33.jpg".
+  static std::string SourceFrameOf(const fs::path& file) {
+    return std::regex_replace(file.filename().string(), std::regex("-[0-9a-f]{16}\\.jpg$"), ".jpg");
+  }
+  // The thumbnail file of a source frame named as SourceFrameOf gives it.
+  fs::path ThumbnailOf(const std::string& sourceFrame) const {
+    for (const auto& entry : fs::directory_iterator(folder / "thumbs")) {
+      if (SourceFrameOf(entry.path()) == sourceFrame && entry.path().filename() != sourceFrame) return entry.path();
+    }
+    return folder / "thumbs" / sourceFrame;
+  }
+
   ScriptEnvironment env;
   PClip comparison;
   int requests = 0;
@@ -100,7 +113,7 @@ class HtmlReportTest : public ::testing::Test {
 TEST_F(HtmlReportTest, WritesEveryDistinctServedFrameOnceAsADecodableThumbnail) {
   WriteReport();
   std::set<std::string> files;
-  for (const auto& entry : fs::directory_iterator(folder / "thumbs")) files.insert(entry.path().filename().string());
+  for (const auto& entry : fs::directory_iterator(folder / "thumbs")) files.insert(SourceFrameOf(entry.path()));
   // Row 3's one-frame scene is one file; a side without a scene has none.
   const std::set<std::string> expected = {
       "first-0.jpg",   "first-33.jpg",  "first-66.jpg",  "first-99.jpg",  "second-0.jpg",   "second-34.jpg",
@@ -110,7 +123,7 @@ TEST_F(HtmlReportTest, WritesEveryDistinctServedFrameOnceAsADecodableThumbnail) 
   EXPECT_EQ(files, expected);
   EXPECT_EQ(requests, static_cast<int>(expected.size()));
   for (const std::string& name : files) {
-    const DecodedPicture picture = DecodeJpeg(folder / "thumbs" / name);
+    const DecodedPicture picture = DecodeJpeg(ThumbnailOf(name));
     EXPECT_EQ(picture.width, 128) << name;
     EXPECT_EQ(picture.height, 72) << name;
     EXPECT_GT(picture.meanLuma, 8) << name;
@@ -125,6 +138,26 @@ struct RecordedProgress final : Progress {
   std::vector<std::pair<std::int64_t, std::int64_t>> reports;
   int finished = 0;
 };
+
+// Thumbnails of an earlier run that the new page does not show go; files of
+// other names, and names this writer never makes, stay.
+TEST_F(HtmlReportTest, RemovesTheUnusedThumbnailsOfAnEarlierRunAndNothingElse) {
+  fs::create_directories(folder / "thumbs");
+  const std::vector<std::string> stale = {"first-999.jpg", "second-5-0123456789abcdef.jpg", "blank.jpg"};
+  const std::vector<std::string> foreign = {"notes.txt", "first-1.png", "first-x.jpg", "second-5-cafe.jpg"};
+  for (const std::string& name : stale) testing::WriteWholeFile(folder / "thumbs" / name, "old");
+  for (const std::string& name : foreign) testing::WriteWholeFile(folder / "thumbs" / name, "kept");
+  WriteReport();
+  for (const std::string& name : stale) EXPECT_FALSE(fs::exists(folder / "thumbs" / name)) << name;
+  for (const std::string& name : foreign) EXPECT_EQ(testing::ReadWholeFile(folder / "thumbs" / name), "kept") << name;
+  const std::string page = testing::ReadWholeFile(folder / "index.html");
+  for (const auto& entry : fs::directory_iterator(folder / "thumbs")) {
+    const std::string name = entry.path().filename().string();
+    if (name.ends_with(".jpg") && SourceFrameOf(entry.path()) != name) {
+      EXPECT_NE(page.find("thumbs/" + name), std::string::npos) << name << " is left but not shown";
+    }
+  }
+}
 
 TEST_F(HtmlReportTest, ReportsProgressOverEveryOutputFrameThenTheEnd) {
   RecordedProgress progress;
@@ -141,7 +174,7 @@ TEST_F(HtmlReportTest, ScalesASecondClipOfAnotherSizeToTheSameThumbnail) {
   wide.width = 853;  // odd sizes lose their last column and row
   wide.height = 481;
   WriteReport(wide);
-  const DecodedPicture picture = DecodeJpeg(folder / "thumbs" / "second-0.jpg");
+  const DecodedPicture picture = DecodeJpeg(ThumbnailOf("second-0.jpg"));
   EXPECT_EQ(picture.width, 128);
   EXPECT_EQ(picture.height, 72);
 }
