@@ -42,11 +42,6 @@ constexpr Cost SaturatingSquare(Cost d) noexcept {
   return square;
 }
 
-// end - start of one scene; exact, possibly negative.
-constexpr Cost SceneLength(const Scene& scene) noexcept {
-  return Cost{scene.end} - Cost{scene.start};
-}
-
 // The length of the merged span from the start of `earlier` to the end of
 // `later`, gap included.
 constexpr Cost SpanLength(const Scene& earlier, const Scene& later) noexcept {

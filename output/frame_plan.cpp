@@ -15,7 +15,7 @@ constexpr std::int64_t Int32Max = std::numeric_limits<std::int32_t>::max();
 // can put the last sample below the range, and that is clamped.
 std::int32_t SampleFrame(const Scene& scene, std::int32_t sample) {
   const std::int64_t start = scene.start;
-  const std::int64_t span = std::int64_t{scene.end} - start - 1;
+  const std::int64_t span = SceneLength(scene) - 1;
   const std::int64_t frame = start + (span * sample) / 3;
   return static_cast<std::int32_t>(std::clamp(frame, Int32Min, Int32Max));
 }

@@ -15,6 +15,12 @@ struct Scene {
   friend bool operator==(const Scene&, const Scene&) = default;
 };
 
+// The length of a scene, end - start: exact in 64 bits, negative for a scene
+// whose end lies before its start.
+constexpr std::int64_t SceneLength(const Scene& scene) noexcept {
+  return std::int64_t{scene.end} - std::int64_t{scene.start};
+}
+
 // The last frame of a scene, end - 1, the inclusive form in which the report
 // and the map print it. Taken in 64 bits so that a scene ending at the
 // smallest 32-bit value still has an exact last frame.

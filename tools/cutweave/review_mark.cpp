@@ -4,16 +4,11 @@
 #include <algorithm>
 
 namespace cutweave {
-namespace {
-
-std::int64_t Length(const Scene& scene) { return std::int64_t{scene.end} - scene.start; }
-
-}  // namespace
 
 bool NeedsReview(const AlignmentRow& row) {
   std::int64_t length = 1;
-  if (row.pair.hasFirst) length = std::max(length, Length(row.pair.first));
-  if (row.pair.hasSecond) length = std::max(length, Length(row.pair.second));
+  if (row.pair.hasFirst) length = std::max(length, SceneLength(row.pair.first));
+  if (row.pair.hasSecond) length = std::max(length, SceneLength(row.pair.second));
   // length is below 2^33, so the product cannot overflow for this small factor.
   return row.cost > length * ReviewCostPerFrame;
 }
