@@ -47,11 +47,11 @@ std::string CountsSummary(const RetimeCounts& counts, FromSide from) {
   if (!counts.shifts.empty()) {
     text += " (";
     // Clips of different rates give nearly every event a shift of its own.
-    constexpr std::size_t kShiftsShown = 6;
+    constexpr std::size_t ShiftsShown = 6;
     std::size_t shown = 0;
     int others = 0;
     for (const auto& [shift, count] : counts.shifts) {
-      if (shown == kShiftsShown) {
+      if (shown == ShiftsShown) {
         others += count;
         continue;
       }

@@ -18,9 +18,9 @@
 namespace cutweave::retime {
 namespace {
 
-constexpr int kUsageError = 2;
+constexpr int UsageError = 2;
 
-constexpr const char* kSynopsis =
+constexpr const char* Synopsis =
     "usage: cutweave-retime --map MAP.json [--from second|first] [--keep-unmatched] [--quiet] IN OUT\n"
     "Run \"cutweave-retime --help\" for more.\n";
 
@@ -102,8 +102,8 @@ ParsedRetimeCommandLine ParseRetimeCommandLine(int argc, const char* const* argv
     std::fputs(app.help().c_str(), out);
     return {std::nullopt, 0};
   } catch (const CLI::Error& error) {
-    std::fprintf(err, "cutweave-retime: %s\n%s", Sentence(error.what()).c_str(), kSynopsis);
-    return {std::nullopt, kUsageError};
+    std::fprintf(err, "cutweave-retime: %s\n%s", Sentence(error.what()).c_str(), Synopsis);
+    return {std::nullopt, UsageError};
   }
   return {std::move(options), 0};
 }

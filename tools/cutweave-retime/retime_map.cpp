@@ -17,9 +17,9 @@ namespace {
 __extension__ using Wide = __int128;
 
 // Times beyond about 35 years of milliseconds are taken as that far.
-constexpr std::int64_t kTickLimit = std::int64_t{1} << 40;
-constexpr std::int64_t kRateLimit = std::int64_t{1} << 32;
-constexpr std::int64_t kTicksPerSecondLimit = 1'000'000;
+constexpr std::int64_t TickLimit = std::int64_t{1} << 40;
+constexpr std::int64_t RateLimit = std::int64_t{1} << 32;
+constexpr std::int64_t TicksPerSecondLimit = 1'000'000;
 
 Wide FloorDivide(Wide numerator, Wide denominator) {
   Wide quotient = numerator / denominator;
@@ -27,16 +27,16 @@ Wide FloorDivide(Wide numerator, Wide denominator) {
   return quotient;
 }
 
-std::int64_t ClampTicks(std::int64_t ticks) { return std::clamp(ticks, -kTickLimit, kTickLimit); }
+std::int64_t ClampTicks(std::int64_t ticks) { return std::clamp(ticks, -TickLimit, TickLimit); }
 
 void CheckRate(const FrameRate& rate) {
-  if (rate.numerator < 1 || rate.numerator > kRateLimit || rate.denominator < 1 || rate.denominator > kRateLimit)
+  if (rate.numerator < 1 || rate.numerator > RateLimit || rate.denominator < 1 || rate.denominator > RateLimit)
     throw std::invalid_argument("the frame rate " + std::to_string(rate.numerator) + "/" +
                                 std::to_string(rate.denominator) + " is not a fraction of two numbers from 1 to 2^32");
 }
 
 void CheckTicksPerSecond(std::int64_t ticksPerSecond) {
-  if (ticksPerSecond < 1 || ticksPerSecond > kTicksPerSecondLimit)
+  if (ticksPerSecond < 1 || ticksPerSecond > TicksPerSecondLimit)
     throw std::invalid_argument("a time unit of 1/" + std::to_string(ticksPerSecond) +
                                 " second is outside 1 to 1/1000000 second");
 }
@@ -139,7 +139,7 @@ std::int64_t RetimeMap::Move(std::int64_t ticks, std::int64_t ticksPerSecond, co
       target_.denominator;
   const Wide denominator = Wide{source_.denominator} * target_.numerator;
   const Wide moved = FloorDivide(2 * numerator + denominator, 2 * denominator);
-  return static_cast<std::int64_t>(std::clamp<Wide>(moved, -kTickLimit, kTickLimit));
+  return static_cast<std::int64_t>(std::clamp<Wide>(moved, -TickLimit, TickLimit));
 }
 
 }  // namespace cutweave::retime

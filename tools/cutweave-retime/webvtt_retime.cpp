@@ -9,7 +9,7 @@
 namespace cutweave::retime {
 namespace {
 
-constexpr std::int64_t kMillisecondsPerSecond = 1000;
+constexpr std::int64_t MillisecondsPerSecond = 1000;
 
 // A WebVTT timestamp: [hh:]mm:ss.ttt, hours of two or more digits.
 struct Timestamp {
@@ -49,7 +49,7 @@ std::optional<Timestamp> TakeTimestamp(std::string_view& text) {
     if (hourText.size() < 2 || hourText.size() > 9 || !Digits(hourText, hourText.size(), hours)) return std::nullopt;
   }
   text.remove_prefix(length);
-  return Timestamp{((hours * 60 + minutes) * 60 + seconds) * kMillisecondsPerSecond + fraction, withHours};
+  return Timestamp{((hours * 60 + minutes) * 60 + seconds) * MillisecondsPerSecond + fraction, withHours};
 }
 
 std::string FormatTimestamp(std::int64_t milliseconds, bool withHours) {
@@ -130,7 +130,7 @@ std::string RetimeWebVtt(std::string_view text, EventMover& mover) {
     if (!timing) {
       for (std::size_t t = k; t < end; ++t) result += lines[t];
     } else if (const auto moved = mover.Move({timing->start.milliseconds, timing->end.milliseconds},
-                                             kMillisecondsPerSecond)) {
+                                             MillisecondsPerSecond)) {
       for (std::size_t t = k; t < end; ++t) {
         if (t != *timingAt) {
           result += lines[t];

@@ -5,6 +5,8 @@ add_library(cutweave_alignment_outputs STATIC
   ${CMAKE_CURRENT_LIST_DIR}/review_mark.cpp
   ${CMAKE_CURRENT_LIST_DIR}/review_mark.h
   ${CMAKE_CURRENT_LIST_DIR}/contact_sheet.h
+  ${CMAKE_CURRENT_LIST_DIR}/frame_pass.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/frame_pass.h
   ${CMAKE_CURRENT_LIST_DIR}/html_page.cpp
   ${CMAKE_CURRENT_LIST_DIR}/html_page.h
   ${CMAKE_CURRENT_LIST_DIR}/html_report.h
@@ -13,6 +15,12 @@ add_library(cutweave_alignment_outputs STATIC
   ${CMAKE_CURRENT_LIST_DIR}/map_writer.cpp
   ${CMAKE_CURRENT_LIST_DIR}/map_writer.h
   ${CMAKE_CURRENT_LIST_DIR}/path_plot.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/picture_signature.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/picture_signature.h
+  ${CMAKE_CURRENT_LIST_DIR}/picture_marks.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/picture_marks.h
+  ${CMAKE_CURRENT_LIST_DIR}/picture_sampler.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/picture_sampler.h
   ${CMAKE_CURRENT_LIST_DIR}/path_plot.h
 )
 target_link_libraries(cutweave_alignment_outputs

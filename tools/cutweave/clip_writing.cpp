@@ -1,28 +1,28 @@
-// The frame loop that renders a clip into a Y4M stream.
+// The Y4M stream fed from the frame pass, and the whole clip rendered through it.
 #include "tools/cutweave/clip_writing.h"
-
-#include <optional>
-
-#include "tools/cutweave/y4m_writer.h"
 
 namespace cutweave {
 
+void Y4mClipWriter::Open() {
+  writer_.emplace(path_);
+  writer_->WriteHeader(vi_);
+}
+
+void Y4mClipWriter::Take(int n, const VideoFrame& frame) {
+  if (!writer_) Open();
+  writer_->WriteFrame(frame, n);
+}
+
+void Y4mClipWriter::Finish() {
+  if (!writer_) Open();
+  writer_->Close();
+}
+
 void WriteClipAsY4m(const PClip& clip, IScriptEnvironment& env, const std::string& path, Progress* progress) {
-  const VideoInfo& vi = clip->GetVideoInfo();
-  const ProgressScope scope(progress);
-  std::optional<Y4mWriter> writer;
-  const auto open = [&] {
-    writer.emplace(path);
-    writer->WriteHeader(vi);
-  };
-  for (int n = 0; n < vi.num_frames; ++n) {
-    const PVideoFrame frame = clip->GetFrame(n, &env);
-    if (!writer) open();
-    writer->WriteFrame(*frame, n);
-    scope.Update(n + 1, vi.num_frames);
-  }
-  if (!writer) open();
-  writer->Close();
+  Y4mClipWriter writer(path, clip->GetVideoInfo());
+  ServedFrameSink* const sinks[] = {&writer};
+  PassComparisonFrames(clip, env, sinks, progress);
+  writer.Finish();
 }
 
 }  // namespace cutweave

@@ -129,7 +129,7 @@ class SampleScaler {
  private:
   int width_;
   int height_;
-  const std::filesystem::path& file_;
+  std::filesystem::path file_;
   ScalerHandle scaler_;
   int scalerWidth_ = 0;
   int scalerHeight_ = 0;
@@ -187,40 +187,84 @@ SheetLayout SheetLayoutFor(std::size_t rows, int sampleWidth, int sampleHeight) 
   return layout;
 }
 
-void WriteContactSheet(const std::filesystem::path& file, const Alignment& summary, const PClip& comparison,
-                       IScriptEnvironment& env, double pixelAspect) {
-  const VideoInfo& info = comparison->GetVideoInfo();
+namespace {
+
+class DrawnContactSheet final : public ContactSheet {
+ public:
+  DrawnContactSheet(std::filesystem::path file, const Alignment& summary, SheetLayout layout)
+      : file_(std::move(file)),
+        summary_(summary),
+        layout_(layout),
+        canvas_(layout.width, layout.height),
+        scaler_(layout.sampleWidth, layout.sampleHeight, file_) {}
+
+  bool Wants(int n) const override {
+    if (n < 0 || n % SamplesPerSide != 1) return false;
+    const auto row = static_cast<std::size_t>(n / FramesPerPair);
+    if (row >= summary_.rows.size()) return false;
+    const AlignedPair& pair = summary_.rows[row].pair;
+    return n % FramesPerPair < SamplesPerSide ? pair.hasFirst : pair.hasSecond;
+  }
+
+  void Take(int n, const VideoFrame& frame) override {
+    if (!Wants(n)) return;
+    const int k = n / FramesPerPair;
+    const int side = n % FramesPerPair < SamplesPerSide ? 0 : 1;
+    const int x = SheetGap + (k % SheetColumns) * layout_.cellWidth + SheetGap + side * (layout_.sampleWidth + SheetGap);
+    const int y = SheetGap + (k / SheetColumns) * layout_.cellHeight + SheetGap;
+    scaler_.Draw(frame, canvas_, x, y);
+  }
+
+  void Finish(std::span<const RowPictureCheck> checks) override {
+    for (std::size_t k = 0; k < summary_.rows.size(); ++k) {
+      const AlignmentRow& row = summary_.rows[k];
+      const int x = SheetGap + static_cast<int>(k % SheetColumns) * layout_.cellWidth;
+      const int y = SheetGap + static_cast<int>(k / SheetColumns) * layout_.cellHeight;
+      const std::array<bool, 2> present = {row.pair.hasFirst, row.pair.hasSecond};
+      for (int side = 0; side < 2; ++side) {
+        if (present[static_cast<std::size_t>(side)]) continue;
+        canvas_.Fill(x + SheetGap + side * (layout_.sampleWidth + SheetGap), y + SheetGap, layout_.sampleWidth,
+                     layout_.sampleHeight, SheetAbsentColour);
+      }
+      const bool marked = k < checks.size() && checks[k].mark != PictureMark::None;
+      const int bandY = y + SheetGap + layout_.sampleHeight;
+      canvas_.Fill(x + SheetGap, bandY, layout_.cellWidth - 2 * SheetGap, SheetBand,
+                   marked ? SheetReviewColour : BandColour(row));
+      canvas_.Text(x + SheetGap + 3, bandY + (SheetBand - 5 * GlyphScale) / 2,
+                   std::to_string(k) + " " + std::string(RowKindName(row.kind)), x + layout_.cellWidth - SheetGap);
+    }
+    WriteWholeFile(file_.string(), EncodePng(canvas_, file_));
+  }
+
+ private:
+  std::filesystem::path file_;
+  const Alignment& summary_;
+  SheetLayout layout_;
+  Canvas canvas_;
+  SampleScaler scaler_;
+};
+
+}  // namespace
+
+std::unique_ptr<ContactSheet> NewContactSheet(const std::filesystem::path& file, const Alignment& summary,
+                                              const VideoInfo& comparison, double pixelAspect) {
   const double aspect = pixelAspect > 0 && std::isfinite(pixelAspect) ? pixelAspect : 1.0;
-  const ThumbnailSize sample = ThumbnailSizeFor(
-      static_cast<int>(std::clamp(std::lround(info.width * aspect), 1L, 1L << 20)), info.height, SheetSampleWidth);
+  const ThumbnailSize sample =
+      ThumbnailSizeFor(static_cast<int>(std::clamp(std::lround(comparison.width * aspect), 1L, 1L << 20)),
+                       comparison.height, SheetSampleWidth);
   const SheetLayout layout = SheetLayoutFor(summary.rows.size(), sample.width, sample.height);
   if (static_cast<std::int64_t>(layout.height) * layout.width > (std::int64_t{1} << 28))
     throw std::runtime_error("The contact sheet \"" + file.string() + "\" would be too large for " +
                              std::to_string(summary.rows.size()) + " rows.");
-  Canvas canvas(layout.width, layout.height);
-  SampleScaler scaler(sample.width, sample.height, file);
-  for (std::size_t k = 0; k < summary.rows.size(); ++k) {
-    const AlignmentRow& row = summary.rows[k];
-    const int x = SheetGap + static_cast<int>(k % SheetColumns) * layout.cellWidth;
-    const int y = SheetGap + static_cast<int>(k / SheetColumns) * layout.cellHeight;
-    const std::array<bool, 2> present = {row.pair.hasFirst, row.pair.hasSecond};
-    for (int side = 0; side < 2; ++side) {
-      const int sampleX = x + SheetGap + side * (sample.width + SheetGap);
-      if (!present[static_cast<std::size_t>(side)]) {
-        canvas.Fill(sampleX, y + SheetGap, sample.width, sample.height, SheetAbsentColour);
-        continue;
-      }
-      const int n = static_cast<int>(k) * FramesPerPair + side * SamplesPerSide + 1;
-      const PVideoFrame frame = comparison->GetFrame(n, &env);
-      if (!frame) throw std::runtime_error("The comparison clip gave no frame " + std::to_string(n) + ".");
-      scaler.Draw(*frame, canvas, sampleX, y + SheetGap);
-    }
-    const int bandY = y + SheetGap + sample.height;
-    canvas.Fill(x + SheetGap, bandY, layout.cellWidth - 2 * SheetGap, SheetBand, BandColour(row));
-    canvas.Text(x + SheetGap + 3, bandY + (SheetBand - 5 * GlyphScale) / 2,
-                std::to_string(k) + " " + std::string(RowKindName(row.kind)), x + layout.cellWidth - SheetGap);
-  }
-  WriteWholeFile(file.string(), EncodePng(canvas, file));
+  return std::make_unique<DrawnContactSheet>(file, summary, layout);
+}
+
+void WriteContactSheet(const std::filesystem::path& file, const Alignment& summary, const PClip& comparison,
+                       IScriptEnvironment& env, double pixelAspect) {
+  const std::unique_ptr<ContactSheet> sheet = NewContactSheet(file, summary, comparison->GetVideoInfo(), pixelAspect);
+  ServedFrameSink* const sinks[] = {sheet.get()};
+  PassComparisonFrames(comparison, env, sinks, nullptr);
+  sheet->Finish();
 }
 
 }  // namespace cutweave

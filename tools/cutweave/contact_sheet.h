@@ -2,10 +2,14 @@
 #pragma once
 
 #include <filesystem>
+#include <memory>
+#include <span>
 #include <string>
 
 #include "cutweave/alignment.h"
 #include "host/plugin_interface.h"
+#include "tools/cutweave/frame_pass.h"
+#include "tools/cutweave/picture_marks.h"
 
 namespace cutweave {
 
@@ -37,6 +41,22 @@ inline constexpr unsigned SheetSkipColour = 0x8a55b5;
 inline constexpr unsigned SheetReviewColour = 0xd62728;
 // A side without a scene: a plain grey field.
 inline constexpr unsigned SheetAbsentColour = 0x9a9a9a;
+
+// The sheet while the frame pass feeds it its samples: frames 8k + 1 and
+// 8k + 5 of the rows' present sides.
+class ContactSheet : public ServedFrameSink {
+ public:
+  // Draws the bands (red also for a row with a picture mark in `checks`,
+  // none or one per row) and writes the file.
+  virtual void Finish(std::span<const RowPictureCheck> checks = {}) = 0;
+};
+
+// A sheet of the rows, to be written to `file`; the rows must outlive it. Its
+// samples are scaled by libswscale and the picture coded by libavcodec, in
+// the video module for the command. Throws std::runtime_error naming the
+// file when the sheet would be too large.
+std::unique_ptr<ContactSheet> NewContactSheet(const std::filesystem::path& file, const Alignment& summary,
+                                              const VideoInfo& comparison, double pixelAspect);
 
 // Writes the sheet of the rows as a PNG file: for row k, the comparison
 // clip's frames 8k + 1 and 8k + 5 (a third into each side's scene) at

@@ -4,9 +4,9 @@
 
 namespace cutweave {
 
-void WriteContactSheet(const std::filesystem::path& file, const Alignment& summary, const PClip& comparison,
-                       IScriptEnvironment& env, double pixelAspect) {
-  video::LoadVideoModule().WriteContactSheet(file, summary, comparison, env, pixelAspect);
+std::unique_ptr<ContactSheet> NewContactSheet(const std::filesystem::path& file, const Alignment& summary,
+                                              const VideoInfo& comparison, double pixelAspect) {
+  return video::LoadVideoModule().NewContactSheet(file, summary, comparison, pixelAspect);
 }
 
 }  // namespace cutweave

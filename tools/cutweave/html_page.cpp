@@ -53,8 +53,9 @@ table.rows td.samples { width: 30%; }
 .strip { display: flex; gap: 2px; max-width: 520px; }
 .strip img { flex: 1 1 0; min-width: 0; width: 0; height: auto; background: #000; }
 .strip.absent { align-items: center; justify-content: center; background: repeating-linear-gradient(45deg, #eee 0 8px, #e2e2e2 8px 16px); border: 1px dashed #999; color: #555; font-size: 12px; }
-tr.review { background: #fde7e7; }
+tr.review, tr.picture-mark { background: #fde7e7; }
 tr.review td.kind::after { content: " review"; color: #d62728; font-weight: bold; }
+td.pictures .mark { display: block; color: #d62728; font-weight: bold; white-space: nowrap; }
 tr:target { outline: 2px solid #1f6fb4; }
 )";
 
@@ -101,19 +102,32 @@ std::string ClipTable(const HtmlPageContext& context) {
   return html;
 }
 
-constexpr std::string_view kLegend =
+constexpr std::string_view Legend =
     "<ul class=\"legend\"><li class=\"match\"><span class=\"swatch\"></span>match</li>"
     "<li class=\"merge\"><span class=\"swatch\"></span>merge</li>"
     "<li class=\"skip\"><span class=\"swatch\"></span>scene in one clip only (bar beside its axis)</li>"
     "<li class=\"review\"><span class=\"swatch\"></span>marked for review</li></ul>";
 
+PictureMark MarkOf(std::span<const RowPictureCheck> checks, std::size_t row) {
+  return row < checks.size() ? checks[row].mark : PictureMark::None;
+}
+
+// "pictures differ" for the mark named "pictures-differ".
+std::string MarkText(PictureMark mark) {
+  std::string text(PictureMarkName(mark));
+  std::replace(text.begin(), text.end(), '-', ' ');
+  return text;
+}
+
 // Links to every marked row, so that a long table need not be scrolled through.
-std::string MarkedIndex(const Alignment& summary) {
+std::string MarkedIndex(const Alignment& summary, std::span<const RowPictureCheck> checks) {
   std::string links;
   std::size_t count = 0;
   for (std::size_t k = 0; k < summary.rows.size(); ++k) {
-    if (!NeedsReview(summary.rows[k])) continue;
-    links += "<a href=\"#row-" + std::to_string(k) + "\">" + std::to_string(k) + "</a>";
+    const PictureMark mark = MarkOf(checks, k);
+    if (!NeedsReview(summary.rows[k]) && mark == PictureMark::None) continue;
+    links += "<a href=\"#row-" + std::to_string(k) + "\">" + std::to_string(k) +
+             (mark == PictureMark::None ? std::string() : " (" + MarkText(mark) + ")") + "</a>";
     ++count;
   }
   if (count == 0) return "<p class=\"marked\">No row is marked for review.</p>";
@@ -167,11 +181,20 @@ std::string Samples(bool present, const RowThumbnails& files, std::size_t from, 
   return html;
 }
 
+std::string PicturesCell(std::span<const RowPictureCheck> checks, std::size_t row) {
+  if (row >= checks.size()) return "<td class=\"num pictures\"></td>";
+  const RowPictureCheck& check = checks[row];
+  std::string html = "<td class=\"num pictures\">" + NumberCell(check.distance);
+  if (check.mark != PictureMark::None) html += "<span class=\"mark\">" + MarkText(check.mark) + "</span>";
+  return html + "</td>";
+}
+
 std::string TableRow(std::size_t index, const AlignmentRow& row, const RowThumbnails& files,
-                     const HtmlPageContext& context) {
+                     const HtmlPageContext& context, std::span<const RowPictureCheck> checks) {
   const std::string k = std::to_string(index);
   std::string html = "<tr class=\"row";
   if (NeedsReview(row)) html += " review";
+  if (MarkOf(checks, index) != PictureMark::None) html += " picture-mark";
   html += "\" id=\"row-" + k + "\">";
   html += "<td class=\"num\">" + k + "</td>";
   html += "<td class=\"kind\">" + std::string(RowKindName(row.kind)) + "</td>";
@@ -180,6 +203,7 @@ std::string TableRow(std::size_t index, const AlignmentRow& row, const RowThumbn
   html += "<td class=\"num\">" + NumberCell(Shift(row.pair)) + "</td>";
   html += "<td class=\"num\">" + std::to_string(row.cost) + "</td>";
   html += "<td class=\"num\">" + NumberCell(row.d) + "</td>";
+  html += PicturesCell(checks, index);
   html += Samples(row.pair.hasFirst, files, 0, "first", context);
   html += Samples(row.pair.hasSecond, files, 4, "second", context);
   html += "</tr>\n";
@@ -205,7 +229,7 @@ std::string EscapeHtml(std::string_view text) {
 }
 
 std::string HtmlReportPage(const Alignment& summary, std::span<const RowThumbnails> thumbnails,
-                           const HtmlPageContext& context) {
+                           const HtmlPageContext& context, std::span<const RowPictureCheck> checks) {
   if (thumbnails.size() != summary.rows.size()) {
     throw std::invalid_argument("The report page needs the thumbnails of every row.");
   }
@@ -215,13 +239,14 @@ std::string HtmlReportPage(const Alignment& summary, std::span<const RowThumbnai
   html += Style;
   html += "</style></head>\n<body>\n<h1>Cutweave alignment</h1>\n";
   html += "<div class=\"overview\">" + Summary(summary, context) + "\n<figure class=\"plot\">" +
-          PathPlotSvg(summary.rows) + std::string(kLegend) + "</figure></div>\n";
-  html += MarkedIndex(summary) + "\n";
+          PathPlotSvg(summary.rows) + std::string(Legend) + "</figure></div>\n";
+  html += MarkedIndex(summary, checks) + "\n";
   html += "<table class=\"rows\"><thead><tr><th>row</th><th>kind</th><th>first frames</th><th>second frames</th>"
-          "<th>shift</th><th>cost</th><th>d</th><th>first clip samples</th><th>second clip samples</th></tr></thead>"
+          "<th>shift</th><th>cost</th><th>d</th><th title=\"bits in which the closest middle samples differ, of 63\">"
+          "pictures</th><th>first clip samples</th><th>second clip samples</th></tr></thead>"
           "<tbody>\n";
   for (std::size_t k = 0; k < summary.rows.size(); ++k) {
-    html += TableRow(k, summary.rows[k], thumbnails[k], context);
+    html += TableRow(k, summary.rows[k], thumbnails[k], context, checks);
   }
   html += "</tbody></table>\n</body></html>\n";
   return html;

@@ -8,6 +8,7 @@
 
 #include "cutweave/alignment.h"
 #include "tools/cutweave/map_timing.h"
+#include "tools/cutweave/picture_marks.h"
 
 namespace cutweave {
 
@@ -39,9 +40,12 @@ struct HtmlPageContext {
 // eight thumbnails, loaded lazily, which shrink with the window so that the
 // page fits 1,400 pixels. A side without a scene shows a labelled
 // placeholder (class "absent") in place of its thumbnails. `thumbnails` holds
-// one entry per row; an absent side's entries are not used.
+// one entry per row; an absent side's entries are not used. `checks`, when
+// given (one per row), adds each row's picture distance and marks the rows
+// whose pictures disagree or that miss a match (class "picture-mark"); the
+// index at the top lists them with the rows marked for their cost.
 std::string HtmlReportPage(const Alignment& summary, std::span<const RowThumbnails> thumbnails,
-                           const HtmlPageContext& context);
+                           const HtmlPageContext& context, std::span<const RowPictureCheck> checks = {});
 
 // `text` with &, <, >, " and ' replaced by character references.
 std::string EscapeHtml(std::string_view text);

@@ -1,4 +1,4 @@
-// Fetches the comparison clip's frames row by row, writes their thumbnails, then the page, then clears out old thumbnails.
+// The report folder fed from the frame pass: a thumbnail per distinct served frame, then the page, then old thumbnails cleared out.
 #include "tools/cutweave/html_report.h"
 
 #include <algorithm>
@@ -47,7 +47,9 @@ std::string ThumbnailFileName(const std::string& sourceFrame, const std::string&
 // Removes the thumbnails an earlier run made that the new page does not
 // show. Only names of the forms this writer makes, now or before it tagged
 // them with a digest, are touched; anything else in the folder stays.
-void RemoveUnusedThumbnails(const std::filesystem::path& thumbnailFolder, const std::set<std::string>& used) {
+void RemoveUnusedThumbnails(const std::filesystem::path& thumbnailFolder, const std::map<std::string, std::string>& written) {
+  std::set<std::string> used;
+  for (const auto& entry : written) used.insert(entry.second);
   static const std::regex ownName("(first|second)-[0-9]+(-[0-9a-f]{16})?\\.jpg|blank(-[0-9a-f]{16})?\\.jpg");
   std::error_code error;
   for (const auto& entry : std::filesystem::directory_iterator(thumbnailFolder, error)) {
@@ -57,60 +59,70 @@ void RemoveUnusedThumbnails(const std::filesystem::path& thumbnailFolder, const 
   }
 }
 
-
 }  // namespace
 
 bool HtmlReportAvailable() { return true; }
 
-void WriteHtmlReport(const std::filesystem::path& folder, const Alignment& summary, const PClip& comparison,
-                     IScriptEnvironment& env, HtmlPageContext context, Progress* progress) {
+HtmlReportFolder::HtmlReportFolder(std::filesystem::path folder, const Alignment& summary,
+                                   const VideoInfo& comparison, double pixelAspect)
+    : folder_(std::move(folder)), pairs_(Pairs(summary.rows)) {
   std::error_code error;
-  std::filesystem::create_directories(folder / ThumbnailFolder, error);
-  if (error) throw std::runtime_error("Cannot create the report folder \"" + folder.string() + "\": " + error.message());
-
-  const std::vector<AlignedPair> pairs = Pairs(summary.rows);
-  if (ComparisonFrameCount(pairs) / FramesPerPair != static_cast<std::int64_t>(pairs.size())) {
+  std::filesystem::create_directories(folder_ / ThumbnailFolder, error);
+  if (error) throw std::runtime_error("Cannot create the report folder \"" + folder_.string() + "\": " + error.message());
+  if (ComparisonFrameCount(pairs_) / FramesPerPair != static_cast<std::int64_t>(pairs_.size())) {
     throw std::runtime_error("The alignment has too many rows for one comparison clip.");
   }
-  const VideoInfo& info = comparison->GetVideoInfo();
-  const double aspect = context.pixelAspect > 0 && std::isfinite(context.pixelAspect) ? context.pixelAspect : 1.0;
-  const ThumbnailSize size = ThumbnailSizeFor(
-      static_cast<int>(std::clamp(std::lround(info.width * aspect), 1L, 1L << 20)), info.height, ThumbnailWidth);
-  context.thumbnailWidth = size.width;
-  context.thumbnailHeight = size.height;
-  ThumbnailEncoder encoder(size.width, size.height);
-
-  const ProgressScope scope(progress);
-  const int total = ComparisonFrameCount(pairs);
-  std::map<std::string, std::string> written;  // source frame, file name
-  std::set<std::string> used;
-  std::vector<RowThumbnails> thumbnails(pairs.size());
-  for (std::size_t k = 0; k < pairs.size(); ++k) {
+  const double aspect = pixelAspect > 0 && std::isfinite(pixelAspect) ? pixelAspect : 1.0;
+  size_ = ThumbnailSizeFor(static_cast<int>(std::clamp(std::lround(comparison.width * aspect), 1L, 1L << 20)),
+                           comparison.height, ThumbnailWidth);
+  encoder_ = std::make_unique<ThumbnailEncoder>(size_.width, size_.height);
+  names_.resize(pairs_.size() * FramesPerPair);
+  for (std::size_t k = 0; k < pairs_.size(); ++k) {
     for (std::int32_t e = 0; e < FramesPerPair; ++e) {
       const auto n = static_cast<std::int32_t>(static_cast<std::int64_t>(k) * FramesPerPair + e);
-      const ComparisonFrame source = MapComparisonFrame(pairs, n);
+      const ComparisonFrame source = MapComparisonFrame(pairs_, n);
       // An absent side is a labelled placeholder on the page, not black pictures.
-      if (source.source == FrameSource::Blank) {
-        scope.Update(n + 1, total);
-        continue;
-      }
-      const std::string sourceFrame = SourceFrameName(source);
-      auto file = written.find(sourceFrame);
-      if (file == written.end()) {
-        const PVideoFrame frame = comparison->GetFrame(n, &env);
-        if (!frame) throw std::runtime_error("The comparison clip gave no frame " + std::to_string(n) + ".");
-        const std::string jpeg = encoder.Encode(*frame);
-        const std::string name = ThumbnailFileName(sourceFrame, jpeg);
-        WriteWholeFile((folder / ThumbnailFolder / name).string(), jpeg);
-        file = written.emplace(sourceFrame, name).first;
-        used.insert(name);
-      }
-      thumbnails[k][static_cast<std::size_t>(e)] = std::string(ThumbnailFolder) + "/" + file->second;
-      scope.Update(n + 1, total);
+      if (source.source == FrameSource::Blank) continue;
+      names_[static_cast<std::size_t>(n)] = SourceFrameName(source);
     }
   }
-  WriteWholeFile((folder / HtmlPageName).string(), HtmlReportPage(summary, thumbnails, context));
-  RemoveUnusedThumbnails(folder / ThumbnailFolder, used);
+}
+
+bool HtmlReportFolder::Wants(int n) const {
+  if (n < 0 || static_cast<std::size_t>(n) >= names_.size()) return false;
+  const std::string& name = names_[static_cast<std::size_t>(n)];
+  return !name.empty() && !written_.contains(name);
+}
+
+void HtmlReportFolder::Take(int n, const VideoFrame& frame) {
+  if (!Wants(n)) return;
+  const std::string& sourceFrame = names_[static_cast<std::size_t>(n)];
+  const std::string jpeg = encoder_->Encode(frame);
+  const std::string name = ThumbnailFileName(sourceFrame, jpeg);
+  WriteWholeFile((folder_ / ThumbnailFolder / name).string(), jpeg);
+  written_.emplace(sourceFrame, name);
+}
+
+void HtmlReportFolder::WritePage(const Alignment& summary, HtmlPageContext context,
+                                 std::span<const RowPictureCheck> checks) const {
+  context.thumbnailWidth = size_.width;
+  context.thumbnailHeight = size_.height;
+  std::vector<RowThumbnails> thumbnails(pairs_.size());
+  for (std::size_t n = 0; n < names_.size(); ++n) {
+    const auto file = written_.find(names_[n]);
+    if (file == written_.end()) continue;
+    thumbnails[n / FramesPerPair][n % FramesPerPair] = std::string(ThumbnailFolder) + "/" + file->second;
+  }
+  WriteWholeFile((folder_ / HtmlPageName).string(), HtmlReportPage(summary, thumbnails, context, checks));
+  RemoveUnusedThumbnails(folder_ / ThumbnailFolder, written_);
+}
+
+void WriteHtmlReport(const std::filesystem::path& folder, const Alignment& summary, const PClip& comparison,
+                     IScriptEnvironment& env, HtmlPageContext context, Progress* progress) {
+  HtmlReportFolder report(folder, summary, comparison->GetVideoInfo(), context.pixelAspect);
+  ServedFrameSink* const sinks[] = {&report};
+  PassComparisonFrames(comparison, env, sinks, progress);
+  report.WritePage(summary, std::move(context));
 }
 
 }  // namespace cutweave

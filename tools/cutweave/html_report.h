@@ -2,12 +2,21 @@
 #pragma once
 
 #include <filesystem>
+#include <memory>
+#include <map>
+#include <span>
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include "cutweave/alignment.h"
+#include "cutweave/frame_plan.h"
 #include "host/plugin_interface.h"
 #include "tools/common/progress_line.h"
+#include "tools/cutweave/frame_pass.h"
 #include "tools/cutweave/html_page.h"
+#include "tools/cutweave/picture_marks.h"
+#include "tools/cutweave/thumbnails.h"
 
 namespace cutweave {
 
@@ -23,6 +32,32 @@ inline constexpr std::string_view HtmlPageName = "index.html";
 
 // The width of every thumbnail in pixels; the height follows the first clip's shape.
 inline constexpr int ThumbnailWidth = 128;
+
+// The report folder while the frame pass feeds it: made at construction,
+// then one thumbnail under "thumbs/" for every distinct source frame of the
+// rows' output frames (a side without a scene has none), then the page.
+class HtmlReportFolder final : public ServedFrameSink {
+ public:
+  // Creates `folder` and its "thumbs/"; throws std::runtime_error naming it
+  // when it cannot, and when the rows are too many for one comparison clip.
+  HtmlReportFolder(std::filesystem::path folder, const Alignment& summary, const VideoInfo& comparison,
+                   double pixelAspect);
+
+  bool Wants(int n) const override;
+  void Take(int n, const VideoFrame& frame) override;
+
+  // Writes index.html with these checks of the pictures (none, or one per row).
+  void WritePage(const Alignment& summary, HtmlPageContext context,
+                 std::span<const RowPictureCheck> checks = {}) const;
+
+ private:
+  std::filesystem::path folder_;
+  std::vector<AlignedPair> pairs_;
+  std::vector<std::string> names_;               // per output frame: its source frame, empty for a blank side
+  std::map<std::string, std::string> written_;  // source frame, thumbnail file name
+  ThumbnailSize size_;
+  std::unique_ptr<ThumbnailEncoder> encoder_;
+};
 
 // Creates `folder` if needed and writes the page and, under "thumbs/", one
 // JPEG file per distinct frame that the comparison clip serves for the rows'

@@ -15,6 +15,18 @@ void WriteHtmlReport(const std::filesystem::path&, const Alignment&, const PClip
   throw std::runtime_error(std::string(HtmlNeedsFfmpegMessage));
 }
 
+HtmlReportFolder::HtmlReportFolder(std::filesystem::path, const Alignment&, const VideoInfo&, double) {
+  throw std::runtime_error(std::string(HtmlNeedsFfmpegMessage));
+}
+bool HtmlReportFolder::Wants(int) const { return false; }
+void HtmlReportFolder::Take(int, const VideoFrame&) {}
+void HtmlReportFolder::WritePage(const Alignment&, HtmlPageContext, std::span<const RowPictureCheck>) const {}
+
+std::unique_ptr<ContactSheet> NewContactSheet(const std::filesystem::path&, const Alignment&, const VideoInfo&,
+                                              double) {
+  throw std::runtime_error(std::string(HtmlNeedsFfmpegMessage));
+}
+
 void WriteContactSheet(const std::filesystem::path&, const Alignment&, const PClip&, IScriptEnvironment&,
                        double) {
   throw std::runtime_error(std::string(HtmlNeedsFfmpegMessage));

@@ -77,6 +77,10 @@ nlohmann::json JsonClip(const MapClip& clip) {
           {"seconds", RoundedSeconds(clip.Seconds(clip.frames))}};
 }
 
+const RowPictureCheck* CheckOf(std::span<const RowPictureCheck> checks, std::size_t row) {
+  return row < checks.size() ? &checks[row] : nullptr;
+}
+
 bool EndsInJson(const std::filesystem::path& file) {
   std::string extension = file.extension().string();
   std::transform(extension.begin(), extension.end(), extension.begin(),
@@ -86,7 +90,8 @@ bool EndsInJson(const std::filesystem::path& file) {
 
 }  // namespace
 
-void WriteMapCsv(const Alignment& summary, const MapClips& clips, std::ostream& out) {
+void WriteMapCsv(const Alignment& summary, const MapClips& clips, std::ostream& out,
+                 std::span<const RowPictureCheck> checks) {
   out << "# total_cost=" << summary.totalCost << " skipcost=" << summary.costs.skipcost
       << " mergecost=" << summary.costs.mergecost << '\n';
   WriteCsvClip("first", clips.first, out);
@@ -96,7 +101,8 @@ void WriteMapCsv(const Alignment& summary, const MapClips& clips, std::ostream& 
         << " shift_seconds=" << CsvSeconds(run.shiftSeconds) << '\n';
   }
   out << "row,kind,first_start,first_end,first_last,second_start,second_end,second_last,shift,cost,d,"
-         "first_start_seconds,first_end_seconds,second_start_seconds,second_end_seconds,shift_seconds\n";
+         "first_start_seconds,first_end_seconds,second_start_seconds,second_end_seconds,shift_seconds,"
+         "picture_distance,picture_mark\n";
   std::size_t index = 0;
   for (const AlignmentRow& row : summary.rows) {
     out << index++ << ',' << RowKindName(row.kind) << ',';
@@ -110,15 +116,23 @@ void WriteMapCsv(const Alignment& summary, const MapClips& clips, std::ostream& 
     WriteCsvSideSeconds(row.pair.hasFirst, row.pair.first, clips.first, out);
     WriteCsvSideSeconds(row.pair.hasSecond, row.pair.second, clips.second, out);
     if (shift) out << CsvSeconds(ShiftSeconds(row.pair, clips));
+    out << ',';
+    const RowPictureCheck* check = CheckOf(checks, index - 1);
+    if (check != nullptr && check->distance) out << *check->distance;
+    out << ',';
+    if (check != nullptr) out << PictureMarkName(check->mark);
     out << '\n';
   }
 }
 
-void WriteMapJson(const Alignment& summary, const MapClips& clips, std::ostream& out) {
+void WriteMapJson(const Alignment& summary, const MapClips& clips, std::ostream& out,
+                  std::span<const RowPictureCheck> checks) {
   nlohmann::json rows = nlohmann::json::array();
   std::size_t index = 0;
   for (const AlignmentRow& row : summary.rows) {
     const auto shift = Shift(row.pair);
+    const RowPictureCheck* check = CheckOf(checks, index);
+    const bool marked = check != nullptr && check->mark != PictureMark::None;
     rows.push_back({
         {"row", index++},
         {"kind", RowKindName(row.kind)},
@@ -129,6 +143,9 @@ void WriteMapJson(const Alignment& summary, const MapClips& clips, std::ostream&
          shift ? nlohmann::json(RoundedSeconds(ShiftSeconds(row.pair, clips))) : nlohmann::json(nullptr)},
         {"cost", row.cost},
         {"d", row.d ? nlohmann::json(*row.d) : nlohmann::json(nullptr)},
+        {"picture_distance",
+         check != nullptr && check->distance ? nlohmann::json(*check->distance) : nlohmann::json(nullptr)},
+        {"picture_mark", marked ? nlohmann::json(PictureMarkName(check->mark)) : nlohmann::json(nullptr)},
     });
   }
   nlohmann::json offsets = nlohmann::json::array();
@@ -150,12 +167,13 @@ void WriteMapJson(const Alignment& summary, const MapClips& clips, std::ostream&
   out << map.dump(1) << '\n';
 }
 
-void WriteMapFile(const Alignment& summary, const MapClips& clips, const std::filesystem::path& file) {
+void WriteMapFile(const Alignment& summary, const MapClips& clips, const std::filesystem::path& file,
+                  std::span<const RowPictureCheck> checks) {
   std::ostringstream text;
   if (EndsInJson(file)) {
-    WriteMapJson(summary, clips, text);
+    WriteMapJson(summary, clips, text, checks);
   } else {
-    WriteMapCsv(summary, clips, text);
+    WriteMapCsv(summary, clips, text, checks);
   }
   // A stream that failed (out of memory) holds a cut text, which must not be written.
   if (!text) throw std::bad_alloc();

@@ -3,9 +3,11 @@
 
 #include <filesystem>
 #include <iosfwd>
+#include <span>
 
 #include "cutweave/alignment.h"
 #include "tools/cutweave/map_timing.h"
+#include "tools/cutweave/picture_marks.h"
 
 namespace cutweave {
 
@@ -14,21 +16,27 @@ namespace cutweave {
 // "# offset ..." per run of matches with one shift, the column names, then one
 // line per row: row, kind, the first side's start, end and last frame, the
 // same for the second side, shift, cost, d, then both sides' start and end in
-// seconds and the shift in seconds. Fields of an absent side and the shifts
-// and d of a one-sided row are empty.
-void WriteMapCsv(const Alignment& summary, const MapClips& clips, std::ostream& out);
+// seconds and the shift in seconds, then the picture distance and mark.
+// Fields of an absent side, the shifts and d of a one-sided row and the
+// picture fields of an unchecked row are empty.
+void WriteMapCsv(const Alignment& summary, const MapClips& clips, std::ostream& out,
+                 std::span<const RowPictureCheck> checks = {});
 
 // An object with total_cost, skipcost, mergecost, first_clip and second_clip
 // (name, scene_list, fps_numerator, fps_denominator, fps, frames, seconds),
 // offsets (first_row, last_row, shift, shift_seconds) and rows: one object per
 // row with row, kind, first and second ({start, end, last, start_seconds,
 // end_seconds} or null), shift, shift_seconds, cost and d (null for a
-// one-sided row).
-void WriteMapJson(const Alignment& summary, const MapClips& clips, std::ostream& out);
+// one-sided row), picture_distance and picture_mark (null when unchecked or
+// unmarked).
+void WriteMapJson(const Alignment& summary, const MapClips& clips, std::ostream& out,
+                  std::span<const RowPictureCheck> checks = {});
 
 // Writes JSON when `file` ends in ".json" (in any case), CSV otherwise, whole
-// or not at all ("-" is standard output). Throws OutputFileError naming the
-// file when it cannot be written.
-void WriteMapFile(const Alignment& summary, const MapClips& clips, const std::filesystem::path& file);
+// or not at all ("-" is standard output); the checks of the pictures, when
+// given, are one per row. Throws OutputFileError naming the file when it
+// cannot be written.
+void WriteMapFile(const Alignment& summary, const MapClips& clips, const std::filesystem::path& file,
+                  std::span<const RowPictureCheck> checks = {});
 
 }  // namespace cutweave

@@ -1,6 +1,8 @@
 // The cutweave command's run: sources, the script call, the report check, Y4M output and the summary.
 #include "tools/cutweave/run.h"
 
+#include <memory>
+#include <span>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -25,9 +27,12 @@
 #include "tools/cutweave/clip_writing.h"
 #include "tools/cutweave/command_error.h"
 #include "tools/cutweave/contact_sheet.h"
+#include "tools/cutweave/frame_pass.h"
 #include "tools/cutweave/file_checks.h"
 #include "tools/cutweave/html_report.h"
 #include "tools/cutweave/map_writer.h"
+#include "tools/cutweave/picture_marks.h"
+#include "tools/cutweave/picture_sampler.h"
 #include "tools/cutweave/report_check.h"
 #include "tools/cutweave/thumbnails.h"
 #include "tools/cutweave/y4m_writer.h"
@@ -111,34 +116,77 @@ MapClip MapClipOf(const ClipSource& spec, const std::string& sceneList, const PC
   return {SourceName(spec), sceneList, vi.fps_numerator, vi.fps_denominator, vi.num_frames};
 }
 
-// The map and the HTML report show the plug-in's own alignment, read back
-// from the report it has just written: the plug-in is the one aligner in the
-// process, so the largest table is held once. The reading checks the report
-// byte for byte against the scene lists and costs the plug-in was given.
-void WriteAlignmentViews(ScriptEnvironment& env, const CutweaveOptions& options, const fs::path& report,
-                         const PClip& first, const PClip& second, const PClip& comparison) {
+// The map, the HTML report and the sheet show the plug-in's own alignment,
+// read back from the report it has just written: the plug-in is the one
+// aligner in the process, so the largest table is held once. The reading
+// checks the report byte for byte against the scene lists and costs the
+// plug-in was given.
+Alignment AlignmentOfTheViews(const CutweaveOptions& options, const fs::path& report, const PClip& comparison) {
   const AlignmentCosts costs{options.skipcost.value_or(DefaultSkipCost), options.mergecost.value_or(DefaultMergeCost)};
-  const Alignment summary = AlignmentFromReport(FileText(report), ReadScenes(options.firstScenes),
-                                                ReadScenes(options.secondScenes), costs, report.string());
+  Alignment summary = AlignmentFromReport(FileText(report), ReadScenes(options.firstScenes),
+                                          ReadScenes(options.secondScenes), costs, report.string());
   if (static_cast<std::int64_t>(summary.rows.size()) * FramesPerPair != comparison->GetVideoInfo().num_frames)
     throw CommandError("The report \"" + report.string() + "\" does not describe the comparison clip.");
-  const MapClips clips{MapClipOf(options.firstClip, options.firstScenes, first),
-                       MapClipOf(options.secondClip, options.secondScenes, second)};
+  return summary;
+}
+
+// A progress line on a terminal for work that takes a while: rendering Y4M
+// into a file, or making thumbnails.
+std::unique_ptr<ProgressLine> PassProgress(const CutweaveOptions& options) {
+  const bool y4mToFile = !options.y4mPath.empty() && options.y4mPath != StandardOutputName;
+  const bool wanted = !options.quiet && (y4mToFile || !options.htmlFolder.empty());
+  const char* action = options.y4mPath.empty() ? "making the thumbnails of frame" : "writing frame";
+  return TerminalProgressLine(stderr, {.tool = CommandName, .action = action}, wanted);
+}
+
+// Every output made of served frames takes them in one pass, so that each
+// frame is decoded once however many outputs need it: the Y4M stream, the
+// thumbnails, the middle samples whose pictures the marks compare (when a
+// clip is a video file) and the sheet's samples. The map, the page and the
+// sheet are written once the marks are known.
+void WriteOutputs(ScriptEnvironment& env, const CutweaveOptions& options, const fs::path& report, const PClip& first,
+                  const PClip& second, const PClip& comparison) {
+  const bool views = !options.mapPath.empty() || !options.htmlFolder.empty() || !options.sheetPath.empty();
+  if (!views && options.y4mPath.empty()) return;
+  const bool videoFiles = std::holds_alternative<VideoFileSource>(options.firstClip) ||
+                          std::holds_alternative<VideoFileSource>(options.secondClip);
+  const Alignment summary = views ? AlignmentOfTheViews(options, report, comparison) : Alignment{};
   const video::PixelAspect aspect = video::PixelAspectOf(first);
   const double pixelAspect = static_cast<double>(aspect.numerator) / aspect.denominator;
-  if (!options.mapPath.empty()) WriteMapFile(summary, clips, options.mapPath);
-  if (!options.htmlFolder.empty()) {
-    // Thumbnails of a long film take a while; a terminal sees how far they are.
-    const auto progress =
-        TerminalProgressLine(stderr, {.tool = CommandName, .action = "making the thumbnails of frame"}, !options.quiet);
-    WriteHtmlReport(options.htmlFolder, summary, comparison, env,
+  const VideoInfo& vi = comparison->GetVideoInfo();
+
+  std::vector<ServedFrameSink*> sinks;
+  std::optional<Y4mClipWriter> y4m;
+  std::optional<HtmlReportFolder> html;
+  std::optional<PictureSampler> sampler;
+  std::unique_ptr<ContactSheet> sheet;
+  if (!options.y4mPath.empty()) sinks.push_back(&y4m.emplace(options.y4mPath, vi));
+  if (!options.htmlFolder.empty()) sinks.push_back(&html.emplace(options.htmlFolder, summary, vi, pixelAspect));
+  if (views && videoFiles) sinks.push_back(&sampler.emplace(Pairs(summary.rows)));
+  if (!options.sheetPath.empty()) {
+    sheet = NewContactSheet(options.sheetPath, summary, vi, pixelAspect);
+    sinks.push_back(sheet.get());
+  }
+  if (!sinks.empty()) {
+    const auto progress = PassProgress(options);
+    PassComparisonFrames(comparison, env, sinks, progress.get());
+  }
+  if (y4m) y4m->Finish();
+
+  const std::vector<RowPictureCheck> checks =
+      sampler ? CheckPictures(summary.rows, sampler->Pictures()) : std::vector<RowPictureCheck>{};
+  const MapClips clips{MapClipOf(options.firstClip, options.firstScenes, first),
+                       MapClipOf(options.secondClip, options.secondScenes, second)};
+  if (!options.mapPath.empty()) WriteMapFile(summary, clips, options.mapPath, checks);
+  if (html) {
+    html->WritePage(summary,
                     {.firstName = options.firstScenes,
                      .secondName = options.secondScenes,
                      .clips = clips,
                      .pixelAspect = pixelAspect},
-                    progress.get());
+                    checks);
   }
-  if (!options.sheetPath.empty()) WriteContactSheet(options.sheetPath, summary, comparison, env, pixelAspect);
+  if (sheet) sheet->Finish(checks);
 }
 
 // Every output the run writes must be a file of its own, apart from every
@@ -203,14 +251,7 @@ void Run(ScriptEnvironment& env, const CutweaveOptions& options) {
     const PClip comparison = EvaluateCutweave(env, options, first, second);
     reportCheck.ExpectWritten(comparison->GetVideoInfo().num_frames / FramesPerPair);
 
-    if (!options.mapPath.empty() || !options.htmlFolder.empty() || !options.sheetPath.empty())
-      WriteAlignmentViews(env, options, report, first, second, comparison);
-
-    if (!options.y4mPath.empty()) {
-      const bool showProgress = !options.quiet && options.y4mPath != StandardOutputName;
-      const auto progress = TerminalProgressLine(stderr, {.tool = CommandName, .action = "writing frame"}, showProgress);
-      WriteClipAsY4m(comparison, env, options.y4mPath, progress.get());
-    }
+    WriteOutputs(env, options, report, first, second, comparison);
     if (!options.quiet) std::fprintf(stderr, "%s\n", Summary(options, comparison->GetVideoInfo(), report).c_str());
   } catch (const AvisynthError& error) {
     throw CommandError(WithoutPluginPrefix(error.msg));

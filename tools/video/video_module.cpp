@@ -25,9 +25,9 @@ class FfmpegVideoModule final : public VideoModule {
   std::unique_ptr<PictureEncoder> NewThumbnailEncoder(int width, int height) const override {
     return std::make_unique<ThumbnailPictureEncoder>(width, height);
   }
-  void WriteContactSheet(const std::filesystem::path& file, const Alignment& summary, const PClip& comparison,
-                         IScriptEnvironment& env, double pixelAspect) const override {
-    cutweave::WriteContactSheet(file, summary, comparison, env, pixelAspect);
+  std::unique_ptr<ContactSheet> NewContactSheet(const std::filesystem::path& file, const Alignment& summary,
+                                                const VideoInfo& comparison, double pixelAspect) const override {
+    return cutweave::NewContactSheet(file, summary, comparison, pixelAspect);
   }
   scenes::Detection DetectScenes(const std::string& name, const scenes::DetectOptions& options) const override {
     return scenes::DetectScenes(name, options);

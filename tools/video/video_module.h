@@ -13,6 +13,7 @@
 
 namespace cutweave {
 struct Alignment;
+class ContactSheet;
 }  // namespace cutweave
 
 namespace cutweave::video {
@@ -32,8 +33,8 @@ class VideoModule {
   virtual PClip OpenVideoFileClip(const std::string& path, const VideoFileOptions& options) const = 0;
   virtual PixelAspect PixelAspectOf(const PClip& clip) const = 0;
   virtual std::unique_ptr<PictureEncoder> NewThumbnailEncoder(int width, int height) const = 0;
-  virtual void WriteContactSheet(const std::filesystem::path& file, const Alignment& summary,
-                                 const PClip& comparison, IScriptEnvironment& env, double pixelAspect) const = 0;
+  virtual std::unique_ptr<ContactSheet> NewContactSheet(const std::filesystem::path& file, const Alignment& summary,
+                                                        const VideoInfo& comparison, double pixelAspect) const = 0;
   virtual scenes::Detection DetectScenes(const std::string& name, const scenes::DetectOptions& options) const = 0;
   virtual std::int64_t CountVideoFrames(const std::string& name) const = 0;
 
@@ -48,7 +49,7 @@ inline constexpr const char* VideoModuleFileName = "cutweave_video.so";
 // VideoModule and takes the version below: a module of another build of the
 // tools, whose classes may differ, gives nothing.
 inline constexpr const char* VideoModuleEntryName = "CutweaveVideoModule";
-inline constexpr int VideoModuleVersion = 2;
+inline constexpr int VideoModuleVersion = 3;
 using VideoModuleEntry = const VideoModule* (*)(int version);
 
 }  // namespace cutweave::video

@@ -24,10 +24,10 @@ namespace {
 using testing::ReadWholeFile;
 using testing::WriteWholeFile;
 
-const std::string kBin = CUTWEAVE_BINARY_DIR "/bin/";
+const std::string Bin = CUTWEAVE_BINARY_DIR "/bin/";
 
 int RunTool(const std::string& program, const std::string& arguments, std::string* err = nullptr) {
-  const int raw = std::system((kBin + program + " " + arguments + " >stdout.txt 2>stderr.txt").c_str());
+  const int raw = std::system((Bin + program + " " + arguments + " >stdout.txt 2>stderr.txt").c_str());
   if (err != nullptr) *err = ReadWholeFile("stderr.txt");
   return WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
 }
@@ -35,9 +35,9 @@ int RunTool(const std::string& program, const std::string& arguments, std::strin
 // Both versions run at 24000/1001. The disc's scenes A (240 frames), B (300),
 // X (70), C (410) and D (280); the broadcast opens with a 72-frame ident and
 // has no X. A and B move by 72 frames (+3.003 s), C and D by 2 (+0.0834 s).
-constexpr double kFrameSeconds = 1001.0 / 24000.0;
-constexpr double kEarlyShift = 72 * kFrameSeconds;
-constexpr double kLateShift = 2 * kFrameSeconds;
+constexpr double FrameSeconds = 1001.0 / 24000.0;
+constexpr double EarlyShift = 72 * FrameSeconds;
+constexpr double LateShift = 2 * FrameSeconds;
 
 struct Event {
   double start;  // seconds
@@ -56,14 +56,14 @@ struct Placed {
 
 std::vector<Placed> DiscEvents() {
   return {
-      {{2.0, 4.0, "In the first scene"}, kEarlyShift, true},
+      {{2.0, 4.0, "In the first scene"}, EarlyShift, true},
       // Spans the A/B cut at 10.01 s and keeps A's shift.
-      {{9.0, 11.5, "Across the cut", true}, kEarlyShift, true},
+      {{9.0, 11.5, "Across the cut", true}, EarlyShift, true},
       {{23.0, 24.5, "In the scene the broadcast lacks"}, 0, false},
       // Starts on C's first frame, 25.442083 s, as written to the millisecond
       // or the centisecond, rounded down.
-      {{610 * kFrameSeconds, 27.0, "On the first frame of C", true}, kLateShift, true},
-      {{46.0, 48.0, "Near the end"}, kLateShift, true},
+      {{610 * FrameSeconds, 27.0, "On the first frame of C", true}, LateShift, true},
+      {{46.0, 48.0, "Near the end"}, LateShift, true},
   };
 }
 
@@ -204,7 +204,7 @@ TEST_P(RetimeOntoBroadcast, LandsEveryKeptEventAndKeepsEverythingElse) {
 
 TEST_P(RetimeOntoBroadcast, KeepsTheUnmatchedEventWithTheShiftBeforeIt) {
   const Format& format = GetParam();
-  const auto [disc, broadcast] = DiscAndBroadcast(format, kEarlyShift);
+  const auto [disc, broadcast] = DiscAndBroadcast(format, EarlyShift);
   const std::string in = std::string("disc.") + format.extension;
   const std::string out = std::string("broadcast.") + format.extension;
   WriteWholeFile(in, format.write(disc));

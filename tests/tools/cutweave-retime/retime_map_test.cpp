@@ -13,13 +13,13 @@
 namespace cutweave::retime {
 namespace {
 
-constexpr FrameRate kFilm{24000, 1001};
+constexpr FrameRate Film{24000, 1001};
 
 // A disc's scenes seen against a broadcast that opens with a 72-frame ident
 // and lacks the disc's scene 540-610: the first two scenes move by 72 frames,
 // the last one by 2, the missing one has no counterpart.
-RetimeMap DiscOntoBroadcast(FrameRate broadcastRate = kFilm) {
-  return RetimeMap({{0, 240, 72}, {240, 540, 312}, {540, 610, std::nullopt}, {610, 1020, 612}}, kFilm,
+RetimeMap DiscOntoBroadcast(FrameRate broadcastRate = Film) {
+  return RetimeMap({{0, 240, 72}, {240, 540, 312}, {540, 610, std::nullopt}, {610, 1020, 612}}, Film,
                    broadcastRate);
 }
 

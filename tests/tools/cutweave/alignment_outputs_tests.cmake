@@ -20,7 +20,7 @@ if(FFMPEG_FOUND)
   target_link_libraries(cutweave_jpeg_decoding PRIVATE cutweave_ffmpeg_handles)
 
   cutweave_add_test(cutweave_html_report_tests
-    SOURCES ${CMAKE_CURRENT_LIST_DIR}/html_report_test.cpp
+    SOURCES ${CMAKE_CURRENT_LIST_DIR}/html_report_test.cpp ${CMAKE_CURRENT_LIST_DIR}/picture_marks_test.cpp
     LIBS cutweave_alignment_outputs cutweave_thumbnails cutweave_headless_chromium cutweave_jpeg_decoding cutweave_host_runtime)
 endif()
 

@@ -3,6 +3,9 @@
 
 #include <sys/wait.h>
 
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -82,21 +85,23 @@ TEST_F(AlignmentViews, CsvMapHasTheReportsRangesAndEveryKind) {
   EXPECT_EQ(map[3], "# offset first_row=0 last_row=2 shift=0 shift_seconds=0.000000");
   EXPECT_EQ(map[4], "# offset first_row=5 last_row=5 shift=990 shift_seconds=39.600000");
   EXPECT_EQ(map[5], "row,kind,first_start,first_end,first_last,second_start,second_end,second_last,shift,cost,d,"
-                    "first_start_seconds,first_end_seconds,second_start_seconds,second_end_seconds,shift_seconds");
+                    "first_start_seconds,first_end_seconds,second_start_seconds,second_end_seconds,shift_seconds,"
+                    "picture_distance,picture_mark");
   map.erase(map.begin(), map.begin() + 6);
   ASSERT_EQ(map.size(), report.size());
   std::vector<std::string> kinds;
   for (std::size_t k = 0; k < map.size(); ++k) {
     const std::vector<std::string> field = Split(map[k], ',');
-    ASSERT_EQ(field.size(), 16u) << map[k];
+    ASSERT_EQ(field.size(), 18u) << map[k];
     EXPECT_EQ(field[0], std::to_string(k));
     kinds.push_back(field[1]);
     EXPECT_EQ(ReportLine(field[2], field[4], field[5], field[7]), report[k]) << "row " << k;
   }
   EXPECT_EQ(kinds, (std::vector<std::string>{"match", "merge-first", "merge-second", "second-only", "first-only",
                                              "match"}));
-  EXPECT_EQ(map[1], "1,merge-first,100,200,199,100,200,199,0,25,0,4.000000,8.000000,4.000000,8.000000,0.000000");
-  EXPECT_EQ(map[3], "3,second-only,,,,350,1350,1349,,20,,,,14.000000,54.000000,");
+  // Test patterns are not compared by their pictures.
+  EXPECT_EQ(map[1], "1,merge-first,100,200,199,100,200,199,0,25,0,4.000000,8.000000,4.000000,8.000000,0.000000,,");
+  EXPECT_EQ(map[3], "3,second-only,,,,350,1350,1349,,20,,,,14.000000,54.000000,,,");
 }
 
 TEST_F(AlignmentViews, JsonMapOfTheExamplesFollowsTheReportRowByRow) {
@@ -151,7 +156,7 @@ TEST_F(AlignmentViews, MapThatCannotBeWrittenEndsTheRunWithItsName) {
 // What a reader at a 1,400-pixel window sees: whether the page scrolls
 // sideways, and for every row its images (loaded at once, not lazily) and
 // placeholders, and the shape the thumbnails are shown in.
-constexpr const char* kInspectPage = R"((async () => {
+constexpr const char* InspectPage = R"((async () => {
   const images = [...document.images];
   for (const image of images) image.loading = 'eager';
   await Promise.all(images.map(image => image.decode().catch(() => null)));
@@ -206,7 +211,7 @@ void ExpectCleanReport(const fs::path& profile) {
 
   const auto chromium = testing::FindChromium();
   if (!chromium) GTEST_SKIP() << "Chromium is not installed";
-  const testing::PageVisit visit = testing::VisitPage(*chromium, "report/index.html", kInspectPage, profile, 1400);
+  const testing::PageVisit visit = testing::VisitPage(*chromium, "report/index.html", InspectPage, profile, 1400);
   EXPECT_TRUE(visit.errors.empty()) << ::testing::PrintToString(visit.errors);
   const std::string inside = "file://" + fs::absolute("report").string() + "/";
   for (const std::string& url : visit.requests) EXPECT_EQ(url.rfind(inside, 0), 0u) << url;
@@ -259,6 +264,95 @@ TEST_F(AlignmentViews, HtmlReportOfVideoFilesLoadsCleanlyInChromium) {
   ASSERT_EQ(status, 0) << err;
   EXPECT_EQ(ReadWholeFile("cutweave.txt"), "0...39\t0...39\t0\n40...49\t\t\n50...89\t40...79\t-10\n90...119\t80...109\t-10\n");
   ExpectCleanReport(scratch.Path() / "profile");
+}
+
+// Paints shots one after another: shot ids and lengths in frames. Each shot
+// has soft shapes of its own, laid out relative to the picture's size so
+// that both versions show the same shapes, drifting slowly with time.
+testing::FramePainter ShotPainter(std::vector<std::pair<int, int>> shots) {
+  return [shots](int frame, testing::TestPicture& picture) {
+    int shot = shots.back().first, start = 0;
+    for (const auto& [id, length] : shots) {
+      if (frame < start + length) {
+        shot = id;
+        break;
+      }
+      start += length;
+    }
+    const double a = 1 + shot % 3, b = 1 + shot / 3 % 3, phase = shot * 1.7, drift = (frame - start) * 0.004;
+    for (int y = 0; y < picture.y.height; ++y) {
+      std::uint8_t* row = picture.y.data + static_cast<std::ptrdiff_t>(y) * picture.y.pitch;
+      const double v = (y + 0.5) / picture.y.height;
+      for (int x = 0; x < picture.y.width; ++x) {
+        const double u = (x + 0.5) / picture.y.width + drift;
+        const double luma = 128 + 60 * std::sin(2 * M_PI * a * u + phase) * std::cos(2 * M_PI * b * v - phase) +
+                            30 * std::sin(2 * M_PI * (u + v) * (shot % 2 + 1));
+        row[x] = static_cast<std::uint8_t>(std::clamp(luma, 0.0, 255.0));
+      }
+    }
+    for (const testing::PicturePlane* chroma : {&picture.u, &picture.v}) {
+      for (int y = 0; y < chroma->height; ++y) {
+        std::fill_n(chroma->data + static_cast<std::ptrdiff_t>(y) * chroma->pitch, chroma->width, std::uint8_t{128});
+      }
+    }
+  };
+}
+
+// Scene lists from shot lengths.
+std::string SceneList(const std::vector<std::pair<int, int>>& shots) {
+  std::string starts;
+  int total = 0;
+  for (const auto& shot : shots) {
+    starts += " " + std::to_string(total);
+    total += shot.second;
+  }
+  return std::to_string(total) + starts + "\n";
+}
+
+// The marks of the map rows of a run on two encoded versions of these shots:
+// the first in H.264 at 320 x 180, the second in MPEG-4 Part 2 at 256 x 144.
+std::vector<std::string> PictureMarks(const std::vector<std::pair<int, int>>& first,
+                                      const std::vector<std::pair<int, int>>& second) {
+  WriteWholeFile("first.txt", SceneList(first));
+  WriteWholeFile("second.txt", SceneList(second));
+  testing::TestVideoOptions options;
+  options.width = 320;
+  options.height = 180;
+  options.frameCount = 0;
+  for (const auto& shot : first) options.frameCount += shot.second;
+  testing::EncodeTestVideo("first.mp4", options, ShotPainter(first));
+  options.width = 256;
+  options.height = 144;
+  options.codec = "mpeg4";
+  options.frameCount = 0;
+  for (const auto& shot : second) options.frameCount += shot.second;
+  testing::EncodeTestVideo("second.mkv", options, ShotPainter(second));
+  const auto [status, err] =
+      RunProgram("first.txt second.txt --quiet --first-clip first.mp4 --second-clip second.mkv --map map.json");
+  EXPECT_EQ(status, 0) << err;
+  std::vector<std::string> marks;
+  const nlohmann::json map = nlohmann::json::parse(ReadWholeFile("map.json"));
+  for (const nlohmann::json& row : map["rows"]) {
+    EXPECT_FALSE(row["picture_distance"].is_null()) << row.dump();
+    marks.push_back(std::string(row["kind"]) + " " +
+                    (row["picture_mark"].is_null() ? "-" : std::string(row["picture_mark"])));
+  }
+  return marks;
+}
+
+TEST_F(AlignmentViews, MarksNothingOnAPairOfOneCut) {
+  const std::vector<std::pair<int, int>> shots = {{0, 40}, {1, 50}, {2, 60}, {3, 45}, {4, 55}, {5, 50}};
+  EXPECT_EQ(PictureMarks(shots, shots), std::vector<std::string>(6, "match -"));
+}
+
+// The second version has another shot of the fourth scene's length in its
+// place, which lengths alone take for a match, and a longer cut of the fifth
+// shot, which they take for two unrelated scenes.
+TEST_F(AlignmentViews, MarksAWrongMatchAndAMissedMatchFromThePictures) {
+  EXPECT_EQ(PictureMarks({{0, 40}, {1, 50}, {2, 60}, {3, 45}, {4, 55}, {5, 50}},
+                         {{0, 40}, {1, 50}, {2, 60}, {7, 45}, {4, 67}, {5, 50}}),
+            (std::vector<std::string>{"match -", "match -", "match -", "match pictures-differ",
+                                      "second-only missed-match", "first-only missed-match", "match -"}));
 }
 
 }  // namespace

@@ -261,7 +261,7 @@ TEST(ThumbnailSizeFor, KeepsTheSourceShapeInEvenSizes) {
 
 // Counts the page's entries and makes every thumbnail load at once, then
 // reports how many decoded.
-constexpr const char* kInspectPage = R"((async () => {
+constexpr const char* InspectPage = R"((async () => {
   const images = [...document.images];
   for (const image of images) image.loading = 'eager';
   await Promise.all(images.map(image => image.decode().catch(() => null)));
@@ -282,7 +282,7 @@ TEST_F(HtmlReportTest, LoadsInChromiumWithoutErrorsOrRequestsOutsideItsFolder) {
   const auto chromium = testing::FindChromium();
   if (!chromium) GTEST_SKIP() << "Chromium is not installed";
   WriteReport();
-  const testing::PageVisit visit = testing::VisitPage(*chromium, folder / "index.html", kInspectPage, scratch.Path() / "profile", 1400);
+  const testing::PageVisit visit = testing::VisitPage(*chromium, folder / "index.html", InspectPage, scratch.Path() / "profile", 1400);
   EXPECT_TRUE(visit.errors.empty()) << ::testing::PrintToString(visit.errors);
   const std::string inside = "file://" + fs::absolute(folder).string() + "/";
   ASSERT_FALSE(visit.requests.empty());

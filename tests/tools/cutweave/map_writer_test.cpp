@@ -47,11 +47,40 @@ TEST(WriteMapCsv, WritesTheTotalsTheColumnNamesAndOneLinePerRow) {
             "# offset first_row=0 last_row=0 shift=0 shift_seconds=0.000000\n"
             "# offset first_row=3 last_row=3 shift=960 shift_seconds=38.177917\n"
             "row,kind,first_start,first_end,first_last,second_start,second_end,second_last,shift,cost,d,"
-            "first_start_seconds,first_end_seconds,second_start_seconds,second_end_seconds,shift_seconds\n"
-            "0,match,0,100,99,0,90,89,0,100,10,0.000000,4.170833,0.000000,3.600000,0.000000\n"
-            "1,second-only,,,,90,1090,1089,,20,,,,3.600000,43.600000,\n"
-            "2,first-only,100,130,129,,,,,20,,4.170833,5.422083,,,\n"
-            "3,merge-first,130,300,299,1090,1262,1261,960,29,-2,5.422083,12.512500,43.600000,50.480000,38.177917\n");
+            "first_start_seconds,first_end_seconds,second_start_seconds,second_end_seconds,shift_seconds,"
+            "picture_distance,picture_mark\n"
+            "0,match,0,100,99,0,90,89,0,100,10,0.000000,4.170833,0.000000,3.600000,0.000000,,\n"
+            "1,second-only,,,,90,1090,1089,,20,,,,3.600000,43.600000,,,\n"
+            "2,first-only,100,130,129,,,,,20,,4.170833,5.422083,,,,,\n"
+            "3,merge-first,130,300,299,1090,1262,1261,960,29,-2,5.422083,12.512500,43.600000,50.480000,38.177917,,\n");
+}
+
+TEST(WriteMapCsv, EndsEachRowWithItsPictureDistanceAndMark) {
+  const std::vector<RowPictureCheck> checks = {
+      {3, PictureMark::None}, {9, PictureMark::MissedMatch}, {std::nullopt, PictureMark::None}, {33, PictureMark::PicturesDiffer}};
+  std::ostringstream out;
+  WriteMapCsv(SampleSummary(), SampleClips(), out, checks);
+  const std::string csv = out.str();
+  EXPECT_NE(csv.find(",0.000000,3,\n1,second-only,"), std::string::npos) << csv;
+  EXPECT_NE(csv.find(",,9,missed-match\n2,first-only,"), std::string::npos) << csv;
+  EXPECT_NE(csv.find(",,,,\n3,merge-first,"), std::string::npos) << csv;
+  EXPECT_NE(csv.find(",38.177917,33,pictures-differ\n"), std::string::npos) << csv;
+}
+
+TEST(WriteMapJson, GivesEachRowItsPictureDistanceAndMark) {
+  const std::vector<RowPictureCheck> checks = {
+      {3, PictureMark::None}, {9, PictureMark::MissedMatch}, {std::nullopt, PictureMark::None}, {33, PictureMark::PicturesDiffer}};
+  std::ostringstream out;
+  WriteMapJson(SampleSummary(), SampleClips(), out, checks);
+  const nlohmann::json rows = nlohmann::json::parse(out.str())["rows"];
+  EXPECT_EQ(rows[0]["picture_distance"], 3);
+  EXPECT_TRUE(rows[0]["picture_mark"].is_null());
+  EXPECT_EQ(rows[1]["picture_mark"], "missed-match");
+  EXPECT_TRUE(rows[2]["picture_distance"].is_null());
+  EXPECT_EQ(rows[3]["picture_mark"], "pictures-differ");
+  std::ostringstream unchecked;
+  WriteMapJson(SampleSummary(), SampleClips(), unchecked);
+  EXPECT_TRUE(nlohmann::json::parse(unchecked.str())["rows"][0]["picture_distance"].is_null());
 }
 
 TEST(WriteMapCsv, PrintsTheLastFrameOfTheSmallestEndExactly) {
