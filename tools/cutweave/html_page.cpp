@@ -138,12 +138,12 @@ std::string NumberCell(const std::optional<std::int64_t>& value) {
   return value ? std::to_string(*value) : std::string();
 }
 
-std::string Summary(const Alignment& summary, const HtmlPageContext& context) {
+std::string Summary(const Alignment& summary, const HtmlPageContext& context, std::span<const RowPictureCheck> checks) {
   std::map<RowKind, std::size_t> counts;
   std::size_t review = 0;
-  for (const AlignmentRow& row : summary.rows) {
-    ++counts[row.kind];
-    if (NeedsReview(row)) ++review;
+  for (std::size_t k = 0; k < summary.rows.size(); ++k) {
+    ++counts[summary.rows[k].kind];
+    if (NeedsReview(summary.rows[k]) || MarkOf(checks, k) != PictureMark::None) ++review;
   }
   std::string html = ClipTable(context) + "<table class=\"summary\">";
   html += "<tr><th>rows</th><td>" + std::to_string(summary.rows.size()) + "</td></tr>";
@@ -238,11 +238,11 @@ std::string HtmlReportPage(const Alignment& summary, std::span<const RowThumbnai
   html += "<title>Cutweave alignment</title>\n<style>";
   html += Style;
   html += "</style></head>\n<body>\n<h1>Cutweave alignment</h1>\n";
-  html += "<div class=\"overview\">" + Summary(summary, context) + "\n<figure class=\"plot\">" +
+  html += "<div class=\"overview\">" + Summary(summary, context, checks) + "\n<figure class=\"plot\">" +
           PathPlotSvg(summary.rows) + std::string(Legend) + "</figure></div>\n";
   html += MarkedIndex(summary, checks) + "\n";
   html += "<table class=\"rows\"><thead><tr><th>row</th><th>kind</th><th>first frames</th><th>second frames</th>"
-          "<th>shift</th><th>cost</th><th>d</th><th title=\"bits in which the closest middle samples differ, of 63\">"
+          "<th>shift</th><th>cost</th><th>d</th><th title=\"how far the closest middle samples are apart: 0 the same picture, about 50 unrelated ones\">"
           "pictures</th><th>first clip samples</th><th>second clip samples</th></tr></thead>"
           "<tbody>\n";
   for (std::size_t k = 0; k < summary.rows.size(); ++k) {

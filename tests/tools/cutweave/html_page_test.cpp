@@ -95,6 +95,19 @@ TEST(HtmlReportPage, MarksRowsExpensiveForTheirLength) {
   EXPECT_EQ(Count(page, "<a class=\"plot-row skip review\""), 1u);
 }
 
+TEST(HtmlReportPage, ShowsThePictureDistancesAndMarksAndIndexesTheMarkedRows) {
+  const std::vector<RowPictureCheck> checks = {
+      {2, PictureMark::None}, {std::nullopt, PictureMark::None}, {47, PictureMark::PicturesDiffer}};
+  const std::string page = HtmlReportPage(ThreeRows(), Thumbnails(3), {"", "", 160, 90}, checks);
+  EXPECT_NE(page.find("<tr class=\"row picture-mark\" id=\"row-2\">"), std::string::npos);
+  EXPECT_NE(page.find("<td class=\"num pictures\">47<span class=\"mark\">pictures differ</span></td>"),
+            std::string::npos);
+  EXPECT_NE(page.find("<td class=\"num pictures\">2</td>"), std::string::npos);
+  EXPECT_NE(page.find("Marked for review (2): <a href=\"#row-1\">1</a><a href=\"#row-2\">2 (pictures differ)</a>"),
+            std::string::npos);
+  EXPECT_NE(page.find("<tr><th>marked for review</th><td>2</td></tr>"), std::string::npos);
+}
+
 TEST(HtmlReportPage, ReferencesNothingOutsideItsFolder) {
   const std::string page = HtmlReportPage(ThreeRows(), Thumbnails(3), {"<b>\"tv\"&", "disc", 160, 90});
   EXPECT_NE(page.find("Content-Security-Policy\" content=\"default-src 'none'; img-src 'self'"), std::string::npos);
