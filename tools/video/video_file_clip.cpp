@@ -2,11 +2,15 @@
 #include "tools/video/video_file_clip.h"
 
 #include <climits>
+#include <memory>
 #include <mutex>
+#include <optional>
 #include <utility>
+#include <vector>
 
 #include "host/live_counts.h"
 #include "tools/video/frame_converter.h"
+#include "tools/video/frames_ahead.h"
 #include "tools/video/recent_frames.h"
 #include "tools/video/video_reader.h"
 
@@ -77,12 +81,26 @@ class VideoFileClip final : public IClip {
   }
 
   PVideoFrame GetFrame(int n, IScriptEnvironment*) override {
-    const std::lock_guard lock(busy_);
-    const int frame = Inside(n);
-    if (PVideoFrame kept = recent_.Find(frame)) return kept;
-    PVideoFrame made = Decoded(frame);
-    recent_.Keep(frame, made);
-    return made;
+    int frame = 0;
+    {
+      const std::lock_guard lock(busy_);
+      frame = Inside(n);
+      if (PVideoFrame kept = recent_.Find(frame)) return kept;
+    }
+    if (ahead_) {
+      if (std::optional<PVideoFrame> decoded = ahead_->Take(frame)) return *decoded;
+    }
+    return Served(frame);
+  }
+
+  // Decodes `frames` (numbers as GetFrame takes them) ahead of their requests, in that order.
+  void DecodeAhead(std::vector<int> frames) {
+    ahead_.reset();
+    {
+      const std::lock_guard lock(busy_);
+      for (int& frame : frames) frame = Inside(frame);
+    }
+    ahead_ = std::make_unique<FramesAhead>(std::move(frames), [this](int frame) { return Served(frame); });
   }
 
   bool GetParity(int) override { return vi_.IsTFF(); }
@@ -98,6 +116,16 @@ class VideoFileClip final : public IClip {
   }
 
  private:
+  // Frame `frame` (within the file) from the recent frames or decoded, one
+  // thread at a time.
+  PVideoFrame Served(int frame) {
+    const std::lock_guard lock(busy_);
+    if (PVideoFrame kept = recent_.Find(frame)) return kept;
+    PVideoFrame made = Decoded(frame);
+    recent_.Keep(frame, made);
+    return made;
+  }
+
   // The plug-in passes any number it computes; one outside the file gets the
   // nearest frame, and the first such request a warning.
   int Inside(int n) {
@@ -137,6 +165,7 @@ class VideoFileClip final : public IClip {
   bool warnedOutside_ = false;
   int missingWarnings_ = 0;
   LiveClipCounter counted_;
+  std::unique_ptr<FramesAhead> ahead_;  // last, so that its thread stops before the rest goes
 };
 
 }  // namespace
@@ -144,6 +173,10 @@ class VideoFileClip final : public IClip {
 PixelAspect PixelAspectOf(const PClip& clip) {
   const auto* file = dynamic_cast<const VideoFileClip*>(clip.operator->());
   return file == nullptr ? PixelAspect{} : file->Aspect();
+}
+
+void DecodeAhead(const PClip& clip, std::vector<int> frames) {
+  if (auto* file = dynamic_cast<VideoFileClip*>(clip.operator->())) file->DecodeAhead(std::move(frames));
 }
 
 PClip OpenVideoFileClip(const std::string& path, const VideoFileOptions& options) {

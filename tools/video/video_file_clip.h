@@ -5,6 +5,7 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 #include "host/plugin_interface.h"
 
@@ -58,5 +59,11 @@ struct PixelAspect {
 // codec says (a 720 x 576 broadcast of 16:9 pictures: 64:45); 1:1 for any
 // other clip and for a file that says nothing.
 PixelAspect PixelAspectOf(const PClip& clip);
+
+// Tells a clip from OpenVideoFileClip the frames it will be asked for, in
+// order, so that it decodes them on a thread of its own ahead of the
+// requests; frames are served as before, whatever is asked. Does nothing for
+// any other clip.
+void DecodeAhead(const PClip& clip, std::vector<int> frames);
 
 }  // namespace cutweave::video

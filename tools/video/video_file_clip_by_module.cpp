@@ -14,4 +14,9 @@ PixelAspect PixelAspectOf(const PClip& clip) {
   return module != nullptr ? module->PixelAspectOf(clip) : PixelAspect{};
 }
 
+void DecodeAhead(const PClip& clip, std::vector<int> frames) {
+  // Without the module loaded, no clip can be one of its video file clips.
+  if (const VideoModule* module = LoadedVideoModule()) module->DecodeAhead(clip, std::move(frames));
+}
+
 }  // namespace cutweave::video

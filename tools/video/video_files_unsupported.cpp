@@ -10,4 +10,6 @@ PClip OpenVideoFileClip(const std::string& path, const VideoFileOptions&) {
 
 PixelAspect PixelAspectOf(const PClip&) { return {}; }
 
+void DecodeAhead(const PClip&, std::vector<int>) {}
+
 }  // namespace cutweave::video

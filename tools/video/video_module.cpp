@@ -22,6 +22,9 @@ class FfmpegVideoModule final : public VideoModule {
     return video::OpenVideoFileClip(path, options);
   }
   PixelAspect PixelAspectOf(const PClip& clip) const override { return video::PixelAspectOf(clip); }
+  void DecodeAhead(const PClip& clip, std::vector<int> frames) const override {
+    video::DecodeAhead(clip, std::move(frames));
+  }
   std::unique_ptr<PictureEncoder> NewThumbnailEncoder(int width, int height) const override {
     return std::make_unique<ThumbnailPictureEncoder>(width, height);
   }
