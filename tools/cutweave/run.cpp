@@ -1,6 +1,7 @@
 // The cutweave command's run: sources, the script call, the report check, Y4M output and the summary.
 #include "tools/cutweave/run.h"
 
+#include <algorithm>
 #include <memory>
 #include <span>
 #include <cstdio>
@@ -139,6 +140,25 @@ std::unique_ptr<ProgressLine> PassProgress(const CutweaveOptions& options) {
   return TerminalProgressLine(stderr, {.tool = CommandName, .action = action}, wanted);
 }
 
+// Tells each video file the frames the pass will ask of it, in order, so
+// that both files decode on their own threads while the other is served.
+// Every sink is asked before the pass whether it wants each frame; a sink
+// that later declines a frame (a thumbnail written already) only costs a
+// frame decoded for nothing.
+void DecodeAheadOfThePass(const PClip& first, const PClip& second, const std::vector<AlignedPair>& pairs,
+                          std::span<ServedFrameSink* const> sinks) {
+  std::vector<int> firstFrames, secondFrames;
+  const int total = ComparisonFrameCount(pairs);
+  for (int n = 0; n < total; ++n) {
+    if (std::none_of(sinks.begin(), sinks.end(), [n](const ServedFrameSink* sink) { return sink->Wants(n); })) continue;
+    const ComparisonFrame source = MapComparisonFrame(pairs, n);
+    if (source.source == FrameSource::FirstClip) firstFrames.push_back(source.frame);
+    if (source.source == FrameSource::SecondClip) secondFrames.push_back(source.frame);
+  }
+  video::DecodeAhead(first, std::move(firstFrames));
+  video::DecodeAhead(second, std::move(secondFrames));
+}
+
 // Every output made of served frames takes them in one pass, so that each
 // frame is decoded once however many outputs need it: the Y4M stream, the
 // thumbnails, the middle samples whose pictures the marks compare (when a
@@ -150,7 +170,8 @@ void WriteOutputs(ScriptEnvironment& env, const CutweaveOptions& options, const 
   if (!views && options.y4mPath.empty()) return;
   const bool videoFiles = std::holds_alternative<VideoFileSource>(options.firstClip) ||
                           std::holds_alternative<VideoFileSource>(options.secondClip);
-  const Alignment summary = views ? AlignmentOfTheViews(options, report, comparison) : Alignment{};
+  // Decoding ahead needs the rows too, to know which frames come when.
+  const Alignment summary = views || videoFiles ? AlignmentOfTheViews(options, report, comparison) : Alignment{};
   const video::PixelAspect aspect = video::PixelAspectOf(first);
   const double pixelAspect = static_cast<double>(aspect.numerator) / aspect.denominator;
   const VideoInfo& vi = comparison->GetVideoInfo();
@@ -168,6 +189,7 @@ void WriteOutputs(ScriptEnvironment& env, const CutweaveOptions& options, const 
     sinks.push_back(sheet.get());
   }
   if (!sinks.empty()) {
+    if (videoFiles) DecodeAheadOfThePass(first, second, Pairs(summary.rows), sinks);
     const auto progress = PassProgress(options);
     PassComparisonFrames(comparison, env, sinks, progress.get());
   }
