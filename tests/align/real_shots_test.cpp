@@ -14,7 +14,7 @@
 #include "align/scene_list_reader.h"
 #include "tests/align/alignment_cases.h"
 #include "tests/align/scene_printing.h"
-#include "tests/output/scratch_directory.h"
+#include "tests/support/scratch_directory.h"
 
 namespace cutweave {
 namespace {

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "tests/align/scene_printing.h"
-#include "tests/output/scratch_directory.h"
+#include "tests/support/scratch_directory.h"
 
 namespace cutweave {
 namespace {

@@ -23,7 +23,7 @@
 #include "cutweave/report.h"
 #include "cutweave/scene_list.h"
 #include "plugin/messages.h"
-#include "tests/output/scratch_directory.h"
+#include "tests/support/scratch_directory.h"
 
 // The host's 2.5 environment is an object of a type of its own that only
 // shares the 2.5 layout, so UndefinedBehaviorSanitizer's check of dynamic

@@ -9,7 +9,7 @@
 #include "host/live_counts.h"
 #include "host/script_environment.h"
 #include "tests/concurrency/concurrent_requests.h"
-#include "tests/output/scratch_directory.h"
+#include "tests/support/scratch_directory.h"
 #include "tests/support/random_scene_list.h"
 
 namespace cutweave {

@@ -9,7 +9,7 @@
 #include "align/alignment_table.h"
 #include "align/scene_list_reader.h"
 #include "tests/fault_injection/allocation_sweep.h"
-#include "tests/output/scratch_directory.h"
+#include "tests/support/scratch_directory.h"
 
 namespace cutweave {
 namespace {

@@ -26,7 +26,7 @@
 #include "host/pattern_clip.h"
 #include "host/script_environment.h"
 #include "tests/fault_injection/allocation_sweep.h"
-#include "tests/output/scratch_directory.h"
+#include "tests/support/scratch_directory.h"
 
 namespace cutweave {
 namespace {

@@ -9,6 +9,7 @@
 #include "host/live_counts.h"
 #include "host/pattern_clip.h"
 #include "host/script_environment.h"
+#include "tests/support/exception_message.h"
 
 namespace cutweave {
 namespace {
@@ -22,15 +23,7 @@ char* Forward(IScriptEnvironment& env, const char* format, ...) {
   return text;
 }
 
-template <class Action>
-std::string ScriptErrorOf(Action action) {
-  try {
-    action();
-  } catch (const AvisynthError& error) {
-    return error.msg;
-  }
-  return "(no script error)";
-}
+using testing::MessageOf;
 
 class EnvironmentFunctions : public ::testing::Test {
  protected:
@@ -63,7 +56,7 @@ TEST_F(EnvironmentFunctions, VariablesKeepTheirValuesByScope) {
   EXPECT_STREQ(env.GetVar("name").AsString(), "temporary");
   EXPECT_THROW(env.GetVar("missing"), IScriptEnvironment::NotFound);
   const AVSValue elements[] = {1, 2};
-  EXPECT_EQ(ScriptErrorOf([&] { env.SetVar("list", AVSValue(elements, 2)); }),
+  EXPECT_EQ(MessageOf<AvisynthError>([&] { env.SetVar("list", AVSValue(elements, 2)); }),
             "The variable \"list\" cannot hold an array in this host.");
   {
     EXPECT_TRUE(env.SetVar("clip", MakePatternClip({}, 1)));
@@ -107,12 +100,12 @@ TEST(EnvironmentShutdown, AtExitFunctionsRunLastRegisteredFirst) {
 
 TEST_F(EnvironmentFunctions, WhatThisHostDoesNotOfferIsAScriptErrorOrANeutralAnswer) {
   env.CheckVersion(3);
-  EXPECT_EQ(ScriptErrorOf([&] { env.CheckVersion(6); }),
+  EXPECT_EQ(MessageOf<AvisynthError>([&] { env.CheckVersion(6); }),
             "A plug-in asked for interface version 6; this host offers version 3.");
   const PVideoFrame frame = env.NewVideoFrame(MakePatternClip({}, 1)->GetVideoInfo());
-  EXPECT_EQ(ScriptErrorOf([&] { env.Subframe(frame, 0, 16, 16, 1); }),
+  EXPECT_EQ(MessageOf<AvisynthError>([&] { env.Subframe(frame, 0, 16, 16, 1); }),
             "Subframe is not offered by this host: its frames never share a buffer.");
-  EXPECT_EQ(ScriptErrorOf([&] { env.SubframePlanar(frame, 0, 16, 16, 1, 0, 0, 8); }),
+  EXPECT_EQ(MessageOf<AvisynthError>([&] { env.SubframePlanar(frame, 0, 16, 16, 1, 0, 0, 8); }),
             "SubframePlanar is not offered by this host: its frames never share a buffer.");
   EXPECT_EQ(env.ManageCache(1, nullptr), nullptr);
   EXPECT_EQ(env.SetMemoryMax(0), 0);

@@ -16,7 +16,7 @@
 #include <thread>
 #include <vector>
 
-#include "tests/output/scratch_directory.h"
+#include "tests/support/scratch_directory.h"
 #include "tests/support/exception_message.h"
 #include "tests/support/failing_file_calls.h"
 

@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/output/scratch_directory.h"
+#include "tests/support/scratch_directory.h"
 #include "tests/support/failing_file_calls.h"
 
 namespace cutweave {

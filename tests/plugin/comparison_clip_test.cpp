@@ -75,7 +75,7 @@ TEST_F(CutweaveClip, OtherFormatsAreBuiltAndRefusedAtEveryRequest) {
     EXPECT_EQ(clip->GetVideoInfo().pixel_type, pixelType);
     EXPECT_EQ(clip->GetVideoInfo().num_frames, 16);
     for (const int n : {0, 0, 5, FirstBlank}) {
-      EXPECT_EQ(ScriptErrorOf([&] { clip->GetFrame(n, &env); }), RequiresYV12Message) << "output frame " << n;
+      EXPECT_EQ(MessageOf<AvisynthError>([&] { clip->GetFrame(n, &env); }), RequiresYV12Message) << "output frame " << n;
     }
   }
 }

@@ -41,7 +41,7 @@ TEST_F(CutweaveSceneListErrors, BecomeScriptErrorsNamingTheFile) {
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.firstFile) + " / " + c.secondFile);
     WriteWholeFile(ReportFileName, OldReport);
-    EXPECT_EQ(ScriptErrorOf([&] { Cutweave(c.firstFile, c.secondFile, Pattern(1), Pattern(2)); }), c.message);
+    EXPECT_EQ(MessageOf<AvisynthError>([&] { Cutweave(c.firstFile, c.secondFile, Pattern(1), Pattern(2)); }), c.message);
     EXPECT_EQ(ReadReport(), OldReport);
   }
 }
@@ -66,7 +66,7 @@ class CutweaveConstructionFailure : public ::testing::Test {
 // The table is built by then; the sanitizers' leak check sees it go.
 TEST_F(CutweaveConstructionFailure, AFailedBlankFrameLeavesNothingAndNoReport) {
   env.FailNewVideoFrame();
-  EXPECT_EQ(ScriptErrorOf([&] { Call(env, "Cutweave", {"first.txt", "second.txt", Pattern(1), Pattern(2)}); }),
+  EXPECT_EQ(MessageOf<AvisynthError>([&] { Call(env, "Cutweave", {"first.txt", "second.txt", Pattern(1), Pattern(2)}); }),
             FailedNewVideoFrameMessage);
   EXPECT_EQ(env.FrameRequests().size(), 1u);
   EXPECT_EQ(ReadReport(), OldReport);
@@ -81,7 +81,7 @@ TEST_F(CutweaveConstructionFailure, ClipArgumentsWithoutClipsAreRefused) {
       {"first.txt", "second.txt", 7, "not a clip", AVSValue(), AVSValue()},
   };
   for (const std::vector<AVSValue>& args : calls) {
-    EXPECT_EQ(ScriptErrorOf([&] { create(ArrayOf(args), nullptr, &env); }), RequiresTwoClipsMessage);
+    EXPECT_EQ(MessageOf<AvisynthError>([&] { create(ArrayOf(args), nullptr, &env); }), RequiresTwoClipsMessage);
   }
   EXPECT_TRUE(env.FrameRequests().empty());
   EXPECT_EQ(ReadReport(), OldReport);

@@ -12,7 +12,8 @@
 #include "host/live_counts.h"
 #include "host/pattern_clip.h"
 #include "host/script_environment.h"
-#include "tests/output/scratch_directory.h"
+#include "tests/support/exception_message.h"
+#include "tests/support/scratch_directory.h"
 
 namespace cutweave::testing {
 
@@ -50,15 +51,5 @@ inline std::optional<FrameStamp> StampOf(const PVideoFrame& frame) {
   return ReadFrameStamp(std::span<const BYTE>(frame->GetReadPtr(), static_cast<std::size_t>(frame->GetRowSize())));
 }
 
-// The message of the AvisynthError that `action` raises, or a note that it raised none.
-template <class Action>
-std::string ScriptErrorOf(Action action) {
-  try {
-    action();
-  } catch (const AvisynthError& error) {
-    return error.msg;
-  }
-  return "(no script error)";
-}
 
 }  // namespace cutweave::testing

@@ -8,7 +8,7 @@
 #include <thread>
 #include <vector>
 
-#include "tests/output/scratch_directory.h"
+#include "tests/support/scratch_directory.h"
 #include "tests/vapoursynth/comparison_expectations.h"
 #include "tests/vapoursynth/vapoursynth_core.h"
 

@@ -7,7 +7,7 @@
 #include <stdexcept>
 #include <string>
 
-#include "tests/output/scratch_directory.h"
+#include "tests/support/scratch_directory.h"
 #include "tools/cutweave-retime/event_mover.h"
 
 namespace cutweave::retime {

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/output/scratch_directory.h"
+#include "tests/support/scratch_directory.h"
 #include "tests/support/test_video.h"
 #include "tests/tools/cutweave-scenes/run_tool.h"
 #include "tests/tools/cutweave-scenes/scene_painter.h"

@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "tests/output/scratch_directory.h"
+#include "tests/support/scratch_directory.h"
 
 namespace cutweave::scenes {
 

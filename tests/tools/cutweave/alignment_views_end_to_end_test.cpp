@@ -15,7 +15,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "tests/output/scratch_directory.h"
+#include "tests/support/scratch_directory.h"
 #include "tests/support/test_video.h"
 #include "tests/tools/cutweave/headless_chromium.h"
 #include "tests/tools/cutweave/jpeg_decoding.h"

@@ -8,7 +8,7 @@
 
 #include "host/pattern_clip.h"
 #include "host/script_environment.h"
-#include "tests/output/scratch_directory.h"
+#include "tests/support/scratch_directory.h"
 #include "tools/cutweave/clip_writing.h"
 
 namespace cutweave {

@@ -17,7 +17,7 @@
 #include "cutweave/frame_plan.h"
 #include "host/pattern_clip.h"
 #include "host/script_environment.h"
-#include "tests/output/scratch_directory.h"
+#include "tests/support/scratch_directory.h"
 #include "tests/tools/cutweave/headless_chromium.h"
 #include "tests/tools/cutweave/jpeg_decoding.h"
 

@@ -14,7 +14,7 @@
 #include <thread>
 #include <vector>
 
-#include "tests/output/scratch_directory.h"
+#include "tests/support/scratch_directory.h"
 
 namespace cutweave {
 namespace {

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "host/video_frames.h"
-#include "tests/output/scratch_directory.h"
+#include "tests/support/scratch_directory.h"
 #include "tests/support/exception_message.h"
 #include "tools/cutweave/command_error.h"
 #include "tools/cutweave/y4m_writer.h"

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/output/scratch_directory.h"
+#include "tests/support/scratch_directory.h"
 #include "tests/support/frame_stamp.h"
 #include "tests/support/test_video.h"
 

@@ -7,7 +7,7 @@
 #include <filesystem>
 #include <string>
 
-#include "tests/output/scratch_directory.h"
+#include "tests/support/scratch_directory.h"
 #include "tests/support/test_video.h"
 
 namespace cutweave::testing {
