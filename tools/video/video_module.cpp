@@ -1,6 +1,7 @@
 // The video module's entry: the tools' FFmpeg parts, handed out through one exported function.
 #include "tools/video/video_module.h"
 
+#include "tools/cutweave-scenes/video.h"
 #include "tools/cutweave/contact_sheet.h"
 #include "tools/cutweave/thumbnails.h"
 

@@ -9,7 +9,7 @@
 #include <filesystem>
 
 #include "host/plugin_interface.h"
-#include "tools/cutweave-scenes/video.h"
+#include "tools/video/scene_detection.h"
 #include "tools/video/video_file_clip.h"
 
 namespace cutweave {
