@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "host/video_frames.h"
+#include "tools/common/quoting.h"
 
 namespace cutweave {
 namespace {
@@ -22,8 +23,6 @@ constexpr PixelTypeName PixelTypes[] = {
     {"yv12", VideoInfo::CS_YV12}, {"i420", VideoInfo::CS_I420},  {"yuy2", VideoInfo::CS_YUY2},
     {"rgb24", VideoInfo::CS_BGR24}, {"rgb32", VideoInfo::CS_BGR32},
 };
-
-std::string Quoted(std::string_view text) { return "\"" + std::string(text) + "\""; }
 
 std::vector<std::string_view> SplitFields(std::string_view text, char separator) {
   std::vector<std::string_view> fields;

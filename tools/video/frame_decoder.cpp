@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "tools/common/quoting.h"
 #include "tools/video/video_file_clip.h"
 
 namespace cutweave::video {
@@ -17,8 +18,6 @@ constexpr int SeekAttempts = 3;
 
 // Damage warnings per file before they fall silent.
 constexpr int FailureWarnings = 5;
-
-std::string Quoted(const std::string& path) { return "\"" + path + "\""; }
 
 CodecContextHandle OpenCodec(const AVStream& stream, const std::string& path, int threads) {
   const AVCodec* decoder = avcodec_find_decoder(stream.codecpar->codec_id);

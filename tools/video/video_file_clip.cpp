@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "host/live_counts.h"
+#include "tools/common/quoting.h"
 #include "tools/video/frame_converter.h"
 #include "tools/video/frames_ahead.h"
 #include "tools/video/recent_frames.h"
@@ -24,8 +25,6 @@ namespace {
 // The comparison clip asks for up to four frames of a scene from each file,
 // and the same frame again for scenes shorter than four frames.
 constexpr std::size_t KeptFrames = 16;
-
-std::string Quoted(const std::string& path) { return "\"" + path + "\""; }
 
 // The stream's frame rate as a fraction of unsigned 32-bit terms: the average
 // rate (right for variable rates too), else the container's base rate, else 25.

@@ -4,12 +4,11 @@
 #include <climits>
 #include <utility>
 
+#include "tools/common/quoting.h"
 #include "tools/video/video_file_clip.h"
 
 namespace cutweave::video {
 namespace {
-
-std::string Quoted(const std::string& path) { return "\"" + path + "\""; }
 
 const char* MediaTypeName(AVMediaType type) {
   const char* name = av_get_media_type_string(type);
