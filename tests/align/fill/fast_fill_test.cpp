@@ -22,10 +22,12 @@
 #include "align/fill/run_kernel.h"
 #include "align/fill/kernels.h"
 #include "tests/align/fill/random_lists.h"
+#include "tests/align/fill/same_codes.h"
 
 namespace cutweave {
 namespace {
 
+using testing::ExpectSameCodes;
 using testing::FillCase;
 using testing::LargestAcceptedSkipcost;
 using testing::RandomCostCases;
@@ -115,16 +117,7 @@ class FastFillKernelTest : public ::testing::TestWithParam<KernelCase> {
     const auto rows = static_cast<std::int32_t>(second.size());
     MoveGrid moves(cols, rows);
     EXPECT_EQ(kernel.fill(first, second, skipcost, mergecost, moves), generic.BestCost());
-    int mismatches = 0;
-    for (std::int32_t r = 0; r < rows && mismatches < 5; ++r) {
-      for (std::int32_t c = 0; c < cols && mismatches < 5; ++c) {
-        if (moves.Get(c, r) != expected.Get(c, r)) {
-          ++mismatches;
-          ADD_FAILURE() << "cell (" << c << ", " << r << "): code " << static_cast<int>(moves.Get(c, r))
-                        << ", expected " << static_cast<int>(expected.Get(c, r));
-        }
-      }
-    }
+    ExpectSameCodes(moves, expected, cols, rows);
     EXPECT_EQ(BytesOf(moves), BytesOf(expected));
     if (!kernel.tableKernel) return;
     const AlignmentTable fast(first, second, skipcost, mergecost, *kernel.tableKernel);

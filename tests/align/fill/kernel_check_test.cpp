@@ -14,10 +14,12 @@
 #include "align/fill/kernels.h"
 #include "align/fill/run_kernel.h"
 #include "tests/align/fill/random_lists.h"
+#include "tests/align/fill/same_codes.h"
 
 namespace cutweave {
 namespace {
 
+using testing::ExpectSameCodes;
 using testing::FillCase;
 using testing::LargestAcceptedSkipcost;
 using testing::RandomCostCases;
@@ -78,16 +80,7 @@ class KernelCheckTest : public ::testing::TestWithParam<CheckedKernel> {
     MoveGrid moves(cols, rows);
     const Cost expectedCost = FillReference(referenceInput->TableFor(expected));
     EXPECT_EQ(GetParam().fill(kernelInput->TableFor(moves)), expectedCost);
-    int mismatches = 0;
-    for (std::int32_t r = 0; r < rows && mismatches < 5; ++r) {
-      for (std::int32_t c = 0; c < cols && mismatches < 5; ++c) {
-        if (moves.Get(c, r) != expected.Get(c, r)) {
-          ++mismatches;
-          ADD_FAILURE() << "cell (" << c << ", " << r << "): code " << static_cast<int>(moves.Get(c, r))
-                        << ", expected " << static_cast<int>(expected.Get(c, r));
-        }
-      }
-    }
+    ExpectSameCodes(moves, expected, cols, rows);
     EXPECT_EQ(RowBytesOf(moves, rows), RowBytesOf(expected, rows));
   }
 };
