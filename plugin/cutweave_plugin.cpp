@@ -3,15 +3,20 @@
 #include <cstddef>
 #include <cstdint>
 #include <new>
+#include <optional>
+#include <string>
 #include <utility>
 #include <vector>
 
 #include "align/alignment_table.h"
+#include "align/duration_alignment.h"
+#include "align/frame_timing.h"
 #include "align/scene.h"
 #include "align/scene_list_reader.h"
 #include "cutweave/alignment.h"
 #include "cutweave/frame_plan.h"
 #include "cutweave/report.h"
+#include "align/timestamp_file.h"
 #include "host/plugin_interface.h"
 #include "plugin/host_release.h"
 #include "plugin/messages.h"
@@ -30,8 +35,11 @@ class SceneCompareClip final : public GenericVideoFilter {
   // All of the work happens here, in this order: align, keep both clips, make
   // the blank frame, take the path, fix the length, write the report. The
   // format is left to GetFrame so that a report is written whatever the clips.
+  // With `ownFrames` the two lists are in units of time and the path is told
+  // in the own frames of those lists, scene by scene.
   SceneCompareClip(SceneList firstList, SceneList secondList, PClip first, PClip second,
-                   std::int32_t skipcost, std::int32_t mergecost, IScriptEnvironment* env)
+                   std::int32_t skipcost, std::int32_t mergecost, IScriptEnvironment* env,
+                   std::optional<ListsInUnits> ownFrames = std::nullopt)
       : GenericVideoFilter(first),
         alignment(std::move(firstList), std::move(secondList), skipcost, mergecost),
         firstClip(std::move(first)),
@@ -41,7 +49,8 @@ class SceneCompareClip final : public GenericVideoFilter {
     FillPlane(blankFrame, PLANAR_U);
     FillPlane(blankFrame, PLANAR_V);
 
-    const AlignedPairList bestPath = alignment.BestPath();
+    const AlignedPairList bestPath =
+        ownFrames ? PathInOwnFrames(alignment, ownFrames->first, ownFrames->second) : alignment.BestPath();
     path.reserve(bestPath.size());
     path.insert(path.end(), bestPath.begin(), bestPath.end());
 
@@ -121,13 +130,31 @@ enum ArgumentPosition : int {
   SecondClipArgument,
   SkipCostArgument,
   MergeCostArgument,
+  ByTimeArgument,
+  FirstTimestampsArgument,
+  SecondTimestampsArgument,
 };
+
+// A clip's frame times: its timestamp file when the script names one, else
+// the constant rate of its VideoInfo.
+FrameTiming TimingOf(const AVSValue& timestampFile, const VideoInfo& clipInfo) {
+  if (timestampFile.IsString()) return ReadTimestampFile(timestampFile.AsString());
+  return FrameTiming::ConstantRate(clipInfo.fps_numerator, clipInfo.fps_denominator);
+}
+
+// The name a clip's timing errors give: its timestamp file, or the clip.
+std::string TimingSource(const AVSValue& timestampFile, const char* clip) {
+  return timestampFile.IsString() ? "\"" + std::string(timestampFile.AsString()) + "\"" : clip;
+}
 
 // Arguments are taken from last to first, so the second scene list is read
 // before the first: a script with two bad files hears about the second. The
 // costs go to the alignment as given, zero and negative values included.
 AVSValue CUTWEAVE_CDECL CreateSceneCompareClip(AVSValue args, void* /*userData*/, IScriptEnvironment* env) {
   ClipStorage storage;
+  const AVSValue& secondTimestamps = args[SecondTimestampsArgument];
+  const AVSValue& firstTimestamps = args[FirstTimestampsArgument];
+  const bool byTime = args[ByTimeArgument].AsBool(false) || firstTimestamps.IsString() || secondTimestamps.IsString();
   const std::int32_t mergecost = args[MergeCostArgument].AsInt(DefaultMergeCost);
   const std::int32_t skipcost = args[SkipCostArgument].AsInt(DefaultSkipCost);
   PClip second = args[SecondClipArgument].AsClip();
@@ -146,8 +173,26 @@ AVSValue CUTWEAVE_CDECL CreateSceneCompareClip(AVSValue args, void* /*userData*/
     env->ThrowError("%s%s", MessagePrefix, error.what());
   }
 
+  // By time, the table aligns the lists in frames of the first clip, and
+  // the clip states its rows in each clip's own frames.
+  std::optional<ListsInUnits> ownFrames;
+  if (byTime) {
+    try {
+      const FrameTiming secondTiming = TimingOf(secondTimestamps, second->GetVideoInfo());
+      const FrameTiming firstTiming = TimingOf(firstTimestamps, first->GetVideoInfo());
+      ListsInUnits inUnits =
+          InFirstClipFrames(firstList, firstTiming, TimingSource(firstTimestamps, "the first clip"), secondList,
+                            secondTiming, TimingSource(secondTimestamps, "the second clip"));
+      ownFrames = ListsInUnits{std::move(firstList), std::move(secondList)};
+      firstList = std::move(inUnits.first);
+      secondList = std::move(inUnits.second);
+    } catch (const TimingError& error) {
+      env->ThrowError("%s%s", MessagePrefix, error.what());
+    }
+  }
+
   auto* clip = new (storage.Get()) SceneCompareClip(std::move(firstList), std::move(secondList), std::move(first),
-                                                    std::move(second), skipcost, mergecost, env);
+                                                    std::move(second), skipcost, mergecost, env, std::move(ownFrames));
   storage.Release();
   AVSValue result(clip);
   // Nothing can fail any more: only now may the host's extra release be paid for.
@@ -155,8 +200,9 @@ AVSValue CUTWEAVE_CDECL CreateSceneCompareClip(AVSValue args, void* /*userData*/
   return result;
 }
 
-// Two scene-list files, two clips, then the two costs, optional and by name.
-constexpr const char* CutweaveSignature = "sscc[skipcost]i[mergecost]i";
+// Two scene-list files, two clips, then the two costs, optional and by name;
+// then, also optional, alignment by time and each clip's timestamp file.
+constexpr const char* CutweaveSignature = "sscc[skipcost]i[mergecost]i[bytime]b[firsttimestamps]s[secondtimestamps]s";
 
 }  // namespace
 }  // namespace cutweave

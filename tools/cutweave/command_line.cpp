@@ -17,6 +17,8 @@ namespace {
 constexpr const char* kSynopsis =
     "usage: cutweave FIRST_SCENES SECOND_SCENES [--skipcost N] [--mergecost N]\n"
     "                [--first-clip SOURCE] [--second-clip SOURCE] [--second-clip-size fit|native]\n"
+    "                [--align-by frames|time] [--first-fps R] [--second-fps R]\n"
+    "                [--first-timestamps FILE] [--second-timestamps FILE]\n"
     "                [--y4m FILE|-] [--map FILE] [--html DIR] [--sheet FILE.png] [--plugin MODULE] [--quiet]\n"
     "Run \"cutweave --help\" for more.\n";
 
@@ -41,6 +43,18 @@ int ParseCost(const std::string& option, const std::string& text) {
 // A name given for a file must name one.
 void CheckNotEmpty(const CLI::App& app, const std::string& option, const std::string& name) {
   if (app.count(option) > 0 && name.empty()) throw CLI::ValidationError(option, "An empty name names no file.");
+}
+
+FrameRate ParseFrameRate(const std::string& option, const std::string& text) {
+  FrameRate rate;
+  bool read = false;
+  try {
+    read = ParseRate(text, rate.numerator, rate.denominator);
+  } catch (const TimingError&) {
+    read = false;
+  }
+  if (!read) throw CLI::ValidationError(option, "\"" + text + "\" is not a frame rate N, N/D or N.DDD above zero.");
+  return rate;
 }
 
 ClipSource ParseSource(const std::string& option, const std::string& text) {
@@ -102,6 +116,23 @@ ParsedCommandLine ParseCommandLine(int argc, const char* const* argv, std::FILE*
   app.add_option("--plugin", options.pluginPath, "The plug-in module to load (default: cutweave.so beside the program)")
       ->type_name("MODULE");
   app.add_flag("--quiet", options.quiet, "Print nothing on success");
+  std::string alignBy = "frames";
+  app.add_option("--align-by", alignBy,
+                 "frames: a scene's length is its frame count; time: its duration, measured in frames of the first "
+                 "clip, for versions at different frame rates or of variable rate")
+      ->type_name("frames|time")
+      ->capture_default_str();
+  std::optional<std::string> firstFps, secondFps;
+  app.add_option("--first-fps", firstFps,
+                 "The first clip's frame rate for --align-by time, N, N/D or N.DDD, in place of its source's")
+      ->type_name("R");
+  app.add_option("--second-fps", secondFps, "The second clip's frame rate, as --first-fps")->type_name("R");
+  app.add_option("--first-timestamps", options.firstTiming.timestampFile,
+                 "The first clip's frame times for --align-by time: a Matroska timestamp file, format v1 or v2")
+      ->type_name("FILE");
+  app.add_option("--second-timestamps", options.secondTiming.timestampFile,
+                 "The second clip's frame times, as --first-timestamps")
+      ->type_name("FILE");
 
   try {
     app.parse(argc, argv);
@@ -119,6 +150,17 @@ ParsedCommandLine ParseCommandLine(int argc, const char* const* argv, std::FILE*
                                        std::pair{"--html", &options.htmlFolder},
                                        std::pair{"--plugin", &options.pluginPath}}) {
       CheckNotEmpty(app, option, *name);
+    }
+    if (alignBy != "frames" && alignBy != "time") {
+      throw CLI::ValidationError("--align-by", "\"" + alignBy + "\" is neither frames nor time.");
+    }
+    options.alignByTime = alignBy == "time";
+    if (firstFps) options.firstTiming.fps = ParseFrameRate("--first-fps", *firstFps);
+    if (secondFps) options.secondTiming.fps = ParseFrameRate("--second-fps", *secondFps);
+    const bool timingGiven = firstFps || secondFps || !options.firstTiming.timestampFile.empty() ||
+                             !options.secondTiming.timestampFile.empty();
+    if (timingGiven && !options.alignByTime) {
+      throw CLI::ValidationError("--align-by", "frame rates and timestamp files are used only with --align-by time.");
     }
   } catch (const CLI::CallForHelp&) {
     std::fputs(app.help().c_str(), out);

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "tools/cutweave/clip_source.h"
+#include "tools/cutweave/clip_timing.h"
 
 namespace cutweave {
 
@@ -24,6 +25,9 @@ struct CutweaveOptions {
   std::string htmlFolder;  // empty: no HTML report
   std::string sheetPath;   // empty: no contact sheet
   bool quiet = false;
+  bool alignByTime = false;  // --align-by time: scenes weigh by duration, not frame count
+  ClipTimingOptions firstTiming;   // --first-fps, --first-timestamps
+  ClipTimingOptions secondTiming;  // --second-fps, --second-timestamps
 };
 
 // The options to run, or, when there is nothing to run, the exit status:

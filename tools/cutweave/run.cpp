@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <memory>
 #include <span>
+#include <climits>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -13,9 +14,12 @@
 #include <string>
 #include <string_view>
 #include <system_error>
+#include <tuple>
 #include <variant>
 #include <vector>
 
+#include "align/duration_alignment.h"
+#include "align/scene_list_reader.h"
 #include "cutweave/alignment.h"
 #include "cutweave/frame_plan.h"
 #include "cutweave/report.h"
@@ -25,11 +29,13 @@
 #include "tools/common/diagnostics.h"
 #include "tools/common/output_target.h"
 #include "tools/common/progress_line.h"
+#include "tools/cutweave/clip_timing.h"
 #include "tools/cutweave/clip_writing.h"
 #include "tools/cutweave/command_error.h"
 #include "tools/cutweave/contact_sheet.h"
 #include "tools/cutweave/frame_pass.h"
 #include "tools/cutweave/file_checks.h"
+#include "tools/cutweave/fit_warnings.h"
 #include "tools/cutweave/html_report.h"
 #include "tools/cutweave/map_writer.h"
 #include "tools/cutweave/picture_marks.h"
@@ -59,22 +65,41 @@ std::string DefaultPluginPath() {
 
 // The plug-in begins its own messages with "Cutweave: " for scripts; the
 // command puts its own name in front, once.
+constexpr std::string_view MessagePrefixOfPlugin = "Cutweave: ";
+
 std::string WithoutPluginPrefix(std::string message) {
-  constexpr std::string_view prefix = "Cutweave: ";
+  constexpr std::string_view prefix = MessagePrefixOfPlugin;
   if (!message.starts_with(prefix)) return message;
   message.erase(0, prefix.size());
   if (!message.empty() && message[0] >= 'a' && message[0] <= 'z') message[0] = static_cast<char>(message[0] - 'a' + 'A');
   return message;
 }
 
-PClip EvaluateCutweave(ScriptEnvironment& env, const CutweaveOptions& options, const PClip& first,
-                       const PClip& second) {
-  std::vector<AVSValue> args{options.firstScenes.c_str(), options.secondScenes.c_str(), first, second};
+// How the two clips' frame times reach the plug-in when aligning by time.
+struct TimedClips {
+  ClipTiming first;
+  ClipTiming second;
+};
+
+PClip EvaluateCutweave(ScriptEnvironment& env, const CutweaveOptions& options, const std::string& firstScenes,
+                       const std::string& secondScenes, const PClip& first, const PClip& second,
+                       const std::optional<TimedClips>& timed) {
+  std::vector<AVSValue> args{firstScenes.c_str(), secondScenes.c_str(), first, second};
   std::vector<const char*> names(args.size(), nullptr);
   for (const auto& [name, cost] : {std::pair{"skipcost", options.skipcost}, std::pair{"mergecost", options.mergecost}}) {
     if (!cost) continue;
     args.emplace_back(*cost);
     names.push_back(name);
+  }
+  if (timed) {
+    args.emplace_back(true);
+    names.push_back("bytime");
+    for (const auto& [name, file] : {std::pair{"firsttimestamps", &timed->first.timestampFile},
+                                     std::pair{"secondtimestamps", &timed->second.timestampFile}}) {
+      if (file->empty()) continue;
+      args.emplace_back(file->c_str());
+      names.push_back(name);
+    }
   }
   PClip result = env.Invoke("Cutweave", ArrayOf(args), names.data()).AsClip();
   if (!result) throw CommandError("The Cutweave call gave no clip.");
@@ -112,9 +137,16 @@ std::string SourceName(const ClipSource& spec) {
   return "pattern";
 }
 
-MapClip MapClipOf(const ClipSource& spec, const std::string& sceneList, const PClip& clip) {
+// A rate given for alignment by time stands for the clip's own.
+MapClip MapClipOf(const ClipSource& spec, const std::string& sceneList, const PClip& clip,
+                  const ClipTimingOptions& timing) {
   const VideoInfo& vi = clip->GetVideoInfo();
-  return {SourceName(spec), sceneList, vi.fps_numerator, vi.fps_denominator, vi.num_frames};
+  MapClip mapClip{SourceName(spec), sceneList, vi.fps_numerator, vi.fps_denominator, vi.num_frames};
+  if (timing.fps && timing.fps->numerator <= UINT_MAX && timing.fps->denominator <= UINT_MAX) {
+    mapClip.fpsNumerator = static_cast<unsigned>(timing.fps->numerator);
+    mapClip.fpsDenominator = static_cast<unsigned>(timing.fps->denominator);
+  }
+  return mapClip;
 }
 
 // The map, the HTML report and the sheet show the plug-in's own alignment,
@@ -122,12 +154,16 @@ MapClip MapClipOf(const ClipSource& spec, const std::string& sceneList, const PC
 // aligner in the process, so the largest table is held once. The reading
 // checks the report byte for byte against the scene lists and costs the
 // plug-in was given.
-Alignment AlignmentOfTheViews(const CutweaveOptions& options, const fs::path& report, const PClip& comparison) {
+Alignment AlignmentOfTheViews(const CutweaveOptions& options, const fs::path& report, const PClip& comparison,
+                              const SceneList& firstList, const SceneList& secondList,
+                              const std::optional<ListsInUnits>& inUnits) {
   const AlignmentCosts costs{options.skipcost.value_or(DefaultSkipCost), options.mergecost.value_or(DefaultMergeCost)};
-  Alignment summary = AlignmentFromReport(FileText(report), ReadScenes(options.firstScenes),
-                                          ReadScenes(options.secondScenes), costs, report.string());
+  Alignment summary = AlignmentFromReport(FileText(report), std::span(firstList).subspan(1),
+                                          std::span(secondList).subspan(1), costs, report.string());
   if (static_cast<std::int64_t>(summary.rows.size()) * FramesPerPair != comparison->GetVideoInfo().num_frames)
     throw CommandError("The report \"" + report.string() + "\" does not describe the comparison clip.");
+  // By time, the rows cost what the plug-in's table counted: lengths in frames of the first clip.
+  if (inUnits) RestateCostsInUnits(summary, *inUnits);
   return summary;
 }
 
@@ -165,13 +201,15 @@ void DecodeAheadOfThePass(const PClip& first, const PClip& second, const std::ve
 // clip is a video file) and the sheet's samples. The map, the page and the
 // sheet are written once the marks are known.
 void WriteOutputs(ScriptEnvironment& env, const CutweaveOptions& options, const fs::path& report, const PClip& first,
-                  const PClip& second, const PClip& comparison) {
+                  const PClip& second, const PClip& comparison, const SceneList& firstList,
+                  const SceneList& secondList, const std::optional<ListsInUnits>& inUnits) {
   const bool views = !options.mapPath.empty() || !options.htmlFolder.empty() || !options.sheetPath.empty();
   if (!views && options.y4mPath.empty()) return;
   const bool videoFiles = std::holds_alternative<VideoFileSource>(options.firstClip) ||
                           std::holds_alternative<VideoFileSource>(options.secondClip);
   // Decoding ahead needs the rows too, to know which frames come when.
-  const Alignment summary = views || videoFiles ? AlignmentOfTheViews(options, report, comparison) : Alignment{};
+  const Alignment summary = views || videoFiles ? AlignmentOfTheViews(options, report, comparison, firstList, secondList, inUnits)
+                                                : Alignment{};
   const video::PixelAspect aspect = video::PixelAspectOf(first);
   const double pixelAspect = static_cast<double>(aspect.numerator) / aspect.denominator;
   const VideoInfo& vi = comparison->GetVideoInfo();
@@ -197,8 +235,8 @@ void WriteOutputs(ScriptEnvironment& env, const CutweaveOptions& options, const 
 
   const std::vector<RowPictureCheck> checks =
       sampler ? CheckPictures(summary.rows, sampler->Pictures()) : std::vector<RowPictureCheck>{};
-  const MapClips clips{MapClipOf(options.firstClip, options.firstScenes, first),
-                       MapClipOf(options.secondClip, options.secondScenes, second)};
+  const MapClips clips{MapClipOf(options.firstClip, options.firstScenes, first, options.firstTiming),
+                       MapClipOf(options.secondClip, options.secondScenes, second, options.secondTiming)};
   if (!options.mapPath.empty()) WriteMapFile(summary, clips, options.mapPath, checks);
   if (html) {
     html->WritePage(summary,
@@ -248,6 +286,69 @@ void CheckClipsFitOneStream(const PClip& first, const PClip& second) {
                      "; give clips of one size and format, or let --second-clip-size fit scale a video file.");
 }
 
+// A scene list as the run reads it, once: a pipe gives its content only once,
+// so a list that is no regular file reaches the plug-in as a copy.
+struct SceneListInput {
+  SceneList scenes;        // the placeholder, then the list's scenes
+  std::string pluginPath;  // the file the plug-in reads
+};
+
+SceneListInput ReadListOnce(const std::string& path, std::optional<ScratchFolder>& scratch, const std::string& stem) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in.is_open()) throw SceneListError(CannotOpenSceneListMessage(path));
+  std::ostringstream text;
+  text << in.rdbuf();
+  std::istringstream content(text.str());
+  SceneListInput input{SceneList{Scene{}}, path};
+  const std::vector<Scene> scenes = ReadScenes(content, path);
+  input.scenes.insert(input.scenes.end(), scenes.begin(), scenes.end());
+  std::error_code error;
+  if (!fs::is_regular_file(path, error)) {
+    if (!scratch) scratch.emplace();
+    input.pluginPath = (scratch->Path() / (stem + ".txt")).string();
+    std::ofstream copy(input.pluginPath, std::ios::binary);
+    copy << text.str();
+    if (!copy.flush()) throw CommandError("Cannot copy the scene list \"" + path + "\" for the plug-in.");
+  }
+  return input;
+}
+
+// The list's total: the end of its last scene.
+std::int64_t ListTotal(const SceneList& list) { return list.back().end; }
+
+// Lists that do not fit their clips or each other get a warning each, on
+// standard error, before the alignment runs.
+void WarnOfMisfits(const CutweaveOptions& options, const SceneList& firstList, const PClip& first,
+                   const SceneList& secondList, const PClip& second) {
+  const auto warn = SourceWarnings(options);
+  for (const auto& [side, name, list, source, clip] :
+       {std::tuple{"first", &options.firstScenes, &firstList, &options.firstClip, &first},
+        std::tuple{"second", &options.secondScenes, &secondList, &options.secondClip, &second}}) {
+    // A test pattern serves any frame number; only a file has a frame count to check.
+    const auto* file = std::get_if<VideoFileSource>(source);
+    if (file == nullptr) continue;
+    if (auto warning = ListLengthWarning(side, *name, ListTotal(*list), file->path, (*clip)->GetVideoInfo().num_frames))
+      warn(*warning);
+  }
+  if (!options.alignByTime) {
+    if (auto warning = RatePairWarning(ListTotal(firstList), ListTotal(secondList))) warn(*warning);
+  }
+}
+
+// Both lists in frames of the first clip, as the plug-in will align them,
+// for the map and the HTML report.
+ListsInUnits ListsInTimeUnits(const SceneList& firstList, const PClip& first,
+                              const SceneList& secondList, const PClip& second, const TimedClips& timed) {
+  try {
+    return InFirstClipFrames(firstList, ReadClipTiming(timed.first, first->GetVideoInfo()),
+                             "the first clip (" + timed.first.description + ")", secondList,
+                             ReadClipTiming(timed.second, second->GetVideoInfo()),
+                             "the second clip (" + timed.second.description + ")");
+  } catch (const TimingError& error) {
+    throw CommandError(error.what());
+  }
+}
+
 // Everything the run does while the environment lives. Clips hold code of the
 // module, so they go before the environment unloads it; script errors are
 // turned into CommandError here because their texts live in the environment.
@@ -268,12 +369,35 @@ void Run(ScriptEnvironment& env, const CutweaveOptions& options) {
     const PClip second = OpenClipSource(options.secondClip, secondOpening);
     if (!options.y4mPath.empty()) CheckClipsFitOneStream(first, second);
 
+    // Read as the plug-in reads them, the second first, for the warnings and
+    // the alignment by time; the plug-in's own reading gives the same lists.
+    // The scratch folder holds the files made for the plug-in until the run ends.
+    std::optional<ScratchFolder> scratch;
+    SceneListInput secondList, firstList;
+    try {
+      secondList = ReadListOnce(options.secondScenes, scratch, "second-scenes");
+      firstList = ReadListOnce(options.firstScenes, scratch, "first-scenes");
+    } catch (const SceneListError& error) {
+      // The library's message follows a program's prefix, as the plug-in's does.
+      throw CommandError(WithoutPluginPrefix(std::string(MessagePrefixOfPlugin) + error.what()));
+    }
+    WarnOfMisfits(options, firstList.scenes, first, secondList.scenes, second);
+    std::optional<TimedClips> timed;
+    std::optional<ListsInUnits> inUnits;
+    if (options.alignByTime) {
+      if (!scratch) scratch.emplace();
+      timed = TimedClips{ChooseClipTiming(options.firstTiming, first, scratch->Path(), "first"),
+                         ChooseClipTiming(options.secondTiming, second, scratch->Path(), "second")};
+      inUnits = ListsInTimeUnits(firstList.scenes, first, secondList.scenes, second, *timed);
+    }
+
     const fs::path report = fs::absolute(ReportFileName);
     const ReportCheck reportCheck(report);
-    const PClip comparison = EvaluateCutweave(env, options, first, second);
+    const PClip comparison = EvaluateCutweave(env, options, firstList.pluginPath, secondList.pluginPath, first, second, timed);
     reportCheck.ExpectWritten(comparison->GetVideoInfo().num_frames / FramesPerPair);
+    if (auto warning = OneSidedWarning(report)) SourceWarnings(options)(*warning);
 
-    WriteOutputs(env, options, report, first, second, comparison);
+    WriteOutputs(env, options, report, first, second, comparison, firstList.scenes, secondList.scenes, inUnits);
     if (!options.quiet) std::fprintf(stderr, "%s\n", Summary(options, comparison->GetVideoInfo(), report).c_str());
   } catch (const AvisynthError& error) {
     throw CommandError(WithoutPluginPrefix(error.msg));

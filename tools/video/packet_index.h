@@ -68,6 +68,9 @@ class PacketIndex {
   // only when it names a single packet.
   std::optional<int> FindPacket(std::int64_t pos, std::int64_t dts, std::int64_t pts) const;
 
+  // The shown frames' timestamps in display order (timestamp numbering only; empty otherwise).
+  const std::vector<std::int64_t>& FramePts() const { return framePts_; }
+
   // True when the shown frames' durations differ by more than timestamp rounding.
   bool VariableFrameRate() const;
 

@@ -114,6 +114,13 @@ class VideoFileClip final : public IClip {
     return {ratio.num, ratio.den};
   }
 
+  std::optional<FrameTimestamps> Timestamps() const {
+    const PacketIndex& index = reader_.Index();
+    if (!index.NumbersByTimestamp()) return std::nullopt;
+    const AVRational base = reader_.Stream().time_base;
+    return FrameTimestamps{index.FramePts(), base.num, base.den, index.VariableFrameRate()};
+  }
+
  private:
   // Frame `frame` (within the file) from the recent frames or decoded, one
   // thread at a time.
@@ -176,6 +183,11 @@ PixelAspect PixelAspectOf(const PClip& clip) {
 
 void DecodeAhead(const PClip& clip, std::vector<int> frames) {
   if (auto* file = dynamic_cast<VideoFileClip*>(clip.operator->())) file->DecodeAhead(std::move(frames));
+}
+
+std::optional<FrameTimestamps> TimestampsOf(const PClip& clip) {
+  const auto* file = dynamic_cast<const VideoFileClip*>(clip.operator->());
+  return file != nullptr ? file->Timestamps() : std::nullopt;
 }
 
 PClip OpenVideoFileClip(const std::string& path, const VideoFileOptions& options) {

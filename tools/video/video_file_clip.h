@@ -1,6 +1,7 @@
 // Video files as source clips: frame-accurate access to one video stream, in display order, as YV12.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <stdexcept>
@@ -65,5 +66,22 @@ PixelAspect PixelAspectOf(const PClip& clip);
 // requests; frames are served as before, whatever is asked. Does nothing for
 // any other clip.
 void DecodeAhead(const PClip& clip, std::vector<int> frames);
+
+}  // namespace cutweave::video
+
+namespace cutweave::video {
+
+// When a video file's frames are shown: each frame's presentation timestamp,
+// in display order, in units of timeBaseNumerator / timeBaseDenominator seconds.
+struct FrameTimestamps {
+  std::vector<std::int64_t> pts;
+  std::int64_t timeBaseNumerator = 1;
+  std::int64_t timeBaseDenominator = 1;
+  bool variableRate = false;  // the frames' durations differ by more than timestamp rounding
+};
+
+// The timestamps of a clip that OpenVideoFileClip made; nothing for any
+// other clip, or for a file whose frames have no distinct timestamps.
+std::optional<FrameTimestamps> TimestampsOf(const PClip& clip);
 
 }  // namespace cutweave::video

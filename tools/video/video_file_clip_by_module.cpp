@@ -19,4 +19,9 @@ void DecodeAhead(const PClip& clip, std::vector<int> frames) {
   if (const VideoModule* module = LoadedVideoModule()) module->DecodeAhead(clip, std::move(frames));
 }
 
+std::optional<FrameTimestamps> TimestampsOf(const PClip& clip) {
+  const VideoModule* module = LoadedVideoModule();
+  return module != nullptr ? module->TimestampsOf(clip) : std::nullopt;
+}
+
 }  // namespace cutweave::video

@@ -9,6 +9,7 @@ PClip OpenVideoFileClip(const std::string& path, const VideoFileOptions&) {
 }
 
 PixelAspect PixelAspectOf(const PClip&) { return {}; }
+std::optional<FrameTimestamps> TimestampsOf(const PClip&) { return std::nullopt; }
 
 void DecodeAhead(const PClip&, std::vector<int>) {}
 

@@ -26,6 +26,7 @@ class FfmpegVideoModule final : public VideoModule {
   void DecodeAhead(const PClip& clip, std::vector<int> frames) const override {
     video::DecodeAhead(clip, std::move(frames));
   }
+  std::optional<FrameTimestamps> TimestampsOf(const PClip& clip) const override { return video::TimestampsOf(clip); }
   std::unique_ptr<PictureEncoder> NewThumbnailEncoder(int width, int height) const override {
     return std::make_unique<ThumbnailPictureEncoder>(width, height);
   }

@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -34,6 +35,7 @@ class VideoModule {
   virtual PClip OpenVideoFileClip(const std::string& path, const VideoFileOptions& options) const = 0;
   virtual PixelAspect PixelAspectOf(const PClip& clip) const = 0;
   virtual void DecodeAhead(const PClip& clip, std::vector<int> frames) const = 0;
+  virtual std::optional<FrameTimestamps> TimestampsOf(const PClip& clip) const = 0;
   virtual std::unique_ptr<PictureEncoder> NewThumbnailEncoder(int width, int height) const = 0;
   virtual std::unique_ptr<ContactSheet> NewContactSheet(const std::filesystem::path& file, const Alignment& summary,
                                                         const VideoInfo& comparison, double pixelAspect) const = 0;
@@ -51,7 +53,7 @@ inline constexpr const char* VideoModuleFileName = "cutweave_video.so";
 // VideoModule and takes the version below: a module of another build of the
 // tools, whose classes may differ, gives nothing.
 inline constexpr const char* VideoModuleEntryName = "CutweaveVideoModule";
-inline constexpr int VideoModuleVersion = 4;
+inline constexpr int VideoModuleVersion = 5;
 using VideoModuleEntry = const VideoModule* (*)(int version);
 
 }  // namespace cutweave::video

@@ -1,0 +1,235 @@
+// The cutweave command aligning by duration, on patterns and videos at different rates, and its fit warnings.
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "host/pattern_clip.h"
+#include "tests/output/scratch_directory.h"
+
+namespace cutweave {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::ReadWholeFile;
+using testing::ScratchDirectory;
+using testing::WriteWholeFile;
+
+const std::string kProgram = CUTWEAVE_BINARY_DIR "/bin/cutweave";
+const fs::path kRealClips = fs::path(CUTWEAVE_SOURCE_DIR) / "../shared/testdata/real/pyscenedetect/goldeneye";
+
+struct Outcome {
+  int status = -1;
+  std::string err;
+};
+
+Outcome RunCommand(const std::string& arguments) {
+  const int raw = std::system((kProgram + " " + arguments + " >stdout.txt 2>stderr.txt").c_str());
+  return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, ReadWholeFile("stderr.txt")};
+}
+
+bool Has(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+
+// The eight stamps a Y4M stream of 64x36 pattern frames carries for report row `row`.
+std::vector<std::string> RowStamps(const std::string& stream, int row) {
+  const std::size_t frameBytes = 6 + 64 * 36 * 3 / 2;
+  const std::size_t start = stream.find('\n') + 1;
+  std::vector<std::string> stamps;
+  for (int k = 0; k < 8; ++k) {
+    const std::size_t at = start + static_cast<std::size_t>(row * 8 + k) * frameBytes + 6;
+    if (at + 5 > stream.size()) return stamps;
+    const auto stamp = ReadFrameStamp({reinterpret_cast<const BYTE*>(stream.data() + at), 5});
+    stamps.push_back(std::to_string(stamp->clip) + ":" + std::to_string(stamp->frame));
+  }
+  return stamps;
+}
+
+class AlignByTime : public ::testing::Test {
+ protected:
+  ScratchDirectory scratch;
+};
+
+// A pulldown pair, 23.976 against 29.97 with one scene cut: by frames two of
+// three true pairs are lost; by time every pair matches, in each clip's own
+// frames, however the rates reach the command.
+TEST_F(AlignByTime, MatchesAPulldownPairHoweverTheRatesAreGiven) {
+  WriteWholeFile("film.txt", "400 0 100 220 300\n");
+  WriteWholeFile("tv.txt", "350 0 125 225\n");
+  const std::string expected = "0...99\t0...124\t25\n100...219\t\t\n220...299\t125...224\t-75\n300...399\t225...349\t-50\n";
+  WriteWholeFile("tv-v2.txt", [] {
+    std::string text = "# timestamp format v2\n";
+    for (int frame = 0; frame < 350; ++frame) text += std::to_string(frame * 1001 / 30.0) + "\n";
+    return text;
+  }());
+  struct Case {
+    std::string options;
+  };
+  const Case cases[] = {
+      {"--first-clip pattern:64x36:yv12:24000/1001 --second-clip pattern:64x36:yv12:30000/1001"},
+      {"--first-fps 24000/1001 --second-fps 30000/1001"},
+      {"--first-fps 23.976 --second-timestamps tv-v2.txt"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.options);
+    const Outcome byTime = RunCommand("film.txt tv.txt --quiet --align-by time " + c.options);
+    EXPECT_EQ(byTime.status, 0) << byTime.err;
+    EXPECT_EQ(ReadWholeFile("cutweave.txt"), expected);
+  }
+  const Outcome byFrames = RunCommand("film.txt tv.txt --quiet");
+  EXPECT_EQ(byFrames.status, 0);
+  EXPECT_NE(ReadWholeFile("cutweave.txt"), expected);
+
+  // The sample frames are the rows' own frames.
+  ASSERT_EQ(RunCommand("film.txt tv.txt --quiet --align-by time --y4m out.y4m --first-clip pattern:64x36:yv12:24000/1001 "
+                "--second-clip pattern:64x36:yv12:30000/1001")
+                .status,
+            0);
+  const std::string stream = ReadWholeFile("out.y4m");
+  EXPECT_TRUE(stream.starts_with("YUV4MPEG2 W64 H36 F24000:1001 "));
+  EXPECT_EQ(RowStamps(stream, 0), (std::vector<std::string>{"1:0", "1:33", "1:66", "1:99", "2:0", "2:41", "2:82",
+                                                            "2:124"}));
+  EXPECT_EQ(RowStamps(stream, 3), (std::vector<std::string>{"1:300", "1:333", "1:366", "1:399", "2:225", "2:266",
+                                                            "2:307", "2:349"}));
+}
+
+TEST_F(AlignByTime, TheMapGivesTheRowsInOwnFramesWithCostsInFramesOfTheFirstClip) {
+  WriteWholeFile("film.txt", "400 0 100 220 300\n");
+  WriteWholeFile("tv.txt", "350 0 125 225\n");
+  ASSERT_EQ(RunCommand("film.txt tv.txt --quiet --align-by time --first-fps 24000/1001 --second-fps 30000/1001 "
+                "--map map.csv").status, 0);
+  const std::string map = ReadWholeFile("map.csv");
+  EXPECT_TRUE(map.starts_with("# total_cost=20 skipcost=20 mergecost=25\n")) << map;
+  // Seconds follow the rates given.
+  EXPECT_TRUE(Has(map, "fps=24000/1001")) << map;
+  EXPECT_TRUE(Has(map, "fps=30000/1001")) << map;
+  for (const char* row : {"\n0,match,0,100,99,0,125,124,0,0,0,", "\n1,first-only,100,220,219,,,,,20,,",
+                          "\n2,match,220,300,299,125,225,224,-95,0,0,", "\n3,match,300,400,399,225,350,349,-75,0,0,"}) {
+    EXPECT_TRUE(Has(map, row)) << row << " in " << map;
+  }
+}
+
+TEST_F(AlignByTime, RefusesTimesThatDoNotFit) {
+  WriteWholeFile("film.txt", "400 0 100 220 300\n");
+  WriteWholeFile("short.txt", "# timestamp format v2\n0\n40\n80\n");
+  const Outcome uncovered = RunCommand("film.txt film.txt --align-by time --first-timestamps short.txt");
+  EXPECT_EQ(uncovered.status, 1);
+  EXPECT_TRUE(Has(uncovered.err, "cover frames 0 to 2, but its scene list names frame 100")) << uncovered.err;
+  const Outcome missing = RunCommand("film.txt film.txt --align-by time --second-timestamps none.txt");
+  EXPECT_EQ(missing.status, 1);
+  EXPECT_TRUE(Has(missing.err, "Cannot open the timestamp file \"none.txt\"")) << missing.err;
+  const Outcome withoutTime = RunCommand("film.txt film.txt --first-fps 25");
+  EXPECT_EQ(withoutTime.status, 2);
+  EXPECT_TRUE(Has(withoutTime.err, "only with --align-by time")) << withoutTime.err;
+  for (const char* bad : {"--first-fps 0", "--second-fps 25/0", "--first-fps x", "--align-by seconds"}) {
+    EXPECT_EQ(RunCommand(std::string("film.txt film.txt --align-by time ") + bad).status, 2) << bad;
+  }
+}
+
+TEST_F(AlignByTime, WarnsOfListsThatDoNotFitEachOther) {
+  struct Case {
+    std::string first, second, options;
+    std::string warning;  // empty: no warning at all
+  };
+  const Case cases[] = {
+      {"34502 0 1000", "43128 0 1250", "", "close to frame rates of 24000/1001 and 30000/1001 fps; if the versions "
+                                           "run at different rates, align them by duration with --align-by time"},
+      {"25000 0 1000", "24000 0 960", "", "with --align-by time"},
+      {"34502 0 1000", "43128 0 1250", "--align-by time --second-fps 30000/1001 --first-fps 24000/1001", ""},
+      {"10 0", "17 0", "", "Only 0 of 2 aligned rows match scenes of both lists: the scene lists may be swapped"},
+      {"300 0 100 250", "300 0 100 250", "", ""},
+      {"1000 0 100 250 600", "1010 0 100 260 610", "", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.first + " / " + c.second + " " + c.options);
+    WriteWholeFile("a.txt", c.first);
+    WriteWholeFile("b.txt", c.second);
+    const Outcome outcome = RunCommand("a.txt b.txt " + c.options);
+    EXPECT_EQ(outcome.status, 0) << outcome.err;
+    if (c.warning.empty()) {
+      EXPECT_FALSE(Has(outcome.err, "warning")) << outcome.err;
+    } else {
+      EXPECT_TRUE(Has(outcome.err, "cutweave: warning: ")) << outcome.err;
+      EXPECT_TRUE(Has(outcome.err, c.warning)) << outcome.err;
+    }
+  }
+}
+
+// Videos made from one 23.976 fps encode the way versions come about: 3:2
+// pulldown (telecine), 25 fps by repeated frames, every third frame dropped.
+TEST_F(AlignByTime, MatchesVideosMadeAtOtherRatesWithTheirOwnFrames) {
+  if (RunCommand("film.txt film.txt --first-clip none.mp4").err.find("reads no video files") != std::string::npos)
+    GTEST_SKIP() << "this build reads no video files";
+  const auto ffmpeg = [](const std::string& arguments) {
+    return std::system(("ffmpeg -nostdin -v error -y " + arguments + " >ffmpeg.txt 2>&1").c_str()) == 0;
+  };
+  if (!ffmpeg("-f lavfi -i testsrc2=size=160x96:rate=24000/1001 -frames:v 240 -pix_fmt yuv420p -c:v libx264 "
+              "-g 24 film.mp4"))
+    GTEST_SKIP() << "no ffmpeg program: " << ReadWholeFile("ffmpeg.txt");
+  WriteWholeFile("film.txt", "240 0 90 210\n");
+  struct Case {
+    std::string name, filter, list;
+  };
+  const Case cases[] = {
+      {"telecine", "-vf telecine -r 30000/1001 -frames:v 300", "300 0 113 263\n"},
+      {"repeated", "-vf fps=25 -frames:v 250", "250 0 94 219\n"},
+      {"dropped", "-vf select='not(eq(mod(n\\,3)\\,2))' -fps_mode vfr", "160 0 60 140\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_TRUE(ffmpeg("-i film.mp4 " + c.filter + " -c:v libx264 -g 24 " + c.name + ".mp4"))
+        << ReadWholeFile("ffmpeg.txt");
+    WriteWholeFile(c.name + ".txt", c.list);
+    const Outcome outcome =
+        RunCommand("film.txt " + c.name + ".txt --align-by time --first-clip film.mp4 --second-clip " + c.name + ".mp4");
+    EXPECT_EQ(outcome.status, 0) << outcome.err;
+    EXPECT_FALSE(Has(outcome.err, "scene list")) << outcome.err;
+    std::istringstream list(c.list);
+    int total = 0, a = 0, b = 0, d = 0;
+    list >> total >> a >> b >> d;
+    EXPECT_EQ(ReadWholeFile("cutweave.txt"), "0...89\t0..." + std::to_string(b - 1) + "\t" + std::to_string(b - 90) +
+                                                 "\n90...209\t" + std::to_string(b) + "..." + std::to_string(d - 1) +
+                                                 "\t" + std::to_string(d - 210) + "\n210...239\t" + std::to_string(d) +
+                                                 "..." + std::to_string(total - 1) + "\t" +
+                                                 std::to_string(total - 240) + "\n");
+  }
+  // A list that does not fit its video says so.
+  WriteWholeFile("long.txt", "645 0 90 210\n");
+  const Outcome misfit = RunCommand("long.txt film.txt --first-clip film.mp4");
+  EXPECT_TRUE(Has(misfit.err, "warning: The first scene list \"long.txt\" ends at frame 645, but \"film.mp4\" has "
+                              "240 frames, so it may be another clip's list."))
+      << misfit.err;
+}
+
+// The real encodes of one film, constant rate and with every third frame
+// dropped: by frames nothing matches, by time all three scenes do.
+TEST_F(AlignByTime, MatchesTheRealConstantAndVariableRateEncodes) {
+  const fs::path cfr = kRealClips / "goldeneye-10s-cfr-rot90.mp4";
+  const fs::path vfr = kRealClips / "goldeneye-10s-vfr-drop3.mp4";
+  if (!fs::exists(cfr) || !fs::exists(vfr)) GTEST_SKIP() << "no real clips beside the project";
+  if (RunCommand("a b --first-clip none.mp4").err.find("reads no video files") != std::string::npos)
+    GTEST_SKIP() << "this build reads no video files";
+  WriteWholeFile("cfr.txt", "240 0 90 210\n");
+  WriteWholeFile("vfr.txt", "160 0 60 140\n");
+  const std::string clips = " --first-clip " + cfr.string() + " --second-clip " + vfr.string();
+  const Outcome byFrames = RunCommand("cfr.txt vfr.txt" + clips);
+  EXPECT_EQ(byFrames.status, 0) << byFrames.err;
+  EXPECT_TRUE(Has(byFrames.err, "Only 0 of 6 aligned rows match")) << byFrames.err;
+
+  const Outcome byTime = RunCommand("cfr.txt vfr.txt --align-by time" + clips);
+  EXPECT_EQ(byTime.status, 0) << byTime.err;
+  EXPECT_EQ(ReadWholeFile("cutweave.txt"), "0...89\t0...59\t-30\n90...209\t60...139\t-70\n210...239\t140...159\t-80\n");
+  EXPECT_FALSE(Has(byTime.err, "Only")) << byTime.err;
+  const Outcome swapped = RunCommand("vfr.txt cfr.txt --align-by time --first-clip " + vfr.string() + " --second-clip " +
+                              cfr.string());
+  EXPECT_EQ(swapped.status, 0) << swapped.err;
+  EXPECT_EQ(ReadWholeFile("cutweave.txt"), "0...59\t0...89\t30\n60...139\t90...209\t70\n140...159\t210...239\t80\n");
+}
+
+}  // namespace
+}  // namespace cutweave

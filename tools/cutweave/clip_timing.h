@@ -1,0 +1,56 @@
+// The frame times of the command's two clips for alignment by time: from an option, a timestamp file or the source.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+
+#include "align/frame_timing.h"
+#include "host/plugin_interface.h"
+
+namespace cutweave {
+
+// A frame rate N/D as --first-fps and --second-fps give it.
+struct FrameRate {
+  std::int64_t numerator = 0;
+  std::int64_t denominator = 1;
+};
+
+// What the command line says of one clip's times.
+struct ClipTimingOptions {
+  std::optional<FrameRate> fps;  // overrides the source's rate
+  std::string timestampFile;     // a Matroska v1 or v2 file; overrides both
+};
+
+// One clip's times as the plug-in gets them: a timestamp file to name in
+// the call, or none, when the clip's own constant rate is right.
+struct ClipTiming {
+  std::string timestampFile;  // empty: the clip's VideoInfo rate
+  std::string description;    // how the times came about, for messages
+};
+
+// Decides one clip's times: its timestamp file; else a rate given on the
+// command line, or a video file's own timestamps when its rate varies, each
+// written as a v1 timestamp file into `scratch` under `fileStem`; else the
+// clip's own rate.
+ClipTiming ChooseClipTiming(const ClipTimingOptions& options, const PClip& clip, const std::filesystem::path& scratch,
+                            const std::string& fileStem);
+
+// The times the plug-in takes for the clip: those of the file, or of its rate.
+FrameTiming ReadClipTiming(const ClipTiming& timing, const VideoInfo& clipInfo);
+
+// A folder of its own for files that live as long as the run.
+class ScratchFolder {
+ public:
+  ScratchFolder();
+  ~ScratchFolder();
+  ScratchFolder(const ScratchFolder&) = delete;
+  ScratchFolder& operator=(const ScratchFolder&) = delete;
+  const std::filesystem::path& Path() const { return path_; }
+
+ private:
+  std::filesystem::path path_;
+};
+
+}  // namespace cutweave
