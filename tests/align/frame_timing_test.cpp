@@ -8,7 +8,7 @@
 
 #include "align/frame_timing.h"
 #include "align/timestamp_file.h"
-#include "tests/output/scratch_directory.h"
+#include "tests/support/scratch_directory.h"
 
 namespace cutweave {
 namespace {

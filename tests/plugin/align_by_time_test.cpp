@@ -4,6 +4,7 @@
 #include <string>
 
 #include "tests/plugin/plugin_fixture.h"
+#include "tests/support/exception_message.h"
 
 namespace cutweave::testing {
 namespace {
@@ -48,9 +49,9 @@ TEST_F(CutweaveByTime, ATimestampFileStandsForItsClipsRate) {
   EXPECT_EQ(ReadReport(), "0...99\t0...124\t25\n100...219\t\t\n220...299\t125...224\t-75\n");
 
   WriteWholeFile("short.txt", "# timestamp format v2\n0\n41.708\n");
-  EXPECT_EQ(ScriptErrorOf([&] { Cutweave("film.txt", "tv.txt", film, tv, {{"firsttimestamps", "short.txt"}}); }),
+  EXPECT_EQ(MessageOf<AvisynthError>([&] { Cutweave("film.txt", "tv.txt", film, tv, {{"firsttimestamps", "short.txt"}}); }),
             "Cutweave: The timestamps of \"short.txt\" cover frames 0 to 1, but its scene list names frame 100.");
-  EXPECT_EQ(ScriptErrorOf([&] { Cutweave("film.txt", "tv.txt", film, tv, {{"secondtimestamps", "none.txt"}}); }),
+  EXPECT_EQ(MessageOf<AvisynthError>([&] { Cutweave("film.txt", "tv.txt", film, tv, {{"secondtimestamps", "none.txt"}}); }),
             "Cutweave: Cannot open the timestamp file \"none.txt\".");
 }
 

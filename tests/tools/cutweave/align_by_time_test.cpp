@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "host/pattern_clip.h"
-#include "tests/output/scratch_directory.h"
+#include "tests/support/scratch_directory.h"
 
 namespace cutweave {
 namespace {
