@@ -26,7 +26,7 @@ constexpr std::array kFormats = {
     InputFormatInfo{InputFormat::TransNetScenes, "TransNetV2 scenes.txt",
                     "\"START END\" per line, from frame 0, END inclusive"},
     InputFormatInfo{InputFormat::ScdetDump, "ffmpeg scdet metadata dump",
-                    "lavfi.scd.time=SECONDS on cut frames; needs --fps"},
+                    "lavfi.scd.time=SECONDS on cut frames, by the frame:N before it or else with --fps"},
     InputFormatInfo{InputFormat::PlainCuts, "plain list of cut frames",
                     "one frame number per line, from 0 (or from 1 with --one-based)"},
 };

@@ -94,6 +94,12 @@ const std::vector<ConvertCase>& ConvertCases() {
        "frame:50   pts:50      pts_time:2\nlavfi.scd.mafd=40.100\nlavfi.scd.score=38.200\nlavfi.scd.time=2\n"
        "frame:51   pts:51      pts_time:2.04\nlavfi.scd.mafd=1.000\nlavfi.scd.score=0.500\n",
        FramesAndFps(100, 25), "100\n0\n50\n"},
+      // Frame numbers hold where times do not: -copyts moves the times, a variable rate stretches them.
+      {"ScdetMetadataDumpByFrameNumber", InputFormat::ScdetDump,
+       "frame:0    pts:0       pts_time:0\nlavfi.scd.score=0.000\n"
+       "frame:60   pts:90090   pts_time:13.75375\nlavfi.scd.score=11.802\nlavfi.scd.time=13.75375\n"
+       "frame:140  pts:210210  pts_time:18.75875\nlavfi.scd.score=17.131\nlavfi.scd.time=18.75875\n",
+       Frames(160), "160\n0\n60\n140\n"},
       {"ScdetLogAtNtscRate", InputFormat::ScdetDump,
        "[scdet @ 0x5645d3810140] lavfi.scd.score: 11.802, lavfi.scd.time: 3.75375\n"
        "[scdet @ 0x5645d3810140] lavfi.scd.score: 17.131, lavfi.scd.time: 8.75875\n",

@@ -27,8 +27,10 @@ CutList ReadPySceneDetectCsv(const TextFile& file);
 // "START END" lines, 0-based with inclusive ends; the count is the last end + 1.
 CutList ReadTransNetScenes(const TextFile& file);
 
-// lavfi.scd.time values times `fps`, rounded to the nearest frame; no frame
-// count. Throws ToolError when `fps` is missing.
+// The frame of each lavfi.scd.time: the metadata filter's "frame:N" before
+// it where the dump has one, else the time times `fps`, rounded to the
+// nearest frame; no frame count. Throws ToolError when a time without a
+// frame number needs `fps` and it is missing.
 CutList ReadScdetDump(const TextFile& file, std::optional<double> fps);
 
 // One frame number per line, from 0, or from 1 when `oneBased`; no frame count.

@@ -1,8 +1,10 @@
-// ffmpeg scdet output: "lavfi.scd.time=SECONDS" (metadata filter, ffprobe) or "lavfi.scd.time: SECONDS" (log).
+// ffmpeg scdet output: "lavfi.scd.time=SECONDS" (metadata filter, ffprobe) or "lavfi.scd.time: SECONDS" (log), by frame number where the dump has one.
 #include "tools/cutweave-scenes/formats/format_readers.h"
 #include "tools/cutweave-scenes/formats/line_parsing.h"
 
 #include <cmath>
+#include <utility>
+#include <vector>
 
 #include "tools/cutweave-scenes/messages.h"
 #include "tools/cutweave-scenes/numbers.h"
@@ -26,13 +28,38 @@ std::string_view TimeText(std::string_view line) {
   return rest.substr(0, rest.find_first_of(" \t,"));
 }
 
+constexpr std::string_view kFrameKey = "frame:";
+
+// The metadata filter's "frame:N pts:... pts_time:..." line heads each
+// frame's keys; N counts the frames the filter saw, from 0.
+std::optional<std::int64_t> FrameNumber(std::string_view line) {
+  line = TrimBlanks(line);
+  if (!line.starts_with(kFrameKey)) return std::nullopt;
+  const std::vector<std::string_view> fields = SplitBlanks(line.substr(kFrameKey.size()));
+  if (fields.empty()) return std::nullopt;
+  return ParseFrameNumber(fields[0]);
+}
+
 }  // namespace
 
+// Times are converted only for a dump without frame numbers: they are
+// presentation times, which -copyts and variable rates move away from the
+// frame count, whereas the frame number is the frame itself.
 CutList ReadScdetDump(const TextFile& file, std::optional<double> fps) {
-  if (!fps) throw ToolError(NeedsFpsMessage(file.path()));
   CutList list;
+  // The frame number of the latest "frame:N" line not yet used; -1 for none.
+  std::int64_t heading = -1;
   for (std::size_t index = 0; index < file.lineCount(); ++index) {
+    if (const std::optional<std::int64_t> number = FrameNumber(file.line(index))) {
+      heading = *number;
+      continue;
+    }
     if (file.line(index).find(kTimeKey) == std::string_view::npos) continue;
+    if (heading >= 0) {
+      list.cuts.push_back(std::exchange(heading, -1));
+      continue;
+    }
+    if (!fps) throw ToolError(NeedsFpsMessage(file.path()));
     const std::optional<double> seconds = ParseSeconds(TimeText(file.line(index)));
     if (!seconds) ThrowBadLine(file, index, kExpectedTime);
     // Times are presentation times, which ffmpeg prints rounded to a few
