@@ -1,6 +1,9 @@
 // Reading an input in its format, settling the frame count and making the scene starts.
 #include "tools/cutweave-scenes/convert.h"
 
+#include <algorithm>
+#include <map>
+
 #include "tools/cutweave-scenes/formats/format_readers.h"
 #include "tools/cutweave-scenes/messages.h"
 #include "tools/cutweave-scenes/tool_error.h"
@@ -31,6 +34,24 @@ std::optional<std::int64_t> FrameCountFromOptions(const ConvertOptions& options)
   return std::nullopt;
 }
 
+// The gap that most gaps between consecutive starts share, when the starts look like
+// a fixed keyframe interval rather than cuts: at least kMinimumGaps gaps, and more
+// than half of them equal. An encoder that also places keyframes at cuts restarts
+// its interval there, which leaves a few shorter gaps among the equal ones; real
+// cuts hardly ever repeat one distance for most of a list.
+constexpr std::size_t kMinimumGaps = 3;
+
+std::optional<std::int64_t> RegularInterval(const std::vector<std::int32_t>& starts) {
+  if (starts.size() < kMinimumGaps + 1) return std::nullopt;
+  std::map<std::int64_t, std::size_t> gapCounts;
+  for (std::size_t i = 1; i < starts.size(); ++i) ++gapCounts[std::int64_t{starts[i]} - starts[i - 1]];
+  const auto most = std::max_element(gapCounts.begin(), gapCounts.end(),
+                                     [](const auto& a, const auto& b) { return a.second < b.second; });
+  const std::size_t gaps = starts.size() - 1;
+  if (most->second * 2 <= gaps) return std::nullopt;
+  return most->first;
+}
+
 }  // namespace
 
 ConvertResult Convert(const TextFile& file, const ConvertOptions& options) {
@@ -52,6 +73,9 @@ ConvertResult Convert(const TextFile& file, const ConvertOptions& options) {
   if (!frameCount) throw ToolError(MissingFrameCountMessage(file.path(), formatName));
 
   result.scenes = MakeSceneStarts(std::move(cuts.cuts), *frameCount, result.warnings);
+  if (const std::optional<std::int64_t> interval = RegularInterval(result.scenes.starts)) {
+    result.warnings.push_back(KeyframeIntervalWarning(file.path(), *interval));
+  }
   return result;
 }
 

@@ -101,6 +101,13 @@ std::string CutsDroppedWarning(std::size_t dropped, std::int64_t firstDropped, s
          std::to_string(frameCount) + " (the first at frame " + std::to_string(firstDropped) + ").";
 }
 
+std::string KeyframeIntervalWarning(std::string_view path, std::int64_t interval) {
+  return "The keyframes of " + Quoted(path) + " come every " + std::to_string(interval) +
+         " frames, as a fixed keyframe interval makes them, not as cuts do; make the log without forced keyframes "
+         "(x264: --keyint infinite, or a large --keyint with --scenecut; XviD or MPEG-2 encoders: a large maximum "
+         "keyframe interval).";
+}
+
 std::string VideoUnavailableMessage() {
   return "This cutweave-scenes was built without FFmpeg's libraries, so it cannot read videos "
          "(detect and --video are unavailable).";

@@ -111,6 +111,18 @@ const std::vector<ConvertCase>& ConvertCases() {
       {"EmptyFileIsOneScene", InputFormat::PlainCuts, "", Frames(10), "10\n0\n"},
       // A count in the file may be given again, as long as it agrees.
       {"FrameCountGivenTwiceAndAgreeing", InputFormat::TransNetScenes, "0 9\n10 19\n", Frames(20), "20\n0\n10\n"},
+      // Keyframes every 12 frames, the interval restarted at two cuts (30, 70): 5 of 7 gaps are 12.
+      {"FixedGopWithCutsWarns", InputFormat::QpFile, "0 I\n12 I\n24 I\n30 I\n42 I\n54 I\n66 I\n70 I\n",
+       Frames(80), "80\n0\n12\n24\n30\n42\n54\n66\n70\n", {KeyframeIntervalWarning(kPath, 12)}},
+      // Frame 0 is added by the tool and counts as a start; three equal gaps are enough.
+      {"ShortestRegularListWarns", InputFormat::PlainCuts, "250\n500\n750\n", Frames(1000),
+       "1000\n0\n250\n500\n750\n", {KeyframeIntervalWarning(kPath, 250)}},
+      {"RealCutsDoNotWarn", InputFormat::PlainCuts, "48\n130\n178\n301\n420\n", Frames(500),
+       "500\n0\n48\n130\n178\n301\n420\n"},
+      // Half the gaps equal is not more than half.
+      {"HalfTheGapsEqualDoesNotWarn", InputFormat::PlainCuts, "10\n20\n25\n33\n", Frames(40),
+       "40\n0\n10\n20\n25\n33\n"},
+      {"TooFewGapsDoNotWarn", InputFormat::PlainCuts, "12\n24\n", Frames(40), "40\n0\n12\n24\n"},
       {"OptionTheFormatDoesNotUse", InputFormat::TransNetScenes, "0 9\n", FramesAndFps(10, 25), "10\n0\n",
        {OptionIgnoredWarning("--fps", kPath, "TransNetV2 scenes.txt")}},
   };
