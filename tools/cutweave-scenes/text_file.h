@@ -6,12 +6,12 @@
 #include <string_view>
 #include <vector>
 
+#include "tools/common/input_limits.h"
+
 namespace cutweave::scenes {
 
-// The most an input may hold, and the longest line: the largest encoder
-// logs of long films stay well below them, while an endless stream such as
-// /dev/zero fails at once rather than filling the memory.
-inline constexpr std::size_t MaxInputBytes = std::size_t{256} << 20;
+// The longest line an input may hold, beside MaxInputBytes for the whole:
+// the largest encoder logs of long films stay well below it.
 inline constexpr std::size_t MaxLineBytes = std::size_t{1} << 20;
 
 class TextFile {

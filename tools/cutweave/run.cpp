@@ -41,6 +41,7 @@
 #include "tools/cutweave/picture_marks.h"
 #include "tools/cutweave/picture_sampler.h"
 #include "tools/cutweave/report_check.h"
+#include "tools/cutweave/scene_list_inputs.h"
 #include "tools/cutweave/thumbnails.h"
 #include "tools/cutweave/y4m_writer.h"
 
@@ -293,23 +294,17 @@ struct SceneListInput {
   std::string pluginPath;  // the file the plug-in reads
 };
 
-SceneListInput ReadListOnce(const std::string& path, std::optional<ScratchFolder>& scratch, const std::string& stem) {
-  std::ifstream in(path, std::ios::binary);
+// The list `path` names, read from `readable`: the path itself, or the copy
+// SceneListInputs made of a list that is no regular file.
+SceneListInput ReadListOnce(const std::string& path, const std::string& readable) {
+  std::ifstream in(readable, std::ios::binary);
   if (!in.is_open()) throw SceneListError(CannotOpenSceneListMessage(path));
   std::ostringstream text;
   text << in.rdbuf();
   std::istringstream content(text.str());
-  SceneListInput input{SceneList{Scene{}}, path};
+  SceneListInput input{SceneList{Scene{}}, readable};
   const std::vector<Scene> scenes = ReadScenes(content, path);
   input.scenes.insert(input.scenes.end(), scenes.begin(), scenes.end());
-  std::error_code error;
-  if (!fs::is_regular_file(path, error)) {
-    if (!scratch) scratch.emplace();
-    input.pluginPath = (scratch->Path() / (stem + ".txt")).string();
-    std::ofstream copy(input.pluginPath, std::ios::binary);
-    copy << text.str();
-    if (!copy.flush()) throw CommandError("Cannot copy the scene list \"" + path + "\" for the plug-in.");
-  }
   return input;
 }
 
@@ -353,6 +348,7 @@ ListsInUnits ListsInTimeUnits(const SceneList& firstList, const PClip& first,
 // module, so they go before the environment unloads it; script errors are
 // turned into CommandError here because their texts live in the environment.
 void Run(ScriptEnvironment& env, const CutweaveOptions& options) {
+  SceneListInputs sceneInputs;
   try {
     if (!options.htmlFolder.empty() || !options.sheetPath.empty()) {
       if (!HtmlReportAvailable()) throw CommandError(std::string(HtmlNeedsFfmpegMessage));
@@ -371,12 +367,13 @@ void Run(ScriptEnvironment& env, const CutweaveOptions& options) {
 
     // Read as the plug-in reads them, the second first, for the warnings and
     // the alignment by time; the plug-in's own reading gives the same lists.
-    // The scratch folder holds the files made for the plug-in until the run ends.
+    // A list that is no regular file is read once into a copy the plug-in reads too;
+    // the scratch folder holds the files made for the alignment by time until the run ends.
     std::optional<ScratchFolder> scratch;
     SceneListInput secondList, firstList;
     try {
-      secondList = ReadListOnce(options.secondScenes, scratch, "second-scenes");
-      firstList = ReadListOnce(options.firstScenes, scratch, "first-scenes");
+      secondList = ReadListOnce(options.secondScenes, sceneInputs.Readable(options.secondScenes));
+      firstList = ReadListOnce(options.firstScenes, sceneInputs.Readable(options.firstScenes));
     } catch (const SceneListError& error) {
       // The library's message follows a program's prefix, as the plug-in's does.
       throw CommandError(WithoutPluginPrefix(std::string(MessagePrefixOfPlugin) + error.what()));
@@ -400,7 +397,7 @@ void Run(ScriptEnvironment& env, const CutweaveOptions& options) {
     WriteOutputs(env, options, report, first, second, comparison, firstList.scenes, secondList.scenes, inUnits);
     if (!options.quiet) std::fprintf(stderr, "%s\n", Summary(options, comparison->GetVideoInfo(), report).c_str());
   } catch (const AvisynthError& error) {
-    throw CommandError(WithoutPluginPrefix(error.msg));
+    throw CommandError(sceneInputs.NamedAsGiven(WithoutPluginPrefix(error.msg)));
   } catch (const IScriptEnvironment::NotFound&) {
     throw CommandError("The plug-in module registered no function Cutweave.");
   }

@@ -265,7 +265,7 @@ TEST_F(CutweaveCommand, FailuresToReadOrWriteGiveOneLineAndStatus1) {
 
   fs::create_directory("folder");
   EXPECT_EQ(RunCutweave("folder second.txt").err,
-            "cutweave: Scene list \"folder\" does not begin with a frame count and a first scene start.\n");
+            "cutweave: Cannot read the scene list \"folder\": Is a directory.\n");
 
   WriteWholeFile("empty.txt", "");
   const Outcome empty = RunCutweave("first.txt empty.txt");

@@ -1,4 +1,5 @@
 // Both tools run as a user would on real file systems: outputs whole or untouched, every failure said and refused early.
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <signal.h>
@@ -10,11 +11,13 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <regex>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "tests/support/scratch_directory.h"
+#include "tools/common/input_limits.h"
 
 namespace cutweave {
 namespace {
@@ -190,15 +193,86 @@ TEST_F(OutputSafety, RefusesAliasedOutputsBeforeWritingAnything) {
   EXPECT_EQ(ReadWholeFile("cutweave.txt"), "300 0 100 250\n");
 }
 
-// A scene list read from a pipe is read once, whole: the alignment is the file's.
+// The map with each clip's scene list named LIST, for maps whose lists were given by other names.
+std::string WithoutListNames(const std::string& map) {
+  return std::regex_replace(map, std::regex("scene_list=[^ \n]*"), "scene_list=LIST");
+}
+
+// A scene list read from a pipe, a FIFO or `<(...)` is read once, whole, into
+// a private copy that is gone after the run: the report and the map are the
+// plain files', and the map names each list as it was given.
 TEST_F(OutputSafety, APipedSceneListAlignsAsTheFile) {
-  ASSERT_EQ(RunShell(Bin + "cutweave " + Examples + "broadcast.txt " + Examples + "disc.txt --quiet").status, 0);
-  const std::string fromFiles = ReadWholeFile("cutweave.txt");
-  fs::remove("cutweave.txt");
-  const Outcome piped = RunShell(Bin + "cutweave <(cat " + Examples + "broadcast.txt) <(cat " + Examples + "disc.txt) --quiet");
-  EXPECT_EQ(piped.status, 0) << piped.err;
-  EXPECT_EQ(ReadWholeFile("cutweave.txt"), fromFiles);
-  EXPECT_EQ(ReadWholeFile(Examples + "expected-cutweave.txt"), fromFiles);
+  fs::copy_file(Examples + "broadcast.txt", "a.txt");
+  fs::copy_file(Examples + "disc.txt", "b.txt");
+  fs::create_directory("tmp");
+  ASSERT_EQ(::mkfifo("fifo", 0600), 0);
+  const std::string cutweave = "TMPDIR=tmp " + Bin + "cutweave ";
+  const Outcome plain = RunShell(cutweave + "a.txt b.txt --quiet --map map.csv");
+  ASSERT_EQ(plain.status, 0) << plain.err;
+  const std::string report = ReadWholeFile("cutweave.txt");
+  const std::string map = ReadWholeFile("map.csv");
+  EXPECT_EQ(report, ReadWholeFile(Examples + "expected-cutweave.txt"));
+  ASSERT_THAT(map, ::testing::HasSubstr("scene_list=a.txt "));
+
+  struct Case {
+    const char* what;
+    std::string commandLine;
+    const char* firstName;  // as the map names the first list
+  };
+  const Case cases[] = {
+      {"both through <(...)", cutweave + "<(cat a.txt) <(cat b.txt) --quiet --map map.csv", "/dev/fd/"},
+      {"a pipe on standard input", "cat a.txt | " + cutweave + "/dev/stdin b.txt --quiet --map map.csv", "/dev/stdin "},
+      {"a FIFO", "(cat a.txt >fifo &); " + cutweave + "fifo b.txt --quiet --map map.csv", "fifo "},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::remove("cutweave.txt");
+    fs::remove("map.csv");
+    const Outcome piped = RunShell(c.commandLine);
+    EXPECT_EQ(piped.status, 0) << piped.err;
+    EXPECT_EQ(ReadWholeFile("cutweave.txt"), report);
+    const std::string pipedMap = ReadWholeFile("map.csv");
+    EXPECT_THAT(pipedMap, ::testing::HasSubstr(std::string("# first name=pattern scene_list=") + c.firstName));
+    EXPECT_EQ(WithoutListNames(pipedMap), WithoutListNames(map));
+    EXPECT_TRUE(fs::is_empty("tmp")) << "a copy of a scene list was left behind";
+  }
+}
+
+// A scene list that no run could use is refused with one line naming it, as
+// given, before the plug-in reads it or, for a stream, as soon as its copy
+// passes the limit; the copy is gone after the failure too.
+TEST_F(OutputSafety, AnUnfitSceneListIsRefusedNamedAsGiven) {
+  fs::create_directory("tmp");
+  fs::create_directory("folder");
+  WriteWholeFile("big.txt", "");
+  fs::resize_file("big.txt", MaxInputBytes + 1);  // sparse: nothing to read until the limit
+  const std::string cutweave = "TMPDIR=tmp " + Bin + "cutweave ";
+  const std::string tooLarge = "\": it is larger than the 256 MiB that a scene list may hold.\n";
+  struct Case {
+    const char* what;
+    std::string commandLine;
+    std::string message;  // a regular expression for all of standard error
+  };
+  std::vector<Case> cases = {
+      {"an endless pipe", "yes 0 | " + cutweave + "first.txt /dev/stdin --map map.csv",
+       "cutweave: Cannot read the scene list \"/dev/stdin" + tooLarge},
+      {"a regular file over the limit", cutweave + "big.txt second.txt --map map.csv",
+       "cutweave: Cannot read the scene list \"big\\.txt" + tooLarge},
+      {"a directory", cutweave + "first.txt folder", "cutweave: Cannot read the scene list \"folder\": Is a directory\\.\n"},
+      {"a piped list the plug-in cannot read", cutweave + "<(echo x) second.txt --map map.csv",
+       "cutweave: Scene list \"/dev/fd/[0-9]+\" does not begin with a frame count and a first scene start\\.\n"},
+  };
+  if (::mknod("zero", S_IFCHR | 0666, makedev(1, 5)) == 0)
+    cases.push_back({"a twin of /dev/zero", cutweave + "zero second.txt", "cutweave: Cannot read the scene list \"zero" + tooLarge});
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const Outcome outcome = RunShell(c.commandLine);
+    EXPECT_EQ(outcome.status, 1);
+    EXPECT_TRUE(std::regex_match(outcome.err, std::regex(c.message))) << outcome.err;
+    EXPECT_FALSE(fs::exists("cutweave.txt"));
+    EXPECT_FALSE(fs::exists("map.csv"));
+    EXPECT_TRUE(fs::is_empty("tmp")) << "a copy of a scene list was left behind";
+  }
 }
 
 // Endless and unfit inputs fail at once with one line: a twin of /dev/zero
