@@ -7,6 +7,9 @@
 #include <utility>
 
 namespace cutweave {
+
+#if defined(__SIZEOF_INT128__)
+
 namespace {
 
 __extension__ using Wide = __int128;
@@ -171,5 +174,28 @@ bool ParseRate(const std::string& text, std::int64_t& numerator, std::int64_t& d
   denominator = reduced.denominator;
   return true;
 }
+
+#else
+
+// A compiler without a 128-bit integer (32-bit x86) cannot keep these sums
+// exact, so timing by duration refuses to run there rather than round.
+namespace {
+
+[[noreturn]] void TimingUnavailable() {
+  throw TimingError("Alignment by time needs 128-bit integer arithmetic, which this build's compiler lacks.");
+}
+
+}  // namespace
+
+ExactSeconds MakeSeconds(std::int64_t, std::int64_t) { TimingUnavailable(); }
+FrameTiming FrameTiming::ConstantRate(std::int64_t, std::int64_t) { TimingUnavailable(); }
+FrameTiming FrameTiming::Ranges(ExactSeconds, std::vector<RateRange>) { TimingUnavailable(); }
+FrameTiming FrameTiming::Timestamps(std::vector<std::int64_t>, ExactSeconds) { TimingUnavailable(); }
+std::int64_t FrameTiming::CoveredBounds() const { TimingUnavailable(); }
+ExactSeconds FrameTiming::Start(std::int64_t, const std::string&) const { TimingUnavailable(); }
+std::int32_t InUnits(const ExactSeconds&, const ExactSeconds&, const std::string&) { TimingUnavailable(); }
+bool ParseRate(const std::string&, std::int64_t&, std::int64_t&) { TimingUnavailable(); }
+
+#endif
 
 }  // namespace cutweave
