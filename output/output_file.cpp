@@ -19,6 +19,8 @@
 #include <unistd.h>
 #endif
 
+#include "output/quoting.h"
+
 namespace cutweave {
 namespace {
 
@@ -123,7 +125,7 @@ std::string TemporaryName(const std::string& target, unsigned attempt) {
 
 }  // namespace
 
-OutputFile::OutputFile(std::string target) : name_("\"" + target + "\""), target_(std::move(target)) {
+OutputFile::OutputFile(std::string target) : name_(Quoted(target)), target_(std::move(target)) {
   if (target_.empty()) throw OutputFileError("An output file needs a name.");
   FileStatus status{};
   const bool exists = StatusOf(target_, status) == 0;

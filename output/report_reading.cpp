@@ -9,6 +9,7 @@
 #include "align/path_rows.h"
 #include "align/step_facts.h"
 #include "cutweave/report.h"
+#include "output/quoting.h"
 
 namespace cutweave {
 namespace {
@@ -29,8 +30,6 @@ struct ReachedCell {
 // same line for several moves, and with enough of them the readings multiply.
 constexpr std::size_t SpareStatesPerLine = 8;
 constexpr std::size_t SpareStates = std::size_t{1} << 20;
-
-std::string Quoted(std::string_view name) { return "\"" + std::string(name) + "\""; }
 
 // The report's lines, each with its line end.
 std::vector<std::string_view> LinesOf(std::string_view text, std::string_view name) {

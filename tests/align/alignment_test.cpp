@@ -278,6 +278,9 @@ TEST(AlignmentFromReport, RefusesAReportThatDoesNotPrintFromTheLists) {
     const auto read = [&] { AlignmentFromReport(c.text, c.first, second, c.costs, "r.txt"); };
     EXPECT_THAT(testing::MessageOf<ReportMismatchError>(read), ::testing::HasSubstr(c.message)) << c.name;
   }
+  // The name comes from outside: a control character in it cannot end the message's line.
+  const auto read = [&] { AlignmentFromReport(report.substr(0, report.size() - 1), first, second, {}, "a\nb.txt"); };
+  EXPECT_EQ(testing::MessageOf<ReportMismatchError>(read), "The report \"a\\nb.txt\" does not end its last line.");
 }
 
 // Small lists drawn at random, with empty and backward scenes, gaps and

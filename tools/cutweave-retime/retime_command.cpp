@@ -14,6 +14,7 @@
 #include "tools/cutweave-retime/subtitle_remux.h"
 #include "tools/cutweave-retime/webvtt_retime.h"
 #include "output/output_file.h"
+#include "output/quoting.h"
 
 namespace cutweave::retime {
 namespace {
@@ -89,15 +90,15 @@ ParsedRetimeCommandLine ParseRetimeCommandLine(int argc, const char* const* argv
   try {
     app.parse(argc, argv);
     if (from != "second" && from != "first")
-      throw CLI::ValidationError("--from", "\"" + from + "\" is neither second nor first.");
+      throw CLI::ValidationError("--from", Quoted(from) + " is neither second nor first.");
     options.from = from == "first" ? FromSide::First : FromSide::Second;
     const auto inputFormat = FormatOf(options.input);
     if (!inputFormat)
-      throw CLI::ValidationError("IN", "\"" + options.input +
-                                           "\" does not end in .srt, .ass, .ssa or .vtt, so its format is unknown.");
+      throw CLI::ValidationError("IN", Quoted(options.input) +
+                                           " does not end in .srt, .ass, .ssa or .vtt, so its format is unknown.");
     if (options.output != "-" && FormatOf(options.output) != inputFormat)
-      throw CLI::ValidationError("OUT", "\"" + options.output + "\" must be in the format of \"" + options.input +
-                                            "\"; cutweave-retime moves times and does not convert.");
+      throw CLI::ValidationError("OUT", Quoted(options.output) + " must be in the format of " + Quoted(options.input) +
+                                            "; cutweave-retime moves times and does not convert.");
   } catch (const CLI::CallForHelp&) {
     std::fputs(app.help().c_str(), out);
     return {std::nullopt, 0};

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "host/video_frames.h"
-#include "tools/common/quoting.h"
+#include "output/quoting.h"
 
 namespace cutweave {
 namespace {

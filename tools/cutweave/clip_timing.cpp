@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "align/timestamp_file.h"
+#include "output/quoting.h"
 #include "tools/cutweave/command_error.h"
 #include "tools/video/video_file_clip.h"
 
@@ -64,7 +65,7 @@ std::string TimestampsAsV1(const video::FrameTimestamps& stamps, const VideoInfo
 ClipTiming ChooseClipTiming(const ClipTimingOptions& options, const PClip& clip, const fs::path& scratch,
                             const std::string& fileStem) {
   if (!options.timestampFile.empty()) {
-    return {options.timestampFile, "the timestamp file \"" + options.timestampFile + "\""};
+    return {options.timestampFile, "the timestamp file " + Quoted(options.timestampFile)};
   }
   const fs::path file = scratch / (fileStem + ".txt");
   if (options.fps) {

@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "cutweave/alignment.h"
+#include "output/quoting.h"
 #include "tools/common/diagnostics.h"
 
 namespace cutweave {
@@ -36,7 +37,7 @@ int ParseCost(const std::string& option, const std::string& text) {
   std::from_chars_result result{begin, std::errc::invalid_argument};
   if (wellFormed) result = std::from_chars(begin, end, value);
   if (result.ec != std::errc() || result.ptr != end)
-    throw CLI::ValidationError(option, "\"" + text + "\" is not a whole number from -2147483648 to 2147483647.");
+    throw CLI::ValidationError(option, Quoted(text) + " is not a whole number from -2147483648 to 2147483647.");
   return value;
 }
 
@@ -53,7 +54,7 @@ FrameRate ParseFrameRate(const std::string& option, const std::string& text) {
   } catch (const TimingError&) {
     read = false;
   }
-  if (!read) throw CLI::ValidationError(option, "\"" + text + "\" is not a frame rate N, N/D or N.DDD above zero.");
+  if (!read) throw CLI::ValidationError(option, Quoted(text) + " is not a frame rate N, N/D or N.DDD above zero.");
   return rate;
 }
 
@@ -141,7 +142,7 @@ ParsedCommandLine ParseCommandLine(int argc, const char* const* argv, std::FILE*
     options.firstClip = ParseSource("--first-clip", firstClip);
     options.secondClip = ParseSource("--second-clip", secondClip);
     if (secondClipSize != "fit" && secondClipSize != "native") {
-      throw CLI::ValidationError("--second-clip-size", "\"" + secondClipSize + "\" is neither fit nor native.");
+      throw CLI::ValidationError("--second-clip-size", Quoted(secondClipSize) + " is neither fit nor native.");
     }
     options.secondClipNative = secondClipSize == "native";
     for (const auto& [option, name] : {std::pair{"FIRST_SCENES", &options.firstScenes},
@@ -152,7 +153,7 @@ ParsedCommandLine ParseCommandLine(int argc, const char* const* argv, std::FILE*
       CheckNotEmpty(app, option, *name);
     }
     if (alignBy != "frames" && alignBy != "time") {
-      throw CLI::ValidationError("--align-by", "\"" + alignBy + "\" is neither frames nor time.");
+      throw CLI::ValidationError("--align-by", Quoted(alignBy) + " is neither frames nor time.");
     }
     options.alignByTime = alignBy == "time";
     if (firstFps) options.firstTiming.fps = ParseFrameRate("--first-fps", *firstFps);

@@ -7,7 +7,7 @@
 #include <optional>
 #include <system_error>
 
-#include "tools/common/quoting.h"
+#include "output/quoting.h"
 #include "tools/cutweave/command_error.h"
 
 namespace cutweave {

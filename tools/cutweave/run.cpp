@@ -26,6 +26,7 @@
 #include "cutweave/scene_list.h"
 #include "host/script_environment.h"
 #include "host/video_frames.h"
+#include "output/quoting.h"
 #include "tools/common/diagnostics.h"
 #include "tools/common/output_target.h"
 #include "tools/common/progress_line.h"
@@ -162,7 +163,7 @@ Alignment AlignmentOfTheViews(const CutweaveOptions& options, const fs::path& re
   Alignment summary = AlignmentFromReport(FileText(report), std::span(firstList).subspan(1),
                                           std::span(secondList).subspan(1), costs, report.string());
   if (static_cast<std::int64_t>(summary.rows.size()) * FramesPerPair != comparison->GetVideoInfo().num_frames)
-    throw CommandError("The report \"" + report.string() + "\" does not describe the comparison clip.");
+    throw CommandError("The report " + Quoted(report.string()) + " does not describe the comparison clip.");
   // By time, the rows cost what the plug-in's table counted: lengths in frames of the first clip.
   if (inUnits) RestateCostsInUnits(summary, *inUnits);
   return summary;

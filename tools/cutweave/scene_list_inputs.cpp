@@ -12,8 +12,8 @@
 #include <system_error>
 #include <utility>
 
+#include "output/quoting.h"
 #include "tools/common/input_limits.h"
-#include "tools/common/quoting.h"
 #include "tools/cutweave/command_error.h"
 
 namespace cutweave {

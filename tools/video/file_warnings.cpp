@@ -4,10 +4,12 @@
 #include <iostream>
 #include <utility>
 
+#include "output/quoting.h"
+
 namespace cutweave::video {
 
 FileWarnings::FileWarnings(const std::string& path, std::function<void(const std::string&)> warn)
-    : prefix_("\"" + path + "\": "), sink_(std::move(warn)) {}
+    : prefix_(Quoted(path) + ": "), sink_(std::move(warn)) {}
 
 void FileWarnings::Warn(const std::string& text) const {
   if (sink_) {

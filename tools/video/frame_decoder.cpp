@@ -3,7 +3,7 @@
 
 #include <algorithm>
 
-#include "tools/common/quoting.h"
+#include "output/quoting.h"
 #include "tools/video/video_file_clip.h"
 
 namespace cutweave::video {

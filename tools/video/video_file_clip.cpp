@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "host/live_counts.h"
-#include "tools/common/quoting.h"
+#include "output/quoting.h"
 #include "tools/video/frame_converter.h"
 #include "tools/video/frames_ahead.h"
 #include "tools/video/recent_frames.h"

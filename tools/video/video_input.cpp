@@ -4,7 +4,7 @@
 #include <climits>
 #include <utility>
 
-#include "tools/common/quoting.h"
+#include "output/quoting.h"
 #include "tools/video/video_file_clip.h"
 
 namespace cutweave::video {

@@ -1,12 +1,10 @@
-// Failures and warnings in the tools' one style, and names quoted so that they cannot break a line.
+// Failures and warnings in the tools' one style.
 #include "tools/common/diagnostics.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdio>
 #include <string>
-
-#include "tools/common/quoting.h"
 
 namespace cutweave {
 namespace {
@@ -33,13 +31,6 @@ TEST(Diagnostics, PrintsOneSentencePerLineWithTheToolInFront) {
             "cutweave-scenes: warning: Dropped 2 cuts.\n");
   EXPECT_EQ(Printed([](std::FILE* f) { EXPECT_EQ(PrintUsageError(f, "cutweave", "--map: Bad.", "usage: x\n"), 2); }),
             "cutweave: --map: Bad.\nusage: x\n");
-}
-
-TEST(Quoting, ShowsControlCharactersAsEscapes) {
-  EXPECT_EQ(Quoted("scenes list.txt"), "\"scenes list.txt\"");
-  EXPECT_EQ(Quoted("a\nb\r\tc\x1b[2Jd\x7f"), "\"a\\nb\\r\\tc\\x1b[2Jd\\x7f\"");
-  EXPECT_EQ(Quoted("caf\xc3\xa9"), "\"caf\xc3\xa9\"") << "bytes of UTF-8 stay as they are";
-  EXPECT_EQ(Quoted(""), "\"\"");
 }
 
 }  // namespace

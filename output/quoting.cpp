@@ -1,5 +1,5 @@
 // Quoting with control characters made visible.
-#include "tools/common/quoting.h"
+#include "output/quoting.h"
 
 namespace cutweave {
 
