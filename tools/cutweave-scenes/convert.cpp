@@ -24,7 +24,7 @@ CutList ReadCuts(const TextFile& file, InputFormat format, const ConvertOptions&
     case InputFormat::ScdetDump: return ReadScdetDump(file, options.fps);
     case InputFormat::PlainCuts: return ReadPlainCuts(file, options.oneBased);
   }
-  throw ToolError(UnknownFormatMessage(file.path()));
+  throw ToolError(UnknownFormatMessage(file.Path()));
 }
 
 // The count the options give, or nullopt; --video is decoded only when asked for.
@@ -58,23 +58,23 @@ ConvertResult Convert(const TextFile& file, const ConvertOptions& options) {
   ConvertResult result{DetectInputFormat(file), {}, {}};
   const std::string_view formatName = InputFormatName(result.format);
   if (options.fps && result.format != InputFormat::ScdetDump) {
-    result.warnings.push_back(OptionIgnoredWarning("--fps", file.path(), formatName));
+    result.warnings.push_back(OptionIgnoredWarning("--fps", file.Path(), formatName));
   }
   if (options.oneBased && result.format != InputFormat::PlainCuts) {
-    result.warnings.push_back(OptionIgnoredWarning("--one-based", file.path(), formatName));
+    result.warnings.push_back(OptionIgnoredWarning("--one-based", file.Path(), formatName));
   }
 
   CutList cuts = ReadCuts(file, result.format, options);
   const std::optional<std::int64_t> given = FrameCountFromOptions(options);
   if (cuts.frameCount && given && *cuts.frameCount != *given) {
-    throw ToolError(FrameCountConflictMessage(file.path(), *cuts.frameCount, *given));
+    throw ToolError(FrameCountConflictMessage(file.Path(), *cuts.frameCount, *given));
   }
   const std::optional<std::int64_t> frameCount = cuts.frameCount ? cuts.frameCount : given;
-  if (!frameCount) throw ToolError(MissingFrameCountMessage(file.path(), formatName));
+  if (!frameCount) throw ToolError(MissingFrameCountMessage(file.Path(), formatName));
 
   result.scenes = MakeSceneStarts(std::move(cuts.cuts), *frameCount, result.warnings);
   if (const std::optional<std::int64_t> interval = RegularInterval(result.scenes.starts)) {
-    result.warnings.push_back(KeyframeIntervalWarning(file.path(), *interval));
+    result.warnings.push_back(KeyframeIntervalWarning(file.Path(), *interval));
   }
   return result;
 }

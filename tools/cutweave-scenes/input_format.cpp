@@ -81,18 +81,18 @@ std::string_view InputFormatName(InputFormat format) {
 
 InputFormat DetectInputFormat(const TextFile& file) {
   std::size_t first = 0;
-  while (first < file.lineCount() && TrimBlanks(file.line(first)).empty()) ++first;
-  if (first == file.lineCount()) return InputFormat::PlainCuts;
+  while (first < file.LineCount() && TrimBlanks(file.Line(first)).empty()) ++first;
+  if (first == file.LineCount()) return InputFormat::PlainCuts;
 
-  const std::string_view header = TrimBlanks(file.line(first));
+  const std::string_view header = TrimBlanks(file.Line(first));
   for (const HeaderRule& rule : kHeaderRules) {
     if (header.starts_with(rule.prefix)) return rule.format;
   }
-  for (std::size_t index = first; index < file.lineCount(); ++index) {
-    if (file.line(index).find(kScdetKeyPrefix) != std::string_view::npos) return InputFormat::ScdetDump;
+  for (std::size_t index = first; index < file.LineCount(); ++index) {
+    if (file.Line(index).find(kScdetKeyPrefix) != std::string_view::npos) return InputFormat::ScdetDump;
   }
   if (const std::optional<InputFormat> format = FormatFromShape(header)) return *format;
-  throw ToolError(UnknownFormatMessage(file.path()));
+  throw ToolError(UnknownFormatMessage(file.Path()));
 }
 
 }  // namespace cutweave::scenes

@@ -78,7 +78,7 @@ TextFile::TextFile(std::string path, std::string content)
   }
 }
 
-std::string_view TextFile::line(std::size_t index) const {
+std::string_view TextFile::Line(std::size_t index) const {
   const Span span = lines_.at(index);
   return std::string_view(content_).substr(span.offset, span.length);
 }

@@ -25,11 +25,11 @@ class TextFile {
   TextFile(std::string path, std::string content);
 
   // The name the file was opened by, for messages.
-  const std::string& path() const { return path_; }
+  const std::string& Path() const { return path_; }
   // The number of lines; a last line without a line end counts.
-  std::size_t lineCount() const { return lines_.size(); }
+  std::size_t LineCount() const { return lines_.size(); }
   // Line `index` (0-based) without its line end ("\n", "\r\n" or "\r").
-  std::string_view line(std::size_t index) const;
+  std::string_view Line(std::size_t index) const;
 
  private:
   struct Span {

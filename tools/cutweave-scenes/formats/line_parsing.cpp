@@ -10,19 +10,19 @@
 namespace cutweave::scenes {
 
 std::size_t NextNonBlankLine(const TextFile& file, std::size_t index) {
-  while (index < file.lineCount() && TrimBlanks(file.line(index)).empty()) ++index;
+  while (index < file.LineCount() && TrimBlanks(file.Line(index)).empty()) ++index;
   return index;
 }
 
 std::int64_t FrameNumberOrThrow(const TextFile& file, std::size_t index, std::string_view text,
                                 std::string_view expected) {
   const std::optional<std::int64_t> number = ParseFrameNumber(text);
-  if (!number) throw ToolError(BadLineMessage(file.path(), index + 1, expected, text));
+  if (!number) throw ToolError(BadLineMessage(file.Path(), index + 1, expected, text));
   return *number;
 }
 
 void ThrowBadLine(const TextFile& file, std::size_t index, std::string_view expected) {
-  throw ToolError(BadLineMessage(file.path(), index + 1, expected, file.line(index)));
+  throw ToolError(BadLineMessage(file.Path(), index + 1, expected, file.Line(index)));
 }
 
 }  // namespace cutweave::scenes

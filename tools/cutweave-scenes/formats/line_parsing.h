@@ -10,7 +10,7 @@
 namespace cutweave::scenes {
 
 // The index of the first line at or after `index` that holds more than blanks,
-// or file.lineCount() when there is none.
+// or file.LineCount() when there is none.
 std::size_t NextNonBlankLine(const TextFile& file, std::size_t index);
 
 // `text` as a frame number; throws ToolError naming line `index` and `expected` otherwise.

@@ -6,8 +6,8 @@ namespace cutweave::scenes {
 
 CutList ReadPlainCuts(const TextFile& file, bool oneBased) {
   CutList list;
-  for (std::size_t index = 0; index < file.lineCount(); ++index) {
-    const std::string_view line = TrimBlanks(file.line(index));
+  for (std::size_t index = 0; index < file.LineCount(); ++index) {
+    const std::string_view line = TrimBlanks(file.Line(index));
     if (line.empty()) continue;
     const std::int64_t frame = FrameNumberOrThrow(file, index, line, "one frame number");
     if (oneBased && frame == 0) ThrowBadLine(file, index, "a frame number from 1 (--one-based)");

@@ -44,14 +44,14 @@ struct Layout {
 };
 
 Layout LayoutOf(const TextFile& file, std::size_t headerIndex) {
-  const std::vector<std::string_view> header = SplitCells(file.line(headerIndex));
+  const std::vector<std::string_view> header = SplitCells(file.Line(headerIndex));
   if (const std::optional<std::size_t> start = ColumnOf(header, kStartColumn)) {
     return {*start, ColumnOf(header, kEndColumn), false};
   }
   if (const std::optional<std::size_t> start = ColumnOf(header, kOldStartColumn)) {
     return {*start, std::nullopt, true};
   }
-  throw ToolError(MissingColumnMessage(file.path(), headerIndex + 1, kStartColumn));
+  throw ToolError(MissingColumnMessage(file.Path(), headerIndex + 1, kStartColumn));
 }
 
 std::string_view CellOrThrow(const TextFile& file, std::size_t index, const std::vector<std::string_view>& cells,
@@ -64,22 +64,22 @@ std::string_view CellOrThrow(const TextFile& file, std::size_t index, const std:
 
 CutList ReadPySceneDetectCsv(const TextFile& file) {
   std::size_t index = NextNonBlankLine(file, 0);
-  if (index < file.lineCount() && TrimBlanks(file.line(index)).starts_with("Timecode List:")) {
+  if (index < file.LineCount() && TrimBlanks(file.Line(index)).starts_with("Timecode List:")) {
     index = NextNonBlankLine(file, index + 1);
   }
-  if (index == file.lineCount()) throw ToolError(MissingColumnMessage(file.path(), index, kStartColumn));
+  if (index == file.LineCount()) throw ToolError(MissingColumnMessage(file.Path(), index, kStartColumn));
   const Layout layout = LayoutOf(file, index);
 
   std::vector<std::int64_t> starts;
   std::optional<std::int64_t> lastEnd;
   // The rows end at the first blank line: older layouts append a timecode list after one.
-  for (++index; index < file.lineCount() && !TrimBlanks(file.line(index)).empty(); ++index) {
-    const std::vector<std::string_view> cells = SplitCells(file.line(index));
+  for (++index; index < file.LineCount() && !TrimBlanks(file.Line(index)).empty(); ++index) {
+    const std::vector<std::string_view> cells = SplitCells(file.Line(index));
     const std::string_view start =
         CellOrThrow(file, index, cells, layout.startColumn, "a scene row with a start frame");
     if (layout.oldLayout) {
       const std::optional<std::int64_t> frame = ParseWholeDecimal(start);
-      if (!frame) throw ToolError(BadLineMessage(file.path(), index + 1, "a whole start frame", start));
+      if (!frame) throw ToolError(BadLineMessage(file.Path(), index + 1, "a whole start frame", start));
       starts.push_back(*frame);
     } else {
       starts.push_back(FrameNumberOrThrow(file, index, start, "a start frame"));

@@ -22,8 +22,8 @@ bool IsQp(std::string_view text) {
 
 CutList ReadQpFile(const TextFile& file) {
   CutList list;
-  for (std::size_t index = 0; index < file.lineCount(); ++index) {
-    const std::vector<std::string_view> fields = SplitBlanks(file.line(index));
+  for (std::size_t index = 0; index < file.LineCount(); ++index) {
+    const std::vector<std::string_view> fields = SplitBlanks(file.Line(index));
     if (fields.empty()) continue;
     const bool wellFormed = fields.size() <= 3 && fields.size() >= 2 && fields[1].size() == 1 &&
                             kFrameTypes.find(fields[1][0]) != std::string_view::npos &&

@@ -49,18 +49,18 @@ CutList ReadScdetDump(const TextFile& file, std::optional<double> fps) {
   CutList list;
   // The frame number of the latest "frame:N" line not yet used; -1 for none.
   std::int64_t heading = -1;
-  for (std::size_t index = 0; index < file.lineCount(); ++index) {
-    if (const std::optional<std::int64_t> number = FrameNumber(file.line(index))) {
+  for (std::size_t index = 0; index < file.LineCount(); ++index) {
+    if (const std::optional<std::int64_t> number = FrameNumber(file.Line(index))) {
       heading = *number;
       continue;
     }
-    if (file.line(index).find(kTimeKey) == std::string_view::npos) continue;
+    if (file.Line(index).find(kTimeKey) == std::string_view::npos) continue;
     if (heading >= 0) {
       list.cuts.push_back(std::exchange(heading, -1));
       continue;
     }
-    if (!fps) throw ToolError(NeedsFpsMessage(file.path()));
-    const std::optional<double> seconds = ParseSeconds(TimeText(file.line(index)));
+    if (!fps) throw ToolError(NeedsFpsMessage(file.Path()));
+    const std::optional<double> seconds = ParseSeconds(TimeText(file.Line(index)));
     if (!seconds) ThrowBadLine(file, index, kExpectedTime);
     // Times are presentation times, which ffmpeg prints rounded to a few
     // digits, so the nearest frame is the one meant.

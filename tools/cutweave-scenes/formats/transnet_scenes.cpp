@@ -9,8 +9,8 @@ namespace cutweave::scenes {
 
 CutList ReadTransNetScenes(const TextFile& file) {
   CutList list;
-  for (std::size_t index = 0; index < file.lineCount(); ++index) {
-    const std::vector<std::string_view> fields = SplitBlanks(file.line(index));
+  for (std::size_t index = 0; index < file.LineCount(); ++index) {
+    const std::vector<std::string_view> fields = SplitBlanks(file.Line(index));
     if (fields.empty()) continue;
     if (fields.size() != 2) ThrowBadLine(file, index, "START END");
     const std::int64_t start = FrameNumberOrThrow(file, index, fields[0], "a start frame");

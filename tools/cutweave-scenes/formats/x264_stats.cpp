@@ -20,8 +20,8 @@ std::string_view FieldValue(std::string_view line, std::string_view name) {
 CutList ReadX264Stats(const TextFile& file) {
   CutList list;
   std::int64_t frames = 0;
-  for (std::size_t index = 0; index < file.lineCount(); ++index) {
-    const std::string_view line = TrimBlanks(file.line(index));
+  for (std::size_t index = 0; index < file.LineCount(); ++index) {
+    const std::string_view line = TrimBlanks(file.Line(index));
     if (line.empty() || line.starts_with('#')) continue;
     const std::string_view type = FieldValue(line, "type:");
     if (type.empty()) ThrowBadLine(file, index, "a frame line with in: and type: fields");

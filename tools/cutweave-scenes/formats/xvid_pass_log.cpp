@@ -7,8 +7,8 @@ namespace cutweave::scenes {
 CutList ReadXvidPassLog(const TextFile& file) {
   CutList list;
   std::int64_t frame = 0;
-  for (std::size_t index = 0; index < file.lineCount(); ++index) {
-    const std::string_view line = TrimBlanks(file.line(index));
+  for (std::size_t index = 0; index < file.LineCount(); ++index) {
+    const std::string_view line = TrimBlanks(file.Line(index));
     if (line.empty() || line.starts_with('#')) continue;
     // XviD writes i, p, b and s (GMC) frames; only an i frame starts a scene.
     switch (line[0]) {
