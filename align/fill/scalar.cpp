@@ -1,6 +1,7 @@
-// The scalar kernel: one cell at a time, each candidate a 64-bit key, for any CPU.
+// The scalar kernel: 16-bit keys in SSE2 lanes where the bounds allow them, else one cell at a time in 64-bit keys.
 #include "align/fill/kernels.h"
 #include "align/fill/row_driver.h"
+#include "align/fill/sse2_key_row.h"
 
 namespace cutweave {
 namespace {
@@ -111,6 +112,11 @@ bool SquaresNeedCap(const KernelTable& table) noexcept {
 }  // namespace
 
 Cost FillScalar(const KernelTable& table) noexcept {
+#if defined(__SSE2__)
+  if (table.narrowCap != 0) {
+    return FillRows(table, [](const KernelTable& rowTable, std::int32_t r) { FillRowInSse2Keys(rowTable, r); });
+  }
+#endif
   if (SquaresNeedCap(table)) {
     return FillRows(table, [](const KernelTable& rowTable, std::int32_t r) { FillRowInKeys<true>(rowTable, r); });
   }
