@@ -1,13 +1,10 @@
 // A disc's subtitles moved onto a broadcast that opens with an ident and lacks one of the disc's scenes.
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
-
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
-#include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <optional>
@@ -16,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/program_run.h"
 #include "tests/support/scratch_directory.h"
 
 namespace cutweave {
@@ -24,12 +22,11 @@ namespace {
 using testing::ReadWholeFile;
 using testing::WriteWholeFile;
 
-const std::string Bin = CUTWEAVE_BINARY_DIR "/bin/";
-
+// The exit status of the build's `program` run with `arguments`, and its standard error in `err` when asked.
 int RunTool(const std::string& program, const std::string& arguments, std::string* err = nullptr) {
-  const int raw = std::system((Bin + program + " " + arguments + " >stdout.txt 2>stderr.txt").c_str());
-  if (err != nullptr) *err = ReadWholeFile("stderr.txt");
-  return WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+  const testing::ProgramRun run = testing::RunProgram(program, arguments);
+  if (err != nullptr) *err = run.err;
+  return run.status;
 }
 
 // Both versions run at 24000/1001. The disc's scenes A (240 frames), B (300),

@@ -37,14 +37,14 @@ TEST(ChainTest, ARemovedSceneIsAlignedAsASkip) {
   EncodeTestVideo("full.avi", fullVersion, ProgrammePainter({0, 1, 2, 3, 4, 5}, lengths));
 
   for (const char* command : {"detect cut.mp4 -o cut.txt", "detect full.avi -o full.txt"}) {
-    const ToolRun run = RunScenes(command);
-    ASSERT_EQ(run.exitCode, 0) << command << ": " << run.err;
+    const ProgramRun run = RunScenes(command);
+    ASSERT_EQ(run.status, 0) << command << ": " << run.err;
   }
   EXPECT_EQ(ReadWholeFile("cut.txt"), "255\n0\n40\n95\n160\n205\n");
   EXPECT_EQ(ReadWholeFile("full.txt"), "285\n0\n40\n95\n125\n190\n235\n");
 
-  const ToolRun aligned = RunProgram("cutweave", "cut.txt full.txt --quiet");
-  ASSERT_EQ(aligned.exitCode, 0) << aligned.err;
+  const ProgramRun aligned = RunProgram("cutweave", "cut.txt full.txt --quiet");
+  ASSERT_EQ(aligned.status, 0) << aligned.err;
   // The second clip's 95...124 stands alone: the scene the first version lacks.
   EXPECT_EQ(ReadWholeFile("cutweave.txt"),
             "0...39\t0...39\t0\n"

@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <string>
 
+#include "tests/support/scratch_directory.h"
 #include "tests/tools/cutweave-scenes/run_tool.h"
 #include "tools/cutweave-scenes/input_format.h"
 #include "tools/cutweave-scenes/messages.h"
@@ -19,8 +20,8 @@ using cutweave::testing::WriteWholeFile;
 TEST(CommandTest, ConvertWritesToStandardOutputByDefault) {
   const ScratchDirectory scratch;
   WriteWholeFile("scenes.txt", "0 89\n90 209\n210 239\n");
-  const ToolRun run = RunScenes("convert scenes.txt");
-  EXPECT_EQ(run.exitCode, 0) << run.err;
+  const ProgramRun run = RunScenes("convert scenes.txt");
+  EXPECT_EQ(run.status, 0) << run.err;
   EXPECT_EQ(run.out, "240\n0\n90\n210\n");
   EXPECT_EQ(run.err, "");
 }
@@ -29,8 +30,8 @@ TEST(CommandTest, ConvertWritesTheFileNamedByOutputAndWarnsOnStandardError) {
   const ScratchDirectory scratch;
   WriteWholeFile("cuts.txt", "50\n300\n");
   WriteWholeFile("list.txt", "an older, longer file\n\n\n\n");
-  const ToolRun run = RunScenes("convert cuts.txt --frames 200 -o list.txt");
-  EXPECT_EQ(run.exitCode, 0) << run.err;
+  const ProgramRun run = RunScenes("convert cuts.txt --frames 200 -o list.txt");
+  EXPECT_EQ(run.status, 0) << run.err;
   EXPECT_EQ(run.out, "");
   EXPECT_EQ(ReadWholeFile("list.txt"), "200\n0\n50\n");
   EXPECT_EQ(run.err, "cutweave-scenes: warning: " + CutsDroppedWarning(1, 300, 200) + "\n");
@@ -39,48 +40,48 @@ TEST(CommandTest, ConvertWritesTheFileNamedByOutputAndWarnsOnStandardError) {
 TEST(CommandTest, FailsWithTheMessageAndWritesNothing) {
   const ScratchDirectory scratch;
   WriteWholeFile("cuts.txt", "0\n50\n");
-  const ToolRun run = RunScenes("convert cuts.txt -o list.txt");
-  EXPECT_EQ(run.exitCode, 1);
+  const ProgramRun run = RunScenes("convert cuts.txt -o list.txt");
+  EXPECT_EQ(run.status, 1);
   EXPECT_EQ(run.err, "cutweave-scenes: " + MissingFrameCountMessage("cuts.txt", "plain list of cut frames") + "\n");
   EXPECT_FALSE(std::filesystem::exists("list.txt"));
 }
 
 TEST(CommandTest, NamesAMissingInput) {
   const ScratchDirectory scratch;
-  const ToolRun run = RunScenes("convert absent.txt --frames 10");
-  EXPECT_EQ(run.exitCode, 1);
+  const ProgramRun run = RunScenes("convert absent.txt --frames 10");
+  EXPECT_EQ(run.status, 1);
   EXPECT_EQ(run.err, "cutweave-scenes: " + CannotReadMessage("absent.txt", "No such file or directory") + "\n");
 }
 
 TEST(CommandTest, RejectsABadFrameRate) {
   const ScratchDirectory scratch;
   WriteWholeFile("dump.txt", "lavfi.scd.time=2\n");
-  const ToolRun run = RunScenes("convert dump.txt --frames 100 --fps 25/0");
-  EXPECT_EQ(run.exitCode, 1);
+  const ProgramRun run = RunScenes("convert dump.txt --frames 100 --fps 25/0");
+  EXPECT_EQ(run.status, 1);
   EXPECT_EQ(run.err, "cutweave-scenes: " + InvalidFpsMessage("25/0") + "\n");
 }
 
 TEST(CommandTest, UsageErrorsExitWithTwo) {
   const ScratchDirectory scratch;
-  EXPECT_EQ(RunScenes("").exitCode, 2);
-  EXPECT_EQ(RunScenes("convert x.txt --frames 0").exitCode, 2);
-  EXPECT_EQ(RunScenes("detect v.mp4 --threshold 101").exitCode, 2);
+  EXPECT_EQ(RunScenes("").status, 2);
+  EXPECT_EQ(RunScenes("convert x.txt --frames 0").status, 2);
+  EXPECT_EQ(RunScenes("detect v.mp4 --threshold 101").status, 2);
 }
 
 TEST(CommandTest, HelpGivesTheDefaultThresholdAndTheFormats) {
   const ScratchDirectory scratch;
-  const ToolRun detect = RunScenes("detect --help");
-  EXPECT_EQ(detect.exitCode, 0);
+  const ProgramRun detect = RunScenes("detect --help");
+  EXPECT_EQ(detect.status, 0);
   EXPECT_NE(detect.out.find("(default 5,"), std::string::npos) << detect.out;
-  const ToolRun convert = RunScenes("convert --help");
+  const ProgramRun convert = RunScenes("convert --help");
   for (const InputFormatInfo& info : InputFormats()) EXPECT_NE(convert.out.find(info.name), std::string::npos);
 }
 
 TEST(CommandTest, DetectNamesAVideoItCannotOpen) {
   const ScratchDirectory scratch;
   WriteWholeFile("not-a-video.mp4", "plain text");
-  const ToolRun run = RunScenes("detect not-a-video.mp4");
-  EXPECT_EQ(run.exitCode, 1);
+  const ProgramRun run = RunScenes("detect not-a-video.mp4");
+  EXPECT_EQ(run.status, 1);
   if (VideoSupported()) {
     EXPECT_TRUE(run.err.starts_with("cutweave-scenes: Cannot open video file \"not-a-video.mp4\": ")) << run.err;
   } else {

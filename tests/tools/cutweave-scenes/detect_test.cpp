@@ -179,8 +179,8 @@ TEST(DetectTest, TheCommandWritesTheDetectedList) {
   const ScratchDirectory scratch;
   TestVideoOptions options = SmallVideo(kFrames);
   EncodeTestVideo("cuts.mp4", options, HardCutPainter(kTrueStarts));
-  const ToolRun run = RunScenes("detect cuts.mp4 -o scenes.txt");
-  EXPECT_EQ(run.exitCode, 0) << run.err;
+  const ProgramRun run = RunScenes("detect cuts.mp4 -o scenes.txt");
+  EXPECT_EQ(run.status, 0) << run.err;
   // Not a terminal, so no progress line.
   EXPECT_EQ(run.err, "");
   EXPECT_EQ(cutweave::testing::ReadWholeFile("scenes.txt"), "120\n0\n23\n51\n80\n97\n");

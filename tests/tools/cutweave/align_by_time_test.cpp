@@ -1,8 +1,6 @@
 // The cutweave command aligning by duration, on patterns and videos at different rates, and its fit warnings.
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
-
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -11,28 +9,21 @@
 #include <vector>
 
 #include "host/pattern_clip.h"
+#include "tests/support/program_run.h"
 #include "tests/support/scratch_directory.h"
 
 namespace cutweave {
 namespace {
 
 namespace fs = std::filesystem;
+using testing::ProgramRun;
 using testing::ReadWholeFile;
 using testing::ScratchDirectory;
 using testing::WriteWholeFile;
 
-const std::string kProgram = CUTWEAVE_BINARY_DIR "/bin/cutweave";
 const fs::path kRealClips = fs::path(CUTWEAVE_SOURCE_DIR) / "../shared/testdata/real/pyscenedetect/goldeneye";
 
-struct Outcome {
-  int status = -1;
-  std::string err;
-};
-
-Outcome RunCommand(const std::string& arguments) {
-  const int raw = std::system((kProgram + " " + arguments + " >stdout.txt 2>stderr.txt").c_str());
-  return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, ReadWholeFile("stderr.txt")};
-}
+ProgramRun RunCommand(const std::string& arguments) { return testing::RunProgram("cutweave", arguments); }
 
 bool Has(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
 
@@ -77,11 +68,11 @@ TEST_F(AlignByTime, MatchesAPulldownPairHoweverTheRatesAreGiven) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.options);
-    const Outcome byTime = RunCommand("film.txt tv.txt --quiet --align-by time " + c.options);
+    const ProgramRun byTime = RunCommand("film.txt tv.txt --quiet --align-by time " + c.options);
     EXPECT_EQ(byTime.status, 0) << byTime.err;
     EXPECT_EQ(ReadWholeFile("cutweave.txt"), expected);
   }
-  const Outcome byFrames = RunCommand("film.txt tv.txt --quiet");
+  const ProgramRun byFrames = RunCommand("film.txt tv.txt --quiet");
   EXPECT_EQ(byFrames.status, 0);
   EXPECT_NE(ReadWholeFile("cutweave.txt"), expected);
 
@@ -117,13 +108,13 @@ TEST_F(AlignByTime, TheMapGivesTheRowsInOwnFramesWithCostsInFramesOfTheFirstClip
 TEST_F(AlignByTime, RefusesTimesThatDoNotFit) {
   WriteWholeFile("film.txt", "400 0 100 220 300\n");
   WriteWholeFile("short.txt", "# timestamp format v2\n0\n40\n80\n");
-  const Outcome uncovered = RunCommand("film.txt film.txt --align-by time --first-timestamps short.txt");
+  const ProgramRun uncovered = RunCommand("film.txt film.txt --align-by time --first-timestamps short.txt");
   EXPECT_EQ(uncovered.status, 1);
   EXPECT_TRUE(Has(uncovered.err, "cover frames 0 to 2, but its scene list names frame 100")) << uncovered.err;
-  const Outcome missing = RunCommand("film.txt film.txt --align-by time --second-timestamps none.txt");
+  const ProgramRun missing = RunCommand("film.txt film.txt --align-by time --second-timestamps none.txt");
   EXPECT_EQ(missing.status, 1);
   EXPECT_TRUE(Has(missing.err, "Cannot open the timestamp file \"none.txt\"")) << missing.err;
-  const Outcome withoutTime = RunCommand("film.txt film.txt --first-fps 25");
+  const ProgramRun withoutTime = RunCommand("film.txt film.txt --first-fps 25");
   EXPECT_EQ(withoutTime.status, 2);
   EXPECT_TRUE(Has(withoutTime.err, "only with --align-by time")) << withoutTime.err;
   for (const char* bad : {"--first-fps 0", "--second-fps 25/0", "--first-fps x", "--align-by seconds"}) {
@@ -149,7 +140,7 @@ TEST_F(AlignByTime, WarnsOfListsThatDoNotFitEachOther) {
     SCOPED_TRACE(c.first + " / " + c.second + " " + c.options);
     WriteWholeFile("a.txt", c.first);
     WriteWholeFile("b.txt", c.second);
-    const Outcome outcome = RunCommand("a.txt b.txt " + c.options);
+    const ProgramRun outcome = RunCommand("a.txt b.txt " + c.options);
     EXPECT_EQ(outcome.status, 0) << outcome.err;
     if (c.warning.empty()) {
       EXPECT_FALSE(Has(outcome.err, "warning")) << outcome.err;
@@ -185,7 +176,7 @@ TEST_F(AlignByTime, MatchesVideosMadeAtOtherRatesWithTheirOwnFrames) {
     ASSERT_TRUE(ffmpeg("-i film.mp4 " + c.filter + " -c:v libx264 -g 24 " + c.name + ".mp4"))
         << ReadWholeFile("ffmpeg.txt");
     WriteWholeFile(c.name + ".txt", c.list);
-    const Outcome outcome =
+    const ProgramRun outcome =
         RunCommand("film.txt " + c.name + ".txt --align-by time --first-clip film.mp4 --second-clip " + c.name + ".mp4");
     EXPECT_EQ(outcome.status, 0) << outcome.err;
     EXPECT_FALSE(Has(outcome.err, "scene list")) << outcome.err;
@@ -200,7 +191,7 @@ TEST_F(AlignByTime, MatchesVideosMadeAtOtherRatesWithTheirOwnFrames) {
   }
   // A list that does not fit its video says so.
   WriteWholeFile("long.txt", "645 0 90 210\n");
-  const Outcome misfit = RunCommand("long.txt film.txt --first-clip film.mp4");
+  const ProgramRun misfit = RunCommand("long.txt film.txt --first-clip film.mp4");
   EXPECT_TRUE(Has(misfit.err, "warning: The first scene list \"long.txt\" ends at frame 645, but \"film.mp4\" has "
                               "240 frames, so it may be another clip's list."))
       << misfit.err;
@@ -217,15 +208,15 @@ TEST_F(AlignByTime, MatchesTheRealConstantAndVariableRateEncodes) {
   WriteWholeFile("cfr.txt", "240 0 90 210\n");
   WriteWholeFile("vfr.txt", "160 0 60 140\n");
   const std::string clips = " --first-clip " + cfr.string() + " --second-clip " + vfr.string();
-  const Outcome byFrames = RunCommand("cfr.txt vfr.txt" + clips);
+  const ProgramRun byFrames = RunCommand("cfr.txt vfr.txt" + clips);
   EXPECT_EQ(byFrames.status, 0) << byFrames.err;
   EXPECT_TRUE(Has(byFrames.err, "Only 0 of 6 aligned rows match")) << byFrames.err;
 
-  const Outcome byTime = RunCommand("cfr.txt vfr.txt --align-by time" + clips);
+  const ProgramRun byTime = RunCommand("cfr.txt vfr.txt --align-by time" + clips);
   EXPECT_EQ(byTime.status, 0) << byTime.err;
   EXPECT_EQ(ReadWholeFile("cutweave.txt"), "0...89\t0...59\t-30\n90...209\t60...139\t-70\n210...239\t140...159\t-80\n");
   EXPECT_FALSE(Has(byTime.err, "Only")) << byTime.err;
-  const Outcome swapped = RunCommand("vfr.txt cfr.txt --align-by time --first-clip " + vfr.string() + " --second-clip " +
+  const ProgramRun swapped = RunCommand("vfr.txt cfr.txt --align-by time --first-clip " + vfr.string() + " --second-clip " +
                               cfr.string());
   EXPECT_EQ(swapped.status, 0) << swapped.err;
   EXPECT_EQ(ReadWholeFile("cutweave.txt"), "0...59\t0...89\t30\n60...139\t90...209\t70\n140...159\t210...239\t80\n");

@@ -28,6 +28,6 @@ endif()
 if(TARGET cutweave AND FFMPEG_FOUND)
   cutweave_add_test(cutweave_alignment_views_end_to_end_tests
     SOURCES ${CMAKE_CURRENT_LIST_DIR}/alignment_views_end_to_end_test.cpp
-    LIBS cutweave_headless_chromium cutweave_jpeg_decoding cutweave_test_video nlohmann_json::nlohmann_json)
+    LIBS cutweave_headless_chromium cutweave_jpeg_decoding cutweave_test_video cutweave_program_run nlohmann_json::nlohmann_json)
   add_dependencies(cutweave_alignment_views_end_to_end_tests cutweave_command cutweave)
 endif()

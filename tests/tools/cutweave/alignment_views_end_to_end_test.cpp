@@ -1,12 +1,9 @@
 // The cutweave program's --map and --html outputs against the report the plug-in wrote in the same run.
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
-
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -15,6 +12,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "tests/support/program_run.h"
 #include "tests/support/scratch_directory.h"
 #include "tests/support/test_video.h"
 #include "tests/tools/cutweave/headless_chromium.h"
@@ -24,18 +22,13 @@ namespace cutweave {
 namespace {
 
 namespace fs = std::filesystem;
+using testing::ProgramRun;
 using testing::ReadWholeFile;
 using testing::WriteWholeFile;
 
-const std::string kProgram = CUTWEAVE_BINARY_DIR "/bin/cutweave";
 const std::string kExamples = CUTWEAVE_SOURCE_DIR "/examples/";
 
-// Runs the program with `arguments` in the current directory; gives its exit
-// status and standard error.
-std::pair<int, std::string> RunProgram(const std::string& arguments) {
-  const int raw = std::system((kProgram + " " + arguments + " >stdout.txt 2>stderr.txt").c_str());
-  return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, ReadWholeFile("stderr.txt")};
-}
+ProgramRun RunCutweave(const std::string& arguments) { return testing::RunProgram("cutweave", arguments); }
 
 std::vector<std::string> Split(const std::string& text, char separator) {
   std::vector<std::string> fields;
@@ -73,8 +66,8 @@ class AlignmentViews : public ::testing::Test {
 };
 
 TEST_F(AlignmentViews, CsvMapHasTheReportsRangesAndEveryKind) {
-  const auto [status, err] = RunProgram("first.txt second.txt --quiet --map map.csv");
-  ASSERT_EQ(status, 0) << err;
+  const ProgramRun run = RunCutweave("first.txt second.txt --quiet --map map.csv");
+  ASSERT_EQ(run.status, 0) << run.err;
   const std::vector<std::string> report = Lines(ReadWholeFile("cutweave.txt"));
   std::vector<std::string> map = Lines(ReadWholeFile("map.csv"));
   ASSERT_GE(map.size(), 2u);
@@ -105,9 +98,9 @@ TEST_F(AlignmentViews, CsvMapHasTheReportsRangesAndEveryKind) {
 }
 
 TEST_F(AlignmentViews, JsonMapOfTheExamplesFollowsTheReportRowByRow) {
-  const auto [status, err] =
-      RunProgram(kExamples + "broadcast.txt " + kExamples + "disc.txt --quiet --skipcost 20 --map map.json");
-  ASSERT_EQ(status, 0) << err;
+  const ProgramRun run =
+      RunCutweave(kExamples + "broadcast.txt " + kExamples + "disc.txt --quiet --skipcost 20 --map map.json");
+  ASSERT_EQ(run.status, 0) << run.err;
   const std::vector<std::string> report = Lines(ReadWholeFile("cutweave.txt"));
   const nlohmann::json map = nlohmann::json::parse(ReadWholeFile("map.json"));
   EXPECT_EQ(map["skipcost"], 20);
@@ -135,9 +128,9 @@ TEST_F(AlignmentViews, MapTellsAMergeWithAnEmptySceneFromAMatch) {
   WriteWholeFile("second.txt", "200 0 100\n");
   for (const auto& [skipcost, kinds] :
        {std::pair{"20", "match,first-only,match"}, std::pair{"30", "merge-first,match"}}) {
-    const auto [status, err] =
-        RunProgram(std::string("first.txt second.txt --quiet --map map.json --skipcost ") + skipcost);
-    ASSERT_EQ(status, 0) << err;
+    const ProgramRun run =
+        RunCutweave(std::string("first.txt second.txt --quiet --map map.json --skipcost ") + skipcost);
+    ASSERT_EQ(run.status, 0) << run.err;
     const nlohmann::json map = nlohmann::json::parse(ReadWholeFile("map.json"));
     std::string shown;
     for (const nlohmann::json& row : map["rows"]) {
@@ -148,9 +141,9 @@ TEST_F(AlignmentViews, MapTellsAMergeWithAnEmptySceneFromAMatch) {
 }
 
 TEST_F(AlignmentViews, MapThatCannotBeWrittenEndsTheRunWithItsName) {
-  const auto [status, err] = RunProgram("first.txt second.txt --quiet --map missing-folder/map.csv");
-  EXPECT_EQ(status, 1);
-  EXPECT_EQ(err, "cutweave: Cannot write \"missing-folder/map.csv\": No such file or directory.\n");
+  const ProgramRun run = RunCutweave("first.txt second.txt --quiet --map missing-folder/map.csv");
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.err, "cutweave: Cannot write \"missing-folder/map.csv\": No such file or directory.\n");
 }
 
 // What a reader at a 1,400-pixel window sees: whether the page scrolls
@@ -230,9 +223,9 @@ void ExpectCleanReport(const fs::path& profile) {
 }
 
 TEST_F(AlignmentViews, HtmlReportOfTestPatternsLoadsCleanlyInChromium) {
-  const auto [status, err] = RunProgram("first.txt second.txt --quiet --first-clip pattern:320x180 "
+  const ProgramRun run = RunCutweave("first.txt second.txt --quiet --first-clip pattern:320x180 "
                                         "--second-clip pattern:640x360:i420 --html report --sheet sheet.png");
-  ASSERT_EQ(status, 0) << err;
+  ASSERT_EQ(run.status, 0) << run.err;
   // Six rows: two lines of 160 x 90 samples.
   const testing::RgbPicture sheet = testing::DecodePng("sheet.png");
   EXPECT_EQ(sheet.width, 4 * (2 * 160 + 12) + 4);
@@ -259,9 +252,9 @@ TEST_F(AlignmentViews, HtmlReportOfVideoFilesLoadsCleanlyInChromium) {
   options.frameCount = 110;
   options.codec = "mpeg4";
   testing::EncodeTestVideo("second.mkv", options, testing::StampedPainter());
-  const auto [status, err] =
-      RunProgram("first.txt second.txt --quiet --first-clip first.mp4 --second-clip second.mkv --html report");
-  ASSERT_EQ(status, 0) << err;
+  const ProgramRun run =
+      RunCutweave("first.txt second.txt --quiet --first-clip first.mp4 --second-clip second.mkv --html report");
+  ASSERT_EQ(run.status, 0) << run.err;
   EXPECT_EQ(ReadWholeFile("cutweave.txt"), "0...39\t0...39\t0\n40...49\t\t\n50...89\t40...79\t-10\n90...119\t80...109\t-10\n");
   ExpectCleanReport(scratch.Path() / "profile");
 }
@@ -327,9 +320,9 @@ std::vector<std::string> PictureMarks(const std::vector<std::pair<int, int>>& fi
   options.frameCount = 0;
   for (const auto& shot : second) options.frameCount += shot.second;
   testing::EncodeTestVideo("second.mkv", options, ShotPainter(second));
-  const auto [status, err] =
-      RunProgram("first.txt second.txt --quiet --first-clip first.mp4 --second-clip second.mkv --map map.json");
-  EXPECT_EQ(status, 0) << err;
+  const ProgramRun run =
+      RunCutweave("first.txt second.txt --quiet --first-clip first.mp4 --second-clip second.mkv --map map.json");
+  EXPECT_EQ(run.status, 0) << run.err;
   std::vector<std::string> marks;
   const nlohmann::json map = nlohmann::json::parse(ReadWholeFile("map.json"));
   for (const nlohmann::json& row : map["rows"]) {

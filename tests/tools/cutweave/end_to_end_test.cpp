@@ -1,44 +1,30 @@
 // The cutweave program run end to end: report, Y4M stream, exit statuses and messages.
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
-
 #include <cstdint>
-#include <cstdlib>
 #include <filesystem>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "host/pattern_clip.h"
+#include "tests/support/program_run.h"
 #include "tests/support/scratch_directory.h"
 
 namespace cutweave {
 namespace {
 
 namespace fs = std::filesystem;
+using testing::ProgramRun;
 using testing::ReadWholeFile;
+using testing::RunCommandLine;
 using testing::ScratchDirectory;
 using testing::WriteWholeFile;
 
-const std::string kProgram = CUTWEAVE_BINARY_DIR "/bin/cutweave";
 const std::string kExamples = CUTWEAVE_SOURCE_DIR "/examples/";
 const std::string kExampleArguments = kExamples + "broadcast.txt " + kExamples + "disc.txt";
 
-struct Outcome {
-  int status = -1;
-  std::string out;
-  std::string err;
-};
-
-// Runs `program arguments` in the current directory through the shell.
-Outcome RunCutweave(const std::string& arguments, const std::string& program = kProgram) {
-  const int raw = std::system((program + " " + arguments + " >stdout.txt 2>stderr.txt").c_str());
-  Outcome outcome{WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, ReadWholeFile("stdout.txt"), ReadWholeFile("stderr.txt")};
-  fs::remove("stdout.txt");
-  fs::remove("stderr.txt");
-  return outcome;
-}
+ProgramRun RunCutweave(const std::string& arguments) { return testing::RunProgram("cutweave", arguments); }
 
 // A comparison frame as the stream holds it: the stamp of its top luma row
 // and its first chroma samples.
@@ -87,7 +73,7 @@ class CutweaveCommand : public ::testing::Test {
 
 TEST_F(CutweaveCommand, WritesTheExamplesReportAsTheGoldenFileAndSaysSo) {
   WriteWholeFile("cutweave.txt", std::string(20000, 'x'));  // an older, longer report
-  const Outcome outcome = RunCutweave(kExampleArguments);
+  const ProgramRun outcome = RunCutweave(kExampleArguments);
   EXPECT_EQ(outcome.status, 0) << outcome.err;
   EXPECT_EQ(ReadWholeFile("cutweave.txt"), ReadWholeFile(kExamples + "expected-cutweave.txt"));
   EXPECT_EQ(outcome.err, "cutweave: 37 aligned rows in " + (scratch.Path() / "cutweave.txt").string() +
@@ -119,14 +105,14 @@ TEST_F(CutweaveCommand, PassesEachCostOnlyWhenGiven) {
     SCOPED_TRACE(std::string(c.first) + " / " + c.second + " " + c.options);
     WriteWholeFile("a.txt", c.first);
     WriteWholeFile("b.txt", c.second);
-    const Outcome outcome = RunCutweave(std::string("a.txt b.txt --quiet ") + c.options);
+    const ProgramRun outcome = RunCutweave(std::string("a.txt b.txt --quiet ") + c.options);
     EXPECT_EQ(outcome.status, 0) << outcome.err;
     EXPECT_EQ(ReadWholeFile("cutweave.txt"), c.report);
   }
 }
 
 TEST_F(CutweaveCommand, StreamsTheComparisonClipFrameByFrameAsTheAlignmentPlansIt) {
-  const Outcome outcome =
+  const ProgramRun outcome =
       RunCutweave("first.txt second.txt --first-clip pattern:64x36:yv12:30000/1001 --second-clip pattern:64x36:i420 "
           "--y4m out.y4m");
   ASSERT_EQ(outcome.status, 0) << outcome.err;
@@ -159,7 +145,7 @@ TEST_F(CutweaveCommand, StreamsTheComparisonClipFrameByFrameAsTheAlignmentPlansI
 // Every frame of the examples' clip against the report's rows, sampled as
 // first frame, one third, two thirds and last frame of each side's scene.
 TEST_F(CutweaveCommand, StreamsTheExamplesClipInTheOrderOfTheReport) {
-  const Outcome outcome = RunCutweave(kExampleArguments + " --first-clip pattern:32x18 --second-clip pattern:32x18 --y4m out.y4m");
+  const ProgramRun outcome = RunCutweave(kExampleArguments + " --first-clip pattern:32x18 --second-clip pattern:32x18 --y4m out.y4m");
   ASSERT_EQ(outcome.status, 0) << outcome.err;
   const Stream stream = ParseY4m(ReadWholeFile("out.y4m"), 32, 18);
   ASSERT_TRUE(stream.wellFormed);
@@ -183,7 +169,7 @@ TEST_F(CutweaveCommand, StreamsTheExamplesClipInTheOrderOfTheReport) {
 TEST_F(CutweaveCommand, RefusesFramesOfAFirstClipThatIsNotYV12) {
   for (const char* source : {"pattern:64x36:rgb32", "pattern:64x36:yuy2", "pattern:64x36:rgb24"}) {
     SCOPED_TRACE(source);
-    const Outcome outcome = RunCutweave(std::string("first.txt second.txt --y4m out.y4m --first-clip ") + source);
+    const ProgramRun outcome = RunCutweave(std::string("first.txt second.txt --y4m out.y4m --first-clip ") + source);
     EXPECT_EQ(outcome.status, 1);
     EXPECT_EQ(outcome.err, "cutweave: Cutweave requires YV12.\n");
     EXPECT_FALSE(fs::exists("out.y4m"));
@@ -211,7 +197,7 @@ TEST_F(CutweaveCommand, RefusesASecondClipWhoseFramesDoNotFitTheStreamBeforeWrit
     SCOPED_TRACE(c.source);
     WriteWholeFile("cutweave.txt", "an earlier report\n");
     WriteWholeFile("out.y4m", "an earlier stream");
-    const Outcome outcome =
+    const ProgramRun outcome =
         RunCutweave(std::string("first.txt second.txt --first-clip pattern:64x36 --y4m out.y4m --second-clip ") + c.source);
     EXPECT_EQ(outcome.status, 1);
     EXPECT_EQ(outcome.err, c.message);
@@ -244,21 +230,21 @@ TEST_F(CutweaveCommand, BadOptionsGiveTheUsageAndStatus2) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.arguments);
-    const Outcome outcome = RunCutweave(c.arguments);
+    const ProgramRun outcome = RunCutweave(c.arguments);
     EXPECT_EQ(outcome.status, 2);
     EXPECT_EQ(outcome.err.substr(0, outcome.err.find('\n')), c.message);
     EXPECT_NE(outcome.err.find("\nusage: cutweave FIRST_SCENES SECOND_SCENES [--skipcost N] [--mergecost N]\n"),
               std::string::npos);
     EXPECT_FALSE(fs::exists("cutweave.txt"));
   }
-  const Outcome help = RunCutweave("--help");
+  const ProgramRun help = RunCutweave("--help");
   EXPECT_EQ(help.status, 0);
   EXPECT_NE(help.out.find("Usage: cutweave [OPTIONS] FIRST_SCENES SECOND_SCENES"), std::string::npos);
   EXPECT_NE(help.out.find("--y4m FILE|-"), std::string::npos);
 }
 
 TEST_F(CutweaveCommand, FailuresToReadOrWriteGiveOneLineAndStatus1) {
-  const Outcome missing = RunCutweave("first.txt missing.txt");
+  const ProgramRun missing = RunCutweave("first.txt missing.txt");
   EXPECT_EQ(missing.status, 1);
   EXPECT_EQ(missing.err, "cutweave: Cannot open scene list \"missing.txt\".\n");
   EXPECT_FALSE(fs::exists("cutweave.txt"));
@@ -268,23 +254,23 @@ TEST_F(CutweaveCommand, FailuresToReadOrWriteGiveOneLineAndStatus1) {
             "cutweave: Cannot read the scene list \"folder\": Is a directory.\n");
 
   WriteWholeFile("empty.txt", "");
-  const Outcome empty = RunCutweave("first.txt empty.txt");
+  const ProgramRun empty = RunCutweave("first.txt empty.txt");
   EXPECT_EQ(empty.status, 1);
   EXPECT_EQ(empty.err, "cutweave: Scene list \"empty.txt\" does not begin with a frame count and a first scene start.\n");
 
-  const Outcome noModule = RunCutweave("first.txt second.txt --plugin ./nowhere.so");
+  const ProgramRun noModule = RunCutweave("first.txt second.txt --plugin ./nowhere.so");
   EXPECT_EQ(noModule.status, 1);
   EXPECT_EQ(noModule.err, "cutweave: Cannot load the plug-in module \"./nowhere.so\": cannot open shared object file: "
                           "No such file or directory.\n");
 
-  const Outcome noStream = RunCutweave("first.txt second.txt --y4m folder/sub/out.y4m");
+  const ProgramRun noStream = RunCutweave("first.txt second.txt --y4m folder/sub/out.y4m");
   EXPECT_EQ(noStream.status, 1);
   EXPECT_EQ(noStream.err, "cutweave: Cannot write \"folder/sub/out.y4m\": No such file or directory.\n");
 
   // A report that cannot be written: its name is taken by a directory.
   fs::remove("cutweave.txt");
   fs::create_directory("cutweave.txt");
-  const Outcome noReport = RunCutweave("first.txt second.txt");
+  const ProgramRun noReport = RunCutweave("first.txt second.txt");
   EXPECT_EQ(noReport.status, 1);
   EXPECT_EQ(noReport.err,
             "cutweave: The report \"" + (scratch.Path() / "cutweave.txt").string() + "\" could not be written whole.\n");
@@ -293,9 +279,9 @@ TEST_F(CutweaveCommand, FailuresToReadOrWriteGiveOneLineAndStatus1) {
 TEST_F(CutweaveCommand, RunsFromAnyDirectoryWithTheModuleBesideIt) {
   fs::create_directories("elsewhere/deeper");
   fs::current_path("elsewhere/deeper");
-  const std::string program = fs::relative(kProgram).string();
+  const std::string program = fs::relative(testing::BuiltFile("cutweave")).string();
   ASSERT_EQ(program.find('/') == std::string::npos, false);
-  const Outcome outcome = RunCutweave("../../first.txt ../../second.txt --quiet", program);
+  const ProgramRun outcome = RunCommandLine(program + " ../../first.txt ../../second.txt --quiet");
   EXPECT_EQ(outcome.status, 0) << outcome.err;
   EXPECT_EQ(ReadWholeFile("cutweave.txt"), "0...99\t0...99\t0\n100...249\t\t\n250...299\t100...149\t-150\n");
   fs::current_path(scratch.Path());

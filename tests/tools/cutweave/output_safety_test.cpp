@@ -9,13 +9,13 @@
 #include <unistd.h>
 
 #include <chrono>
-#include <cstdlib>
 #include <filesystem>
 #include <regex>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "tests/support/program_run.h"
 #include "tests/support/scratch_directory.h"
 #include "tools/common/input_limits.h"
 
@@ -23,27 +23,14 @@ namespace cutweave {
 namespace {
 
 namespace fs = std::filesystem;
+using testing::ProgramRun;
 using testing::ReadWholeFile;
+using testing::RunCommandLine;
 using testing::ScratchDirectory;
 using testing::WriteWholeFile;
 
 const std::string Bin = CUTWEAVE_BINARY_DIR "/bin/";
 const std::string Examples = CUTWEAVE_SOURCE_DIR "/examples/";
-
-struct Outcome {
-  int status = -1;
-  std::string err;
-};
-
-// Runs a shell command line (bash, for process substitution) in the current
-// directory; standard output is left to the command line.
-Outcome RunShell(const std::string& commandLine) {
-  const std::string script = commandLine + " 2>stderr.txt";
-  const int raw = std::system(("bash -c '" + script + "'").c_str());
-  Outcome outcome{WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, ReadWholeFile("stderr.txt")};
-  fs::remove("stderr.txt");
-  return outcome;
-}
 
 // The message, without the usage that may follow it.
 std::string FirstLine(const std::string& text) { return text.substr(0, text.find('\n') + 1); }
@@ -79,7 +66,7 @@ TEST_F(OutputSafety, AFileSizeLimitLeavesEveryEarlierOutputWhole) {
     SCOPED_TRACE(c.what);
     fs::remove("cutweave.txt");
     WriteWholeFile(c.output, "the earlier output\n");
-    const Outcome outcome = RunShell(std::string("ulimit -f ") + c.limitBlocks + "; exec " + Bin + "cutweave " + c.arguments);
+    const ProgramRun outcome = RunCommandLine(std::string("ulimit -f ") + c.limitBlocks + "; exec " + Bin + "cutweave " + c.arguments);
     EXPECT_EQ(outcome.status, 1);
     EXPECT_NE(outcome.err.find(c.message), std::string::npos) << outcome.err;
     EXPECT_EQ(std::count(outcome.err.begin(), outcome.err.end(), '\n'), 1) << outcome.err;
@@ -90,8 +77,8 @@ TEST_F(OutputSafety, AFileSizeLimitLeavesEveryEarlierOutputWhole) {
     }
   }
   WriteWholeFile("list.txt", "the earlier list\n");
-  const Outcome scenes =
-      RunShell("seq 1 3 30000 > cuts.txt; ulimit -f 8; exec " + Bin + "cutweave-scenes convert cuts.txt --frames 40000 -o list.txt");
+  const ProgramRun scenes =
+      RunCommandLine("seq 1 3 30000 > cuts.txt; ulimit -f 8; exec " + Bin + "cutweave-scenes convert cuts.txt --frames 40000 -o list.txt");
   EXPECT_EQ(scenes.status, 1);
   EXPECT_EQ(scenes.err, "cutweave-scenes: Cannot write \"list.txt\": File too large.\n");
   EXPECT_EQ(ReadWholeFile("list.txt"), "the earlier list\n");
@@ -132,9 +119,9 @@ TEST_F(OutputSafety, AKilledRunLeavesTheEarlierClipWhole) {
 TEST_F(OutputSafety, ConcurrentRunsLeaveOneWholeReport) {
   WriteWholeFile("other-first.txt", "500 0 40 90 200 480\n");
   WriteWholeFile("other-second.txt", "520 0 40 95 210 500\n");
-  ASSERT_EQ(RunShell(Bin + "cutweave first.txt second.txt --quiet").status, 0);
+  ASSERT_EQ(RunCommandLine(Bin + "cutweave first.txt second.txt --quiet").status, 0);
   const std::string one = ReadWholeFile("cutweave.txt");
-  ASSERT_EQ(RunShell(Bin + "cutweave other-first.txt other-second.txt --quiet").status, 0);
+  ASSERT_EQ(RunCommandLine(Bin + "cutweave other-first.txt other-second.txt --quiet").status, 0);
   const std::string other = ReadWholeFile("cutweave.txt");
   ASSERT_NE(one, other);
 
@@ -143,7 +130,7 @@ TEST_F(OutputSafety, ConcurrentRunsLeaveOneWholeReport) {
     all += Bin + "cutweave " + (k % 2 == 0 ? "first.txt second.txt" : "other-first.txt other-second.txt") +
            " --quiet 2>/dev/null & ";
   }
-  RunShell(all + "wait");
+  RunCommandLine(all + "wait");
   const std::string left = ReadWholeFile("cutweave.txt");
   EXPECT_TRUE(left == one || left == other) << left;
   for (const auto& entry : fs::directory_iterator(".")) {
@@ -179,7 +166,7 @@ TEST_F(OutputSafety, RefusesAliasedOutputsBeforeWritingAnything) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.arguments);
     WriteWholeFile("cutweave.txt", "the earlier report\n");
-    const Outcome outcome = RunShell(Bin + "cutweave first.txt second.txt " + c.arguments);
+    const ProgramRun outcome = RunCommandLine(Bin + "cutweave first.txt second.txt " + c.arguments);
     EXPECT_EQ(outcome.status, c.status);
     EXPECT_EQ(FirstLine(outcome.err), c.message);
     EXPECT_EQ(ReadWholeFile("first.txt"), "300 0 100 250\n");
@@ -188,7 +175,7 @@ TEST_F(OutputSafety, RefusesAliasedOutputsBeforeWritingAnything) {
   }
   // The report in place of a scene list would overwrite it as well.
   WriteWholeFile("cutweave.txt", "300 0 100 250\n");
-  const Outcome report = RunShell(Bin + "cutweave cutweave.txt second.txt");
+  const ProgramRun report = RunCommandLine(Bin + "cutweave cutweave.txt second.txt");
   EXPECT_EQ(report.status, 1);
   EXPECT_EQ(ReadWholeFile("cutweave.txt"), "300 0 100 250\n");
 }
@@ -207,7 +194,7 @@ TEST_F(OutputSafety, APipedSceneListAlignsAsTheFile) {
   fs::create_directory("tmp");
   ASSERT_EQ(::mkfifo("fifo", 0600), 0);
   const std::string cutweave = "TMPDIR=tmp " + Bin + "cutweave ";
-  const Outcome plain = RunShell(cutweave + "a.txt b.txt --quiet --map map.csv");
+  const ProgramRun plain = RunCommandLine(cutweave + "a.txt b.txt --quiet --map map.csv");
   ASSERT_EQ(plain.status, 0) << plain.err;
   const std::string report = ReadWholeFile("cutweave.txt");
   const std::string map = ReadWholeFile("map.csv");
@@ -228,7 +215,7 @@ TEST_F(OutputSafety, APipedSceneListAlignsAsTheFile) {
     SCOPED_TRACE(c.what);
     fs::remove("cutweave.txt");
     fs::remove("map.csv");
-    const Outcome piped = RunShell(c.commandLine);
+    const ProgramRun piped = RunCommandLine(c.commandLine);
     EXPECT_EQ(piped.status, 0) << piped.err;
     EXPECT_EQ(ReadWholeFile("cutweave.txt"), report);
     const std::string pipedMap = ReadWholeFile("map.csv");
@@ -266,7 +253,7 @@ TEST_F(OutputSafety, AnUnfitSceneListIsRefusedNamedAsGiven) {
     cases.push_back({"a twin of /dev/zero", cutweave + "zero second.txt", "cutweave: Cannot read the scene list \"zero" + tooLarge});
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    const Outcome outcome = RunShell(c.commandLine);
+    const ProgramRun outcome = RunCommandLine(c.commandLine);
     EXPECT_EQ(outcome.status, 1);
     EXPECT_TRUE(std::regex_match(outcome.err, std::regex(c.message))) << outcome.err;
     EXPECT_FALSE(fs::exists("cutweave.txt"));
@@ -280,7 +267,7 @@ TEST_F(OutputSafety, AnUnfitSceneListIsRefusedNamedAsGiven) {
 TEST_F(OutputSafety, EndlessAndUnfitInputsFailAtOnce) {
   if (::mknod("zero", S_IFCHR | 0666, makedev(1, 5)) == 0) {
     const auto started = std::chrono::steady_clock::now();
-    const Outcome zero = RunShell(Bin + "cutweave-scenes convert zero --frames 30");
+    const ProgramRun zero = RunCommandLine(Bin + "cutweave-scenes convert zero --frames 30");
     EXPECT_EQ(zero.status, 1);
     EXPECT_EQ(zero.err,
               "cutweave-scenes: \"zero\", line 1: the line is longer than 1024 KiB, which no file that cutweave-scenes "
@@ -288,7 +275,7 @@ TEST_F(OutputSafety, EndlessAndUnfitInputsFailAtOnce) {
     EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(20)) << "read far past the limit";
   }
   fs::create_directory("folder");
-  EXPECT_EQ(RunShell(Bin + "cutweave-scenes convert folder --frames 30").err,
+  EXPECT_EQ(RunCommandLine(Bin + "cutweave-scenes convert folder --frames 30").err,
             "cutweave-scenes: Cannot read \"folder\": Is a directory.\n");
   struct Case {
     std::string commandLine;
@@ -302,7 +289,7 @@ TEST_F(OutputSafety, EndlessAndUnfitInputsFailAtOnce) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.commandLine);
-    const Outcome outcome = RunShell(c.commandLine);
+    const ProgramRun outcome = RunCommandLine(c.commandLine);
     EXPECT_EQ(outcome.status, 2);
     EXPECT_EQ(FirstLine(outcome.err), c.message);
   }

@@ -2,31 +2,19 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
-
-#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
 
-#include "tests/support/scratch_directory.h"
 #include "tests/support/frame_stamp.h"
+#include "tests/support/program_run.h"
+#include "tests/support/scratch_directory.h"
 #include "tests/support/test_video.h"
 
 namespace cutweave::testing {
 namespace {
 
-const std::string kProgram = CUTWEAVE_BINARY_DIR "/bin/cutweave";
-
-struct Outcome {
-  int status = -1;
-  std::string err;
-};
-
-Outcome RunCutweave(const std::string& arguments) {
-  const int raw = std::system((kProgram + " " + arguments + " 2>stderr.txt").c_str());
-  return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, ReadWholeFile("stderr.txt")};
-}
+ProgramRun RunCutweave(const std::string& arguments) { return RunProgram("cutweave", arguments); }
 
 // The stamps of a Y4M stream's frames, and its header line.
 struct Stream {
@@ -71,7 +59,7 @@ class CutweaveWithVideoFiles : public ::testing::Test {
 };
 
 TEST_F(CutweaveWithVideoFiles, ShowsTheSampledFramesOfBothFilesAtTheFirstFilesSize) {
-  const Outcome outcome =
+  const ProgramRun outcome =
       RunCutweave("first.txt second.txt --first-clip first.mkv --second-clip second.mp4 --y4m out.y4m --quiet");
   ASSERT_EQ(outcome.status, 0) << outcome.err;
   EXPECT_EQ(outcome.err, "");
@@ -88,7 +76,7 @@ TEST_F(CutweaveWithVideoFiles, ShowsTheSampledFramesOfBothFilesAtTheFirstFilesSi
 }
 
 TEST_F(CutweaveWithVideoFiles, ANativeSizeSecondClipIsRefusedBeforeAnyOutput) {
-  const Outcome outcome = RunCutweave(
+  const ProgramRun outcome = RunCutweave(
       "first.txt second.txt --first-clip first.mkv --second-clip second.mp4 --second-clip-size native --y4m out.y4m");
   EXPECT_EQ(outcome.status, 1);
   EXPECT_THAT(outcome.err, ::testing::HasSubstr("cutweave: The second clip's frames are 320 x 240 YV12"));
@@ -108,7 +96,7 @@ TEST_F(CutweaveWithVideoFiles, AFileThatCannotBeOpenedIsAOneLineErrorWithStatus1
       {"--first-clip first.mkv#1", "cutweave: \"first.mkv\" has no stream 1 (it has 1, numbered from 0).\n"},
   };
   for (const Case& c : cases) {
-    const Outcome outcome = RunCutweave("first.txt second.txt " + c.arguments);
+    const ProgramRun outcome = RunCutweave("first.txt second.txt " + c.arguments);
     EXPECT_EQ(outcome.status, 1) << c.arguments;
     EXPECT_EQ(outcome.err, c.message);
   }

@@ -1,12 +1,10 @@
 // The programs load FFmpeg's libraries only for runs that read or write video, as the dynamic loader reports.
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
-
-#include <cstdlib>
 #include <filesystem>
 #include <string>
 
+#include "tests/support/program_run.h"
 #include "tests/support/scratch_directory.h"
 #include "tests/support/test_video.h"
 
@@ -16,11 +14,10 @@ namespace {
 // The shared objects a run of `program` opened, as the dynamic loader lists
 // them; `arguments` are shell words, run in the current directory.
 std::string LoadedObjects(const std::string& program, const std::string& arguments) {
-  const std::string command = "LD_DEBUG=files " CUTWEAVE_BINARY_DIR "/bin/" + program + " " + arguments +
-                              " >/dev/null 2>loader.txt </dev/null";
-  const int status = std::system(command.c_str());
-  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << command << "\n" << ReadWholeFile("loader.txt");
-  return ReadWholeFile("loader.txt");
+  const std::string command = "LD_DEBUG=files " + BuiltFile(program) + " " + arguments;
+  const ProgramRun run = RunCommandLine(command);
+  EXPECT_EQ(run.status, 0) << command << "\n" << run.err;
+  return run.err;
 }
 
 bool LoadsFfmpeg(const std::string& loaded) {
@@ -72,7 +69,7 @@ TEST_F(VideoModuleLoading, RunsWithVideoLoadTheVideoModule) {
 TEST_F(VideoModuleLoading, AMissingModuleIsAClearErrorOnlyForRunsThatNeedIt) {
   std::filesystem::create_directory("alone");
   for (const char* file : {"cutweave", "cutweave.so", "cutweave-scenes"}) {
-    std::filesystem::copy_file(CUTWEAVE_BINARY_DIR "/bin/" + std::string(file), std::string("alone/") + file);
+    std::filesystem::copy_file(BuiltFile(file), std::string("alone/") + file);
   }
   const std::string module = (std::filesystem::current_path() / "alone" / "cutweave_video.so").string();
   struct Case {
@@ -84,9 +81,9 @@ TEST_F(VideoModuleLoading, AMissingModuleIsAClearErrorOnlyForRunsThatNeedIt) {
                         Case{"alone/cutweave-scenes detect clip.mkv", 1},
                         Case{"alone/cutweave first.txt second.txt --quiet", 0},
                         Case{"alone/cutweave-scenes convert cuts.txt --frames 60 -o list.txt", 0}}) {
-    const int raw = std::system((std::string(c.command) + " >/dev/null 2>err.txt </dev/null").c_str());
-    EXPECT_EQ(WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, c.status) << c.command;
-    const std::string err = ReadWholeFile("err.txt");
+    const ProgramRun run = RunCommandLine(c.command);
+    EXPECT_EQ(run.status, c.status) << c.command;
+    const std::string& err = run.err;
     if (c.status == 0) {
       EXPECT_EQ(err, "") << c.command;
     } else {
