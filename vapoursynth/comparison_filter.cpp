@@ -18,6 +18,7 @@
 #include "cutweave/report.h"
 #include "cutweave/scene_list.h"
 #include "output/output_file.h"
+#include "vapoursynth/alignment_by_time.h"
 #include "vapoursynth/filter_arguments.h"
 #include "vapoursynth/frame_properties.h"
 #include "vapoursynth/references.h"
@@ -97,6 +98,19 @@ void WriteReport(std::span<const AlignedPair> pairs, const std::string& fileName
   }
 }
 
+// By frames, or by time in units of the first clip's frames; either way
+// the rows' pairs are in each clip's own frames.
+std::vector<AlignmentRow> AlignedRows(const FilterArguments& arguments, const VSVideoInfo& first,
+                                      const VSVideoInfo& second) {
+  const std::vector<Scene> firstScenes = ReadSceneFile(arguments.firstScenes);
+  const std::vector<Scene> secondScenes = ReadSceneFile(arguments.secondScenes);
+  const AlignmentCosts costs{arguments.skipcost, arguments.mergecost};
+  if (!arguments.byTime) return Align(firstScenes, secondScenes, costs).rows;
+  const TimedClip firstTiming = TimingOf(first, arguments.firstTimestamps, "first");
+  const TimedClip secondTiming = TimingOf(second, arguments.secondTimestamps, "second");
+  return AlignByTime(firstScenes, firstTiming, secondScenes, secondTiming, costs);
+}
+
 std::unique_ptr<ComparisonClip> MakeComparisonClip(const VSMap* in, VSCore* core, const VSAPI* vsapi) {
   FilterArguments arguments = ReadFilterArguments(in, vsapi);
   const VSVideoInfo& first = *vsapi->getVideoInfo(arguments.first.get());
@@ -109,9 +123,7 @@ std::unique_ptr<ComparisonClip> MakeComparisonClip(const VSMap* in, VSCore* core
   clip->secondFrames = second.numFrames;
   // The alignment's table, the costly part, is gone once the rows are out,
   // before the clip serves its first frame.
-  clip->rows = Align(ReadSceneFile(arguments.firstScenes), ReadSceneFile(arguments.secondScenes),
-                     AlignmentCosts{arguments.skipcost, arguments.mergecost})
-                   .rows;
+  clip->rows = AlignedRows(arguments, first, second);
   clip->pairs = Pairs(clip->rows);
   clip->info.numFrames = ComparisonFrameCount(clip->pairs);
   clip->blankFrame = MakeBlankFrame(clip->info, core, vsapi);

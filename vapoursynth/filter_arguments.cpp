@@ -31,6 +31,25 @@ std::int32_t CostArgument(const VSMap* in, const char* key, std::int32_t fallbac
   return static_cast<std::int32_t>(value);
 }
 
+// VapourSynth has no booleans; a flag is 0 or 1, and any other number is
+// more likely a slip (a frame rate, say) than a wish for true.
+bool FlagArgument(const VSMap* in, const char* key, const VSAPI* vsapi) {
+  int error = 0;
+  const std::int64_t value = vsapi->mapGetInt(in, key, 0, &error);
+  if (error != 0) return false;
+  if (value != 0 && value != 1)
+    throw FilterError(FilterMessage(std::string(key) + " " + std::to_string(value) + " must be 0 or 1."));
+  return value == 1;
+}
+
+// A file name that may be left out, but not given empty.
+std::optional<std::string> OptionalFileArgument(const VSMap* in, const char* key, const VSAPI* vsapi) {
+  if (vsapi->mapNumElements(in, key) <= 0) return std::nullopt;
+  std::string name = TextArgument(in, key, "", vsapi);
+  if (name.empty()) throw FilterError(FilterMessage(std::string(key) + " must name a file."));
+  return name;
+}
+
 NodeReference NodeArgument(const VSMap* in, const char* key, const VSAPI* vsapi) {
   return NodeReference(vsapi->mapGetNode(in, key, 0, nullptr), NodeRelease{vsapi});
 }
@@ -48,6 +67,10 @@ FilterArguments ReadFilterArguments(const VSMap* in, const VSAPI* vsapi) {
   arguments.skipcost = CostArgument(in, "skipcost", DefaultSkipCost, vsapi);
   arguments.mergecost = CostArgument(in, "mergecost", DefaultMergeCost, vsapi);
   arguments.report = TextArgument(in, "report", ReportFileName, vsapi);
+  // A timestamp file is given to align by time, as in the AviSynth plug-in.
+  arguments.firstTimestamps = OptionalFileArgument(in, "first_timestamps", vsapi);
+  arguments.secondTimestamps = OptionalFileArgument(in, "second_timestamps", vsapi);
+  arguments.byTime = FlagArgument(in, "bytime", vsapi) || arguments.firstTimestamps || arguments.secondTimestamps;
   return arguments;
 }
 

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <stdexcept>
 #include <string>
 
@@ -17,7 +18,8 @@ inline constexpr const char* FilterName = "Cutweave";
 // The argument list VapourSynth checks a call against, and what it returns.
 inline constexpr const char* FilterArgumentList =
     "first:vnode;second:vnode;first_scenes:data;second_scenes:data;"
-    "skipcost:int:opt;mergecost:int:opt;report:data:opt;";
+    "skipcost:int:opt;mergecost:int:opt;report:data:opt;"
+    "bytime:int:opt;first_timestamps:data:opt;second_timestamps:data:opt;";
 inline constexpr const char* FilterReturnType = "clip:vnode;";
 
 // A call that cannot make a comparison clip; the message is the whole
@@ -31,7 +33,8 @@ class FilterError : public std::runtime_error {
 std::string FilterMessage(const std::string& sentence);
 
 // Everything a call of the filter gives, checked: both clips, the two
-// scene-list file names, the costs within 32 bits and the report's file name.
+// scene-list file names, the costs within 32 bits, the report's file name,
+// and whether to align by duration, with each clip's timestamp file if named.
 struct FilterArguments {
   NodeReference first;
   NodeReference second;
@@ -40,10 +43,14 @@ struct FilterArguments {
   std::int32_t skipcost = 0;
   std::int32_t mergecost = 0;
   std::string report;
+  bool byTime = false;  // bytime given as 1, or a timestamp file named
+  std::optional<std::string> firstTimestamps;
+  std::optional<std::string> secondTimestamps;
 };
 
 // Reads the call's arguments; the costs and the report default as in the
-// AviSynth plug-in. Throws FilterError for a cost outside 32 bits.
+// AviSynth plug-in. Throws FilterError for a cost outside 32 bits, a bytime
+// other than 0 or 1, and an empty timestamp file name.
 FilterArguments ReadFilterArguments(const VSMap* in, const VSAPI* vsapi);
 
 }  // namespace cutweave::vapoursynth

@@ -43,11 +43,15 @@ std::vector<ShownFrame> PlannedFrames(const std::string& firstScenes, const std:
                                       std::int32_t skipcost, std::int32_t mergecost, std::int32_t firstFrames,
                                       std::int32_t secondFrames) {
   const Alignment alignment = Align(ReadScenes(firstScenes), ReadScenes(secondScenes), {skipcost, mergecost});
-  const std::vector<AlignedPair> pairs = Pairs(alignment.rows);
+  return PlannedFrames(alignment.rows, firstFrames, secondFrames);
+}
 
+std::vector<ShownFrame> PlannedFrames(std::span<const AlignmentRow> rows, std::int32_t firstFrames,
+                                      std::int32_t secondFrames) {
+  const std::vector<AlignedPair> pairs = Pairs(rows);
   std::vector<ShownFrame> frames;
   for (std::int32_t n = 0; n < ComparisonFrameCount(pairs); ++n) {
-    const AlignmentRow& row = alignment.rows[static_cast<std::size_t>(n / FramesPerPair)];
+    const AlignmentRow& row = rows[static_cast<std::size_t>(n / FramesPerPair)];
     const ComparisonFrame pick = MapComparisonFrame(pairs, n);
     ShownFrame shown;
     shown.row = n / FramesPerPair;

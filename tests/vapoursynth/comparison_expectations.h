@@ -4,11 +4,13 @@
 #include <cstdint>
 #include <optional>
 #include <ostream>
+#include <span>
 #include <string>
 #include <vector>
 
 #include <VapourSynth4.h>
 
+#include "cutweave/alignment.h"
 #include "tests/support/random_scene_list.h"
 #include "tests/vapoursynth/vapoursynth_core.h"
 
@@ -36,6 +38,10 @@ std::ostream& operator<<(std::ostream& out, const ShownFrame& shown);
 // nearest frame.
 std::vector<ShownFrame> PlannedFrames(const std::string& firstScenes, const std::string& secondScenes,
                                       std::int32_t skipcost, std::int32_t mergecost, std::int32_t firstFrames,
+                                      std::int32_t secondFrames);
+
+// The same for an alignment's rows, their pairs in each clip's own frames.
+std::vector<ShownFrame> PlannedFrames(std::span<const AlignmentRow> rows, std::int32_t firstFrames,
                                       std::int32_t secondFrames);
 
 // What `frame` shows, read from its pixels and properties.

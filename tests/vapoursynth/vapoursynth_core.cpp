@@ -39,9 +39,11 @@ const VSFrame* VS_CC GetStampedFrame(int n, int activationReason, void* instance
                                           static_cast<std::uint8_t>(number >> 16), static_cast<std::uint8_t>(number >> 24),
                                           static_cast<std::uint8_t>(source.clip), StampMarker};
   std::memcpy(vsapi->getWritePtr(frame, 0), stamp, StampBytes);
-  VSMap* properties = vsapi->getFramePropertiesRW(frame);
-  vsapi->mapSetInt(properties, "_DurationNum", source.info.fpsDen, maReplace);
-  vsapi->mapSetInt(properties, "_DurationDen", source.info.fpsNum, maReplace);
+  if (source.info.fpsNum > 0) {
+    VSMap* properties = vsapi->getFramePropertiesRW(frame);
+    vsapi->mapSetInt(properties, "_DurationNum", source.info.fpsDen, maReplace);
+    vsapi->mapSetInt(properties, "_DurationDen", source.info.fpsNum, maReplace);
+  }
   return frame;
 }
 
@@ -119,15 +121,33 @@ VapourSynthMap VapourSynthCore::Invoke(const char* pluginNamespace, const char* 
 
 vapoursynth::NodeReference VapourSynthCore::StampedClip(int clip, int frames, int format, int width,
                                                         int height) const {
+  VSVideoInfo info{};
+  vsapi_->getVideoFormatByID(&info.format, static_cast<std::uint32_t>(format), core_);
+  info.fpsNum = 25;
+  info.fpsDen = 1;
+  info.width = width;
+  info.height = height;
+  info.numFrames = frames;
+  return MakeStampedClip(clip, info);
+}
+
+vapoursynth::NodeReference VapourSynthCore::StampedClipAtRate(int clip, int frames, std::int64_t fpsNum,
+                                                              std::int64_t fpsDen) const {
+  VSVideoInfo info{};
+  vsapi_->getVideoFormatByID(&info.format, pfYUV420P8, core_);
+  info.fpsNum = fpsNum;
+  info.fpsDen = fpsDen;
+  info.width = 64;
+  info.height = 32;
+  info.numFrames = frames;
+  return MakeStampedClip(clip, info);
+}
+
+vapoursynth::NodeReference VapourSynthCore::MakeStampedClip(int clip, const VSVideoInfo& info) const {
   if (clip < 1 || clip > 255) throw std::invalid_argument("a stamped clip's id must be 1 to 255");
   auto source = std::make_unique<StampedSource>();
   source->clip = clip;
-  vsapi_->getVideoFormatByID(&source->info.format, static_cast<std::uint32_t>(format), core_);
-  source->info.fpsNum = 25;
-  source->info.fpsDen = 1;
-  source->info.width = width;
-  source->info.height = height;
-  source->info.numFrames = frames;
+  source->info = info;
   VSNode* node = vsapi_->createVideoFilter2("StampedSource", &source->info, GetStampedFrame, FreeStampedSource,
                                             fmParallel, nullptr, 0, source.get(), core_);
   if (node != nullptr) source.release();

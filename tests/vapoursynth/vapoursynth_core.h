@@ -73,6 +73,10 @@ class VapourSynthCore {
   vapoursynth::NodeReference StampedClip(int clip, int frames, int format = pfYUV420P8, int width = 64,
                                          int height = 32) const;
 
+  // The same in YUV420P8 64x32 at fpsNum / fpsDen frames a second; 0 / 0
+  // makes a clip of variable rate, whose frames carry no duration.
+  vapoursynth::NodeReference StampedClipAtRate(int clip, int frames, std::int64_t fpsNum, std::int64_t fpsDen) const;
+
   // Frame n of `node`, asked for as a host program asks; a failed request
   // fails the test and gives null.
   vapoursynth::FrameReference GetFrame(VSNode* node, int n) const;
@@ -81,6 +85,8 @@ class VapourSynthCore {
   vapoursynth::NodeReference ClipOf(const VapourSynthMap& result) const;
 
  private:
+  vapoursynth::NodeReference MakeStampedClip(int clip, const VSVideoInfo& info) const;
+
   const VSAPI* vsapi_ = nullptr;
   VSCore* core_ = nullptr;
 };
