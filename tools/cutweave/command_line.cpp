@@ -114,7 +114,9 @@ ParsedCommandLine ParseCommandLine(int argc, const char* const* argv, std::FILE*
                  "Write a contact sheet, one PNG picture with a cell per row: a sample of each side and the row's "
                  "number and kind on a band of its kind's colour")
       ->type_name("FILE.png");
-  app.add_option("--plugin", options.pluginPath, "The plug-in module to load (default: cutweave.so beside the program)")
+  app.add_option("--plugin", options.pluginPath,
+                 "The plug-in module to load (default: cutweave.so beside the program, else in the module folder "
+                 "of its install)")
       ->type_name("MODULE");
   app.add_flag("--quiet", options.quiet, "Print nothing on success");
   std::string alignBy = "frames";

@@ -28,6 +28,7 @@
 #include "host/video_frames.h"
 #include "output/quoting.h"
 #include "tools/common/diagnostics.h"
+#include "tools/common/module_place.h"
 #include "tools/common/output_target.h"
 #include "tools/common/progress_line.h"
 #include "tools/cutweave/clip_timing.h"
@@ -54,15 +55,15 @@ namespace fs = std::filesystem;
 constexpr const char* kModuleFileName = "cutweave.so";
 constexpr const char* CommandName = "cutweave";
 
-// The module built beside this program, found through the program's own
-// path so that the command works from any directory.
+// The module built beside this program, or installed with it, found through
+// the program's own path so that the command works from any directory.
 std::string DefaultPluginPath() {
   std::error_code error;
-  const fs::path program = fs::read_symlink("/proc/self/exe", error);
+  const fs::path path = ProgramModulePath(kModuleFileName, error);
   if (error)
     throw CommandError("Cannot find the directory of this program (" + error.message() +
                        "); name the plug-in module with --plugin.");
-  return (program.parent_path() / kModuleFileName).string();
+  return path.string();
 }
 
 // The plug-in begins its own messages with "Cutweave: " for scripts; the

@@ -1,4 +1,4 @@
-// Finds the video module beside the program and loads it with dlopen.
+// Finds the video module beside the program or in its install and loads it with dlopen.
 #include "tools/video/video_module_loader.h"
 
 #include <dlfcn.h>
@@ -9,17 +9,19 @@
 #include <string>
 #include <system_error>
 
+#include "tools/common/module_place.h"
+
 namespace cutweave::video {
 namespace {
 
 std::filesystem::path ModulePath() {
   std::error_code error;
-  const std::filesystem::path program = std::filesystem::read_symlink("/proc/self/exe", error);
+  std::filesystem::path path = ProgramModulePath(VideoModuleFileName, error);
   if (error) {
-    throw VideoFileError(std::string("cannot find the directory of this program, where the video module ") +
-                         VideoModuleFileName + " lies: " + error.message());
+    throw VideoFileError(std::string("cannot find the directory of this program, from which the video module ") +
+                         VideoModuleFileName + " is found: " + error.message());
   }
-  return program.parent_path() / VideoModuleFileName;
+  return path;
 }
 
 const VideoModule& Load() {

@@ -1,4 +1,4 @@
-// Loading the video module beside the running program, once, when a run first needs it.
+// Loading the video module beside the running program or in its install, once, when a run first needs it.
 #pragma once
 
 #include "tools/video/video_module.h"
