@@ -1,4 +1,4 @@
-// One interior row in eight SSE2 lanes of 16-bit keys, each block relative to a base cell: the scalar kernel's fast path.
+// One interior row in eight SSE2 lanes of 16-bit keys kept modulo 2^16: the scalar kernel's fast path.
 #pragma once
 
 #if defined(__SSE2__)
@@ -20,13 +20,16 @@
 namespace cutweave {
 namespace {
 
-// The same keys as the 16-bit lane kernels (cost x 8 + move code, so that
-// one minimum settles cost and tie), kept relative to the cost of a base
-// cell per block, the cell left of the block's first column in the row
-// above; NarrowLaneDifferenceCap proves them exact for blocks of up to
-// NarrowLaneBlock columns. Written for SSE2 alone: the lane kernels'
-// portable form, built for it, spends most of its time moving single lanes
-// between registers, since SSE2 has no byte shuffle.
+// The same keys as the 16-bit lane kernels, cost x 8 + move code, so that
+// one minimum settles cost and tie, but kept in rows of their own modulo
+// 2^16: each block of eight columns compares its values relative to the
+// key of the cell left of its first column in the row above, which
+// NarrowLaneDifferenceCap proves within 16 bits of every value the block
+// holds, so the wrapped difference is exact. No block needs a base of its
+// own, the rows are read at any column, and only the last cost is taken
+// back to 32 bits. Written for SSE2 alone: the lane kernels' portable form,
+// built for it, spends most of its time moving single lanes between
+// registers, since SSE2 has no byte shuffle.
 
 // Columns per block: one register of eight 16-bit lanes.
 constexpr std::int32_t Sse2KeyBlock = 8;
@@ -34,13 +37,14 @@ static_assert(Sse2KeyBlock <= NarrowLaneBlock);
 
 using KeyLanes = __m128i;
 
-// The 16-bit key rows and the 32-bit block bases of row r.
+// The rolling row of keys, modulo 2^16 and with their code bits clear, that holds row r.
 inline std::int16_t* Sse2KeyRow(const KernelTable& table, std::int32_t r) noexcept {
   return table.narrowRows + static_cast<std::size_t>(r % 3) * table.rowLength;
 }
 
-inline std::int32_t* Sse2KeyBases(const KernelTable& table, std::int32_t r) noexcept {
-  return table.narrowBases + static_cast<std::size_t>(r % 4) * table.rowLength;
+// 8 * cost modulo 2^16: the key of a cost with its code bits clear.
+inline std::int16_t WrappedKey(std::int32_t cost) noexcept {
+  return static_cast<std::int16_t>(static_cast<std::uint16_t>(static_cast<std::uint32_t>(cost) * 8U));
 }
 
 [[gnu::always_inline]] inline KeyLanes LoadKeys(const std::int16_t* from) noexcept {
@@ -49,13 +53,6 @@ inline std::int32_t* Sse2KeyBases(const KernelTable& table, std::int32_t r) noex
 
 [[gnu::always_inline]] inline KeyLanes KeysOf(std::int32_t value) noexcept {
   return _mm_set1_epi16(static_cast<std::int16_t>(value));
-}
-
-// Lane i takes lane i - K of `lanes`; the first K lanes take the last K of
-// `before`, the lanes of the columns just before.
-template <int K>
-[[gnu::always_inline]] inline KeyLanes ShiftIn(KeyLanes before, KeyLanes lanes) noexcept {
-  return _mm_or_si128(_mm_slli_si128(lanes, 2 * K), _mm_srli_si128(before, 16 - 2 * K));
 }
 
 // Lane i = min over j <= i of lane j: three shifted minima, the lanes
@@ -69,7 +66,11 @@ template <int K>
   return _mm_min_epi16(lanes, _mm_or_si128(_mm_slli_si128(lanes, 8), none4));
 }
 
-// Every lane takes the last lane.
+// Every lane takes the first lane, or the last.
+[[gnu::always_inline]] inline KeyLanes SpreadFirstKey(KeyLanes lanes) noexcept {
+  return _mm_shuffle_epi32(_mm_shufflelo_epi16(lanes, 0), 0);
+}
+
 [[gnu::always_inline]] inline KeyLanes SpreadLastKey(KeyLanes lanes) noexcept {
   const KeyLanes high = _mm_shufflehi_epi16(lanes, 0xFF);
   return _mm_unpackhi_epi64(high, high);
@@ -104,24 +105,25 @@ struct Sse2KeyAddend {
   std::memcpy(to, &packed, sizeof packed);
 }
 
-// Lays out row r (0 or 1, filled by the exact rule in 32 bits) as 16-bit
-// keys, each block relative to the cell left of its first column in row r
-// itself; that cell is also the base of row r + 1's block, since row 2 is
-// the first the lanes fill.
-inline void LayOutSse2KeyRow(const KernelTable& table, std::int32_t r) noexcept {
+// Row r's cells (0, r) and (1, r), or the whole row for r = 0 and 1, all
+// filled by the exact rule in 32 bits, as keys.
+inline void LayOutSse2Keys(const KernelTable& table, std::int32_t r, std::int32_t end) noexcept {
   const std::int32_t* costs = CostRow(table, r);
   std::int16_t* keys = Sse2KeyRow(table, r);
-  std::int32_t* bases = Sse2KeyBases(table, r);
-  std::int32_t* nextBases = Sse2KeyBases(table, r + 1);
-  for (std::int32_t k = 0; 2 + k * Sse2KeyBlock < table.cols; ++k) {
-    const std::int32_t first = 2 + k * Sse2KeyBlock;
-    const std::int32_t base = costs[first - 1];
-    bases[k] = base;
-    if (r == 1) nextBases[k] = base;
-    for (std::int32_t c = first; c < first + Sse2KeyBlock && c < table.cols; ++c) {
-      keys[c] = static_cast<std::int16_t>(8 * (costs[c] - base));
-    }
+  for (std::int32_t c = 0; c < end; ++c) keys[c] = WrappedKey(costs[c]);
+}
+
+// The cost of the row's last cell in 32 bits, from that of cell (1, r):
+// neighbouring cells differ by at most max(|skipcost|, 2 skipcost -
+// mergecost), which the 16-bit bounds keep far below 2^12, so their keys
+// differ by less than 2^15 and each wrapped difference is exact.
+inline std::int32_t LastCostOfKeys(const std::int16_t* keys, std::int32_t cost1, std::int32_t cols) noexcept {
+  std::int32_t cost = cost1;
+  for (std::int32_t c = 2; c < cols; ++c) {
+    const auto difference = static_cast<std::int16_t>(static_cast<std::uint16_t>(keys[c] - keys[c - 1]));
+    cost += difference / 8;
   }
+  return cost;
 }
 
 // Cells (2.., r) of a row r >= 2, where every candidate is valid, eight at
@@ -132,9 +134,10 @@ inline void LayOutSse2KeyRow(const KernelTable& table, std::int32_t r) noexcept 
 // C(c - 1), and one more minimum then settles the cell's key.
 inline void FillRowInSse2Keys(const KernelTable& table, std::int32_t r) noexcept {
   if (r == 2) {
-    LayOutSse2KeyRow(table, 0);
-    LayOutSse2KeyRow(table, 1);
+    LayOutSse2Keys(table, 0, table.cols);
+    LayOutSse2Keys(table, 1, table.cols);
   }
+  LayOutSse2Keys(table, r, 2);
   const std::int32_t skipKey = 8 * table.skipcost;
   const KeyLanes skipKeys = KeysOf(skipKey);
   const KeyLanes laneSkip = _mm_mullo_epi16(_mm_setr_epi16(0, 1, 2, 3, 4, 5, 6, 7), skipKeys);
@@ -150,13 +153,6 @@ inline void FillRowInSse2Keys(const KernelTable& table, std::int32_t r) noexcept
   std::int16_t* here = Sse2KeyRow(table, r);
   const std::int16_t* above = Sse2KeyRow(table, r - 1);
   const std::int16_t* above2 = Sse2KeyRow(table, r - 2);
-  std::int32_t* bases = Sse2KeyBases(table, r);
-  const std::int32_t* aboveBases = Sse2KeyBases(table, r - 1);
-  const std::int32_t* above2Bases = Sse2KeyBases(table, r - 2);
-  std::int32_t* nextBases = Sse2KeyBases(table, r + 1);
-  const std::int32_t* costs = CostRow(table, r);
-  const std::int32_t* aboveCosts = CostRow(table, r - 1);
-  const std::int32_t* above2Costs = CostRow(table, r - 2);
   std::uint8_t* moves = table.moves + static_cast<std::size_t>(r) * table.moveStride;
   const KeyLanes secondLength = KeysOf(table.secondLength[r]);
   const KeyLanes secondSpan = KeysOf(table.secondSpan[r]);
@@ -164,66 +160,46 @@ inline void FillRowInSse2Keys(const KernelTable& table, std::int32_t r) noexcept
   const std::int16_t* firstSpans = table.narrowFirstSpan;
   const std::int32_t cols = table.cols;
 
-  // Block 0's base is cell (1, r - 1); columns 0 and 1 come from the rows
-  // of the exact rule, and enter as the last lanes of the block before.
-  std::int32_t base = aboveCosts[1];
-  bases[0] = base;
-  nextBases[0] = costs[1];
-  KeyLanes aboveBefore = _mm_setr_epi16(0, 0, 0, 0, 0, 0, static_cast<std::int16_t>(8 * (aboveCosts[0] - base)), 0);
-  KeyLanes above2Before = _mm_setr_epi16(0, 0, 0, 0, 0, 0, 0, static_cast<std::int16_t>(8 * (above2Costs[1] - base)));
-  KeyLanes carry = KeysOf(8 * (costs[1] - base));
-
-  std::int32_t k = 0;
-  for (std::int32_t c = 2; c < cols; c += Sse2KeyBlock, ++k) {
-    if (k > 0) {
-      // Move what the last block left in registers onto this block's base.
-      const std::int32_t blockBase = bases[k];
-      const KeyLanes rebase = KeysOf(8 * (base - blockBase));
-      aboveBefore = _mm_add_epi16(aboveBefore, rebase);
-      above2Before = _mm_add_epi16(above2Before, rebase);
-      carry = _mm_add_epi16(carry, rebase);
-      base = blockBase;
-    }
-    const KeyLanes aboveKeys = _mm_add_epi16(LoadKeys(above + c), KeysOf(8 * (aboveBases[k] - base)));
-    const KeyLanes above2Keys = _mm_add_epi16(LoadKeys(above2 + c), KeysOf(8 * (above2Bases[k] - base)));
+  // The key of the cell before the block, in every lane.
+  KeyLanes carry = KeysOf(here[1]);
+  for (std::int32_t c = 2; c < cols; c += Sse2KeyBlock) {
+    const KeyLanes aboveBefore = LoadKeys(above + c - 1);
+    // The block's reference, the cell left of its first column in the row
+    // above, is a key with its code bits clear, so that relative keys keep
+    // their code bits.
+    const KeyLanes reference = SpreadFirstKey(aboveBefore);
     const KeyLanes firstLength = LoadKeys(firstLengths + c);
     const KeyLanes firstSpan = LoadKeys(firstSpans + c);
 
-    const KeyLanes match =
-        _mm_add_epi16(ShiftIn<1>(aboveBefore, aboveKeys), matchAddend(_mm_sub_epi16(firstLength, secondLength)));
-    const KeyLanes skipSecond = _mm_add_epi16(aboveKeys, skipSecondStep);
-    const KeyLanes mergeFirst =
-        _mm_add_epi16(ShiftIn<2>(aboveBefore, aboveKeys), mergeFirstAddend(_mm_sub_epi16(firstSpan, secondLength)));
-    const KeyLanes mergeSecond =
-        _mm_add_epi16(ShiftIn<1>(above2Before, above2Keys), mergeSecondAddend(_mm_sub_epi16(firstLength, secondSpan)));
+    const KeyLanes match = _mm_add_epi16(_mm_sub_epi16(aboveBefore, reference),
+                                         matchAddend(_mm_sub_epi16(firstLength, secondLength)));
+    const KeyLanes skipSecond = _mm_add_epi16(_mm_sub_epi16(LoadKeys(above + c), reference), skipSecondStep);
+    const KeyLanes mergeFirst = _mm_add_epi16(_mm_sub_epi16(LoadKeys(above + c - 2), reference),
+                                              mergeFirstAddend(_mm_sub_epi16(firstSpan, secondLength)));
+    const KeyLanes mergeSecond = _mm_add_epi16(_mm_sub_epi16(LoadKeys(above2 + c - 1), reference),
+                                               mergeSecondAddend(_mm_sub_epi16(firstLength, secondSpan)));
     const KeyLanes rowIndependent =
         _mm_min_epi16(_mm_min_epi16(match, skipSecond), _mm_min_epi16(mergeFirst, mergeSecond));
 
     // The cost bits of each cell, from the prefix minimum; the code bits of
     // a minimum of keys are those of one of them, not yet the cell's own.
+    const KeyLanes carried = _mm_sub_epi16(carry, reference);
     const KeyLanes chained = _mm_add_epi16(
-        _mm_min_epi16(PrefixMinOfKeys(_mm_sub_epi16(rowIndependent, laneSkip)), _mm_add_epi16(carry, skipKeys)),
+        _mm_min_epi16(PrefixMinOfKeys(_mm_sub_epi16(rowIndependent, laneSkip)), _mm_add_epi16(carried, skipKeys)),
         laneSkip);
-    const KeyLanes before = ShiftIn<1>(carry, chained);
-    const KeyLanes key =
-        _mm_min_epi16(rowIndependent, _mm_add_epi16(_mm_or_si128(before, codeBits), skipFirstFromSet));
+    const KeyLanes before = _mm_or_si128(_mm_slli_si128(chained, 2), _mm_srli_si128(carried, 14));
+    const KeyLanes key = _mm_add_epi16(
+        _mm_min_epi16(rowIndependent, _mm_add_epi16(_mm_or_si128(before, codeBits), skipFirstFromSet)), reference);
 
     _mm_storeu_si128(reinterpret_cast<__m128i*>(here + c), _mm_andnot_si128(codeBits, key));
     StoreKeyCodes(moves + c / 2, _mm_and_si128(key, codeBits));
     carry = SpreadLastKey(key);
-    // The next row's base for the next block: this block's last cell, taken
-    // from a register, since reading it back from the row just stored would
-    // wait for the store.
-    nextBases[k + 1] = base + (static_cast<std::int16_t>(_mm_extract_epi16(key, 7)) >> 3);
-    aboveBefore = aboveKeys;
-    above2Before = above2Keys;
   }
   // The last block also coded columns past the end: keep the row's unused
   // half byte clear, as the readable fill leaves it.
   if ((cols & 1) != 0) moves[cols / 2] &= 0x0F;
-  // The row's last cost, in 32 bits, for the driver.
-  const std::int32_t last = cols - 1;
-  CostRow(table, r)[last] = bases[(last - 2) / Sse2KeyBlock] + (here[last] >> 3);
+  // The driver reads the last row's last cost.
+  if (r == table.rows - 1) CostRow(table, r)[cols - 1] = LastCostOfKeys(here, CostRow(table, r)[1], cols);
 }
 
 }  // namespace
