@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <fstream>
 
+#include "align/quoting.h"
+
 namespace cutweave {
 namespace {
 
@@ -37,11 +39,11 @@ SceneList ReadFile(const std::string& fileName, SceneList scenes) {
 }  // namespace
 
 std::string CannotOpenSceneListMessage(const std::string& fileName) {
-  return "cannot open scene list \"" + fileName + "\".";
+  return "cannot open scene list " + Quoted(fileName) + ".";
 }
 
 std::string MissingSceneListHeaderMessage(const std::string& fileName) {
-  return "scene list \"" + fileName + "\" does not begin with a frame count and a first scene start.";
+  return "scene list " + Quoted(fileName) + " does not begin with a frame count and a first scene start.";
 }
 
 // Element 0 is the placeholder the alignment expects in front of the scenes.

@@ -9,6 +9,8 @@
 #include <string_view>
 #include <vector>
 
+#include "align/quoting.h"
+
 namespace cutweave {
 namespace {
 
@@ -36,7 +38,7 @@ class TimestampFile {
  public:
   explicit TimestampFile(const std::string& fileName) : name_(fileName) {
     std::ifstream in(fileName);
-    if (!in.is_open()) throw TimingError("Cannot open the timestamp file \"" + fileName + "\".");
+    if (!in.is_open()) throw TimingError("Cannot open the timestamp file " + Quoted(fileName) + ".");
     std::string text;
     int number = 0;
     while (std::getline(in, text)) {
@@ -56,8 +58,8 @@ class TimestampFile {
   FrameTiming Read() const {
     if (IsHeader("v1")) return ReadV1();
     if (IsHeader("v2")) return ReadV2();
-    throw TimingError("The timestamp file \"" + name_ +
-                      "\" does not begin with \"# timestamp format v1\" or \"# timestamp format v2\".");
+    throw TimingError("The timestamp file " + Quoted(name_) +
+                      " does not begin with \"# timestamp format v1\" or \"# timestamp format v2\".");
   }
 
  private:
@@ -69,8 +71,8 @@ class TimestampFile {
   }
 
   [[noreturn]] void Fail(const Line& line, const std::string& what) const {
-    throw TimingError("Line " + std::to_string(line.number) + " of the timestamp file \"" + name_ + "\", \"" +
-                      line.text + "\", " + what);
+    throw TimingError("Line " + std::to_string(line.number) + " of the timestamp file " + Quoted(name_) + ", " +
+                      Quoted(line.text) + ", " + what);
   }
 
   ExactSeconds FrameDuration(const Line& line, const std::string& rate) const {
@@ -83,7 +85,7 @@ class TimestampFile {
 
   FrameTiming ReadV1() const {
     if (lines_.empty() || !Lowered(lines_.front().text).starts_with("assume "))
-      throw TimingError("The v1 timestamp file \"" + name_ + "\" has no \"Assume RATE\" line after its header.");
+      throw TimingError("The v1 timestamp file " + Quoted(name_) + " has no \"Assume RATE\" line after its header.");
     const ExactSeconds defaultDuration = FrameDuration(lines_.front(), lines_.front().text.substr(7));
     std::vector<FrameTiming::RateRange> ranges;
     for (std::size_t k = 1; k < lines_.size(); ++k) {
@@ -103,7 +105,7 @@ class TimestampFile {
     try {
       return FrameTiming::Ranges(defaultDuration, std::move(ranges));
     } catch (const TimingError& error) {
-      throw TimingError("The timestamp file \"" + name_ + "\": " + error.what());
+      throw TimingError("The timestamp file " + Quoted(name_) + ": " + error.what());
     }
   }
 
@@ -124,7 +126,7 @@ class TimestampFile {
     try {
       return FrameTiming::Timestamps(std::move(ticks), MakeSeconds(1, std::int64_t{1000} * scale));
     } catch (const TimingError& error) {
-      throw TimingError("The timestamp file \"" + name_ + "\": " + error.what());
+      throw TimingError("The timestamp file " + Quoted(name_) + ": " + error.what());
     }
   }
 

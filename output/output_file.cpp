@@ -19,7 +19,7 @@
 #include <unistd.h>
 #endif
 
-#include "output/quoting.h"
+#include "align/quoting.h"
 
 namespace cutweave {
 namespace {

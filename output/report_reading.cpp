@@ -7,9 +7,9 @@
 #include <vector>
 
 #include "align/path_rows.h"
+#include "align/quoting.h"
 #include "align/step_facts.h"
 #include "cutweave/report.h"
-#include "output/quoting.h"
 
 namespace cutweave {
 namespace {

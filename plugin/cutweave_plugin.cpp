@@ -11,6 +11,7 @@
 #include "align/alignment_table.h"
 #include "align/duration_alignment.h"
 #include "align/frame_timing.h"
+#include "align/quoting.h"
 #include "align/scene.h"
 #include "align/scene_list_reader.h"
 #include "cutweave/alignment.h"
@@ -144,7 +145,7 @@ FrameTiming TimingOf(const AVSValue& timestampFile, const VideoInfo& clipInfo) {
 
 // The name a clip's timing errors give: its timestamp file, or the clip.
 std::string TimingSource(const AVSValue& timestampFile, const char* clip) {
-  return timestampFile.IsString() ? "\"" + std::string(timestampFile.AsString()) + "\"" : clip;
+  return timestampFile.IsString() ? Quoted(timestampFile.AsString()) : clip;
 }
 
 // Arguments are taken from last to first, so the second scene list is read

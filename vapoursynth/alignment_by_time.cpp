@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "align/duration_alignment.h"
+#include "align/quoting.h"
 #include "align/scene.h"
 #include "align/timestamp_file.h"
 #include "vapoursynth/filter_arguments.h"
@@ -26,7 +27,7 @@ FilterError FilterTimingError(const TimingError& error) { return FilterError(Fil
 TimedClip TimingOf(const VSVideoInfo& info, const std::optional<std::string>& timestampFile, const char* side) {
   const std::string clip = std::string("the ") + side + " clip";
   try {
-    if (timestampFile) return {ReadTimestampFile(*timestampFile), "\"" + *timestampFile + "\""};
+    if (timestampFile) return {ReadTimestampFile(*timestampFile), Quoted(*timestampFile)};
     // A clip of variable rate has its frame times only in its frames'
     // _DurationNum and _DurationDen, and reading them here would decode the
     // whole clip while the script is built.

@@ -10,11 +10,11 @@
 #include <iterator>
 #include <stdexcept>
 
+#include "align/quoting.h"
 #include "tools/cutweave-retime/event_mover.h"
 #include "tools/cutweave-retime/subtitle_remux.h"
 #include "tools/cutweave-retime/webvtt_retime.h"
 #include "output/output_file.h"
-#include "output/quoting.h"
 
 namespace cutweave::retime {
 namespace {

@@ -7,8 +7,8 @@
 #include <optional>
 #include <vector>
 
+#include "align/quoting.h"
 #include "host/video_frames.h"
-#include "output/quoting.h"
 
 namespace cutweave {
 namespace {

@@ -11,8 +11,8 @@
 #include <system_error>
 #include <vector>
 
+#include "align/quoting.h"
 #include "align/timestamp_file.h"
-#include "output/quoting.h"
 #include "tools/cutweave/command_error.h"
 #include "tools/video/video_file_clip.h"
 

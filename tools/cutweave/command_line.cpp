@@ -8,8 +8,8 @@
 #include <string>
 #include <string_view>
 
+#include "align/quoting.h"
 #include "cutweave/alignment.h"
-#include "output/quoting.h"
 #include "tools/common/diagnostics.h"
 
 namespace cutweave {

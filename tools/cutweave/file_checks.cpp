@@ -7,7 +7,7 @@
 #include <optional>
 #include <system_error>
 
-#include "output/quoting.h"
+#include "align/quoting.h"
 #include "tools/cutweave/command_error.h"
 
 namespace cutweave {

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "align/duration_alignment.h"
+#include "align/quoting.h"
 #include "align/scene_list_reader.h"
 #include "cutweave/alignment.h"
 #include "cutweave/frame_plan.h"
@@ -26,7 +27,6 @@
 #include "cutweave/scene_list.h"
 #include "host/script_environment.h"
 #include "host/video_frames.h"
-#include "output/quoting.h"
 #include "tools/common/diagnostics.h"
 #include "tools/common/module_place.h"
 #include "tools/common/output_target.h"

@@ -4,7 +4,7 @@
 #include <iostream>
 #include <utility>
 
-#include "output/quoting.h"
+#include "align/quoting.h"
 
 namespace cutweave::video {
 

@@ -8,8 +8,8 @@
 #include <utility>
 #include <vector>
 
+#include "align/quoting.h"
 #include "host/live_counts.h"
-#include "output/quoting.h"
 #include "tools/video/frame_converter.h"
 #include "tools/video/frames_ahead.h"
 #include "tools/video/recent_frames.h"

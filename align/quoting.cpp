@@ -1,5 +1,5 @@
 // Quoting with control characters made visible.
-#include "output/quoting.h"
+#include "align/quoting.h"
 
 namespace cutweave {
 

@@ -1,5 +1,5 @@
 // Names quoted for messages so that they cannot break a line or move the terminal's cursor.
-#include "output/quoting.h"
+#include "align/quoting.h"
 
 #include <gtest/gtest.h>
 
