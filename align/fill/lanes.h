@@ -280,26 +280,36 @@ template <int W>
 
 // Packs the codes of W columns, two to a byte (even column low), at `to`:
 // seen as 32-bit lanes, each pair holds the even code in bits 0-2 and the
-// odd one in bits 16-18, which a shift by 12 brings to bits 4-6.
+// odd one in bits 16-18, which a shift by 12 brings to bits 4-6. Where the
+// instruction set has it, one multiply-add of each pair by (1, 16) does the
+// shift and the merge at once.
 template <int W>
 [[gnu::always_inline]] inline void StoreNarrowNibbles(std::uint8_t* to, NarrowVector<W> codes) noexcept {
-  NarrowPairs<W> pairs;
-  std::memcpy(&pairs, &codes, sizeof pairs);
-  pairs |= pairs >> 12;
+#if defined(__AVX512BW__)
+  if constexpr (W == 32) {
+    const __m512i pairs = _mm512_madd_epi16(std::bit_cast<__m512i>(codes), _mm512_set1_epi32(0x0010'0001));
+    _mm512_mask_cvtepi32_storeu_epi8(to, 0xFFFF, pairs);
+    return;
+  }
+#endif
 #if defined(__AVX2__)
   if constexpr (W == 16) {
+    const __m256i pairs = _mm256_madd_epi16(std::bit_cast<__m256i>(codes), _mm256_set1_epi32(0x0010'0001));
     // Without AVX-512's narrowing, the compiler takes the bytes out one by
     // one: gather the low byte of every pair within each half, then lay the
     // high half's four beside the low half's.
     const __m256i gather = _mm256_setr_epi8(0, 4, 8, 12, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1,  //
                                             0, 4, 8, 12, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1);
-    const __m256i gathered = _mm256_shuffle_epi8(std::bit_cast<__m256i>(pairs), gather);
+    const __m256i gathered = _mm256_shuffle_epi8(pairs, gather);
     const __m128i both =
         _mm_unpacklo_epi32(_mm256_castsi256_si128(gathered), _mm256_extracti128_si256(gathered, 1));
     _mm_storel_epi64(reinterpret_cast<__m128i*>(to), both);
     return;
   }
 #endif
+  NarrowPairs<W> pairs;
+  std::memcpy(&pairs, &codes, sizeof pairs);
+  pairs |= pairs >> 12;
   const auto nibbles = __builtin_convertvector(pairs, NarrowNibbles<W>);
   std::memcpy(to, &nibbles, sizeof nibbles);
 }

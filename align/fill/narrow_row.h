@@ -111,9 +111,10 @@ void FillRowInNarrowLanes(const KernelTable& table, std::int32_t r) noexcept {
       table.narrowCap, static_cast<std::int16_t>(8 * table.mergecost + static_cast<int>(Move::MergeFirst)));
   const KeyAddend<W> mergeSecondAddend(
       table.narrowCap, static_cast<std::int16_t>(8 * table.mergecost + static_cast<int>(Move::MergeSecond)));
-  // From the key of the cell before, with its code bits set: one add clears
-  // them and adds the skip, (key | 7) + 8 skipcost + 2 - 7.
-  const auto skipFirstFromSet = static_cast<std::int16_t>(8 * table.skipcost + static_cast<int>(Move::SkipFirst) - 7);
+  const auto skipFirstFromSet = static_cast<std::int16_t>(7 - static_cast<int>(Move::SkipFirst));
+  // Lane i: i + 1 skips; and the skips of a whole block.
+  const Keys laneSkipOn = laneSkip + skipKey;
+  const auto blockSkip = static_cast<std::int16_t>(W * skipKey);
 
   std::int16_t* here = NarrowRow(table, r);
   const std::int16_t* above = NarrowRow(table, r - 1);
@@ -141,7 +142,9 @@ void FillRowInNarrowLanes(const KernelTable& table, std::int32_t r) noexcept {
   aboveBefore[W - 2] = static_cast<std::int16_t>(8 * (aboveCosts[0] - base));
   Keys above2Before{};
   above2Before[W - 1] = static_cast<std::int16_t>(8 * (above2Costs[1] - base));
-  Keys carry = Keys{} + static_cast<std::int16_t>(8 * (costs[1] - base));
+  // The key of the cell before the block, one in-row skip on: only its
+  // cost bits are kept meaningful.
+  Keys carried = Keys{} + static_cast<std::int16_t>(8 * (costs[1] - base) + skipKey);
 
   std::int32_t k = 0;
   for (std::int32_t c = 2; c < cols; c += W, ++k) {
@@ -151,7 +154,7 @@ void FillRowInNarrowLanes(const KernelTable& table, std::int32_t r) noexcept {
       const auto rebase = static_cast<std::int16_t>(8 * (base - blockBase));
       aboveBefore += rebase;
       above2Before += rebase;
-      carry += rebase;
+      carried += rebase;
       base = blockBase;
     }
     const Keys aboveKeys = LoadNarrow<W>(above + c) + static_cast<std::int16_t>(8 * (aboveBases[k] - base));
@@ -167,19 +170,24 @@ void FillRowInNarrowLanes(const KernelTable& table, std::int32_t r) noexcept {
 
     // The cost bits of each cell, from the prefix minimum; the code bits of
     // a minimum of keys are those of one of them, not yet the cell's own.
-    const Keys chained =
-        NarrowMin<W>(NarrowPrefixMin<W>(rowIndependent - laneSkip), carry + skipKey) + laneSkip;
-    const Keys before = ShiftInFrom<W, 1>(carry, chained);
-    const Keys key = NarrowMin<W>(rowIndependent, (before | 7) + skipFirstFromSet);
+    // The scan of the block's own candidates does not wait for the block
+    // before: only the carried skip does, one minimum and one add a block,
+    // so that the scans of several blocks can run at once.
+    const Keys scanned = NarrowPrefixMin<W>(rowIndependent - laneSkip);
+    const Keys skipped = NarrowMin<W>(scanned, carried) + laneSkipOn;
+    const Keys before = ShiftInFrom<W, 1>(carried, skipped);
+    // (before | 7) sets the code bits of the cell before, one skip on, and
+    // taking 7 - SkipFirst puts the skip's code in their place.
+    const Keys key = NarrowMin<W>(rowIndependent, (before | 7) - skipFirstFromSet);
 
     const Keys stripped = key & static_cast<std::int16_t>(~7);
     std::memcpy(here + c, &stripped, sizeof stripped);
     StoreNarrowNibbles<W>(moves + c / 2, key & 7);
-    carry = SpreadLastNarrow<W>(key, std::make_integer_sequence<int, W>{});
+    carried = NarrowMin<W>(SpreadLastNarrow<W>(scanned, std::make_integer_sequence<int, W>{}), carried) + blockSkip;
     // The next row's base for the next block: this block's last cell, taken
     // from a register, since reading it back from the row just stored would
     // wait for the store.
-    nextBases[k + 1] = base + (carry[0] >> 3);
+    nextBases[k + 1] = base + (skipped[W - 1] >> 3) - table.skipcost;
     aboveBefore = aboveKeys;
     above2Before = above2Keys;
   }
