@@ -22,6 +22,9 @@ CutList ReadCuts(const TextFile& file, InputFormat format, const ConvertOptions&
     case InputFormat::PySceneDetectCsv: return ReadPySceneDetectCsv(file);
     case InputFormat::TransNetScenes: return ReadTransNetScenes(file);
     case InputFormat::ScdetDump: return ReadScdetDump(file, options.fps);
+    case InputFormat::FfprobeSections: return ReadFfprobeSections(file);
+    case InputFormat::FfprobeCompact: return ReadFfprobeCompact(file);
+    case InputFormat::FfprobeJson: return ReadFfprobeJson(file);
     case InputFormat::PlainCuts: return ReadPlainCuts(file, options.oneBased);
   }
   throw ToolError(UnknownFormatMessage(file.Path()));
@@ -52,6 +55,12 @@ std::optional<std::int64_t> RegularInterval(const std::vector<std::int32_t>& sta
   return most->first;
 }
 
+// ffprobe reads a finished video, whose encoding the user may not control.
+bool IsFfprobeOutput(InputFormat format) {
+  return format == InputFormat::FfprobeSections || format == InputFormat::FfprobeCompact ||
+         format == InputFormat::FfprobeJson;
+}
+
 }  // namespace
 
 ConvertResult Convert(const TextFile& file, const ConvertOptions& options) {
@@ -65,6 +74,7 @@ ConvertResult Convert(const TextFile& file, const ConvertOptions& options) {
   }
 
   CutList cuts = ReadCuts(file, result.format, options);
+  for (std::string& warning : cuts.warnings) result.warnings.push_back(std::move(warning));
   const std::optional<std::int64_t> given = FrameCountFromOptions(options);
   if (cuts.frameCount && given && *cuts.frameCount != *given) {
     throw ToolError(FrameCountConflictMessage(file.Path(), *cuts.frameCount, *given));
@@ -74,7 +84,8 @@ ConvertResult Convert(const TextFile& file, const ConvertOptions& options) {
 
   result.scenes = MakeSceneStarts(std::move(cuts.cuts), *frameCount, result.warnings);
   if (const std::optional<std::int64_t> interval = RegularInterval(result.scenes.starts)) {
-    result.warnings.push_back(KeyframeIntervalWarning(file.Path(), *interval));
+    result.warnings.push_back(IsFfprobeOutput(result.format) ? FfprobeKeyframeIntervalWarning(file.Path(), *interval)
+                                                             : KeyframeIntervalWarning(file.Path(), *interval));
   }
   return result;
 }

@@ -4,6 +4,7 @@
 #include <array>
 #include <optional>
 
+#include "tools/cutweave-scenes/formats/ffprobe_frames.h"
 #include "tools/cutweave-scenes/messages.h"
 #include "tools/cutweave-scenes/tool_error.h"
 
@@ -27,6 +28,13 @@ constexpr std::array kFormats = {
                     "\"START END\" per line, from frame 0, END inclusive"},
     InputFormatInfo{InputFormat::ScdetDump, "ffmpeg scdet metadata dump",
                     "lavfi.scd.time=SECONDS on cut frames, by the frame:N before it or else with --fps"},
+    InputFormatInfo{InputFormat::FfprobeSections, "ffprobe frames, default output",
+                    "-show_frames: [FRAME] sections of key=value lines; key_frame=1 (without it pict_type=I) "
+                    "marks a keyframe"},
+    InputFormatInfo{InputFormat::FfprobeCompact, "ffprobe frames, compact or CSV",
+                    "-show_frames -of compact or -of csv: a \"frame|...\" or \"frame,...\" line per frame"},
+    InputFormatInfo{InputFormat::FfprobeJson, "ffprobe frames, JSON",
+                    "-show_frames -of json: a \"frames\" array of objects"},
     InputFormatInfo{InputFormat::PlainCuts, "plain list of cut frames",
                     "one frame number per line, from 0 (or from 1 with --one-based)"},
 };
@@ -68,6 +76,22 @@ std::optional<InputFormat> FormatFromShape(std::string_view line) {
   return std::nullopt;
 }
 
+// ffprobe's outputs, by their first line: a section tag ("[FRAME]", "[STREAM]",
+// ...) or, printed without section tags (nw=1), a frame's first entry, which
+// the reader then refuses with its reason; "{"; a compact or CSV line opened
+// by a section name. None of the other formats starts so.
+std::optional<InputFormat> FfprobeFormatOf(std::string_view line) {
+  if (FfprobeSectionTagOf(line)) return InputFormat::FfprobeSections;
+  for (const std::string_view key : {"media_type=", "stream_index=", "key_frame=", "pict_type="}) {
+    if (line.starts_with(key)) return InputFormat::FfprobeSections;
+  }
+  if (line.starts_with('{')) return InputFormat::FfprobeJson;
+  const std::size_t end = line.find_first_of("|,");
+  if (end != std::string_view::npos && IsFfprobeCompactSection(line.substr(0, end))) return InputFormat::FfprobeCompact;
+  if (line == "frame") return InputFormat::FfprobeCompact;
+  return std::nullopt;
+}
+
 }  // namespace
 
 std::span<const InputFormatInfo> InputFormats() { return kFormats; }
@@ -91,6 +115,7 @@ InputFormat DetectInputFormat(const TextFile& file) {
   for (std::size_t index = first; index < file.LineCount(); ++index) {
     if (file.Line(index).find(kScdetKeyPrefix) != std::string_view::npos) return InputFormat::ScdetDump;
   }
+  if (const std::optional<InputFormat> format = FfprobeFormatOf(header)) return *format;
   if (const std::optional<InputFormat> format = FormatFromShape(header)) return *format;
   throw ToolError(UnknownFormatMessage(file.Path()));
 }

@@ -16,6 +16,9 @@ enum class InputFormat {
   PySceneDetectCsv,
   TransNetScenes,
   ScdetDump,
+  FfprobeSections,
+  FfprobeCompact,
+  FfprobeJson,
   PlainCuts,
 };
 

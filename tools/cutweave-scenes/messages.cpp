@@ -108,6 +108,39 @@ std::string KeyframeIntervalWarning(std::string_view path, std::int64_t interval
          "keyframe interval).";
 }
 
+std::string NoFfprobeVideoFramesMessage(std::string_view path) {
+  return Quoted(path) + " holds no video frames; make it with ffprobe -show_frames, for example "
+         "ffprobe -select_streams v:0 -show_entries frame=key_frame,pict_type -of csv VIDEO.";
+}
+
+std::string UntypedFfprobeFramesMessage(std::string_view path) {
+  return "The frames of " + Quoted(path) +
+         " show neither pict_type nor media_type, so its video frames cannot be told from audio frames; "
+         "add pict_type: -show_entries frame=key_frame,pict_type.";
+}
+
+std::string CutShortMessage(std::string_view path, std::size_t lineNumber, std::string_view section) {
+  return Quoted(path) + " ends inside the [" + std::string(section) + "] section of line " +
+         std::to_string(lineNumber) + ": the output is cut short.";
+}
+
+std::string DamagedJsonMessage(std::string_view path, std::size_t lineNumber, std::string_view line) {
+  return Quoted(path) + ", line " + std::to_string(lineNumber) + ": the JSON is damaged or cut short here, in " +
+         Excerpt(line) + ".";
+}
+
+std::string OtherVideoStreamsWarning(std::string_view path, std::size_t streams, std::int64_t chosen) {
+  return Quoted(path) + " holds the frames of " + std::to_string(streams) + " video streams; only those of " +
+         (chosen < 0 ? std::string("the frames without a stream_index") : "stream " + std::to_string(chosen)) +
+         ", which has the most, are read (choose one with ffprobe -select_streams N).";
+}
+
+std::string FfprobeKeyframeIntervalWarning(std::string_view path, std::int64_t interval) {
+  return "The keyframes of " + Quoted(path) + " come every " + std::to_string(interval) +
+         " frames, as a fixed keyframe interval makes them, not as cuts do; a video's keyframes are cuts only "
+         "where its encoder placed them at cuts, so find the cuts with cutweave-scenes detect instead.";
+}
+
 std::string VideoUnavailableMessage() {
   return "This cutweave-scenes was built without FFmpeg's libraries, so it cannot read videos "
          "(detect and --video are unavailable).";

@@ -31,6 +31,14 @@ std::string OptionIgnoredWarning(std::string_view option, std::string_view path,
 std::string CutsDroppedWarning(std::size_t dropped, std::int64_t firstDropped, std::int64_t frameCount);
 std::string KeyframeIntervalWarning(std::string_view path, std::int64_t interval);
 
+// ffprobe's frame output.
+std::string NoFfprobeVideoFramesMessage(std::string_view path);
+std::string UntypedFfprobeFramesMessage(std::string_view path);
+std::string CutShortMessage(std::string_view path, std::size_t lineNumber, std::string_view section);
+std::string DamagedJsonMessage(std::string_view path, std::size_t lineNumber, std::string_view line);
+std::string OtherVideoStreamsWarning(std::string_view path, std::size_t streams, std::int64_t chosen);
+std::string FfprobeKeyframeIntervalWarning(std::string_view path, std::int64_t interval);
+
 // Decoding a video.
 std::string VideoUnavailableMessage();
 std::string VideoFailureMessage(std::string_view path, std::string_view step, std::string_view reason);

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "tools/cutweave-scenes/formats/ffprobe_frames.h"
 #include "tools/cutweave-scenes/messages.h"
 #include "tools/cutweave-scenes/tool_error.h"
 
@@ -125,6 +126,90 @@ const std::vector<ConvertCase>& ConvertCases() {
       {"TooFewGapsDoNotWarn", InputFormat::PlainCuts, "12\n24\n", Frames(40), "40\n0\n12\n24\n"},
       {"OptionTheFormatDoesNotUse", InputFormat::TransNetScenes, "0 9\n", FramesAndFps(10, 25), "10\n0\n",
        {OptionIgnoredWarning("--fps", kPath, "TransNetV2 scenes.txt")}},
+      // ffprobe's frames, each sample the same four video frames among two audio frames: an IDR frame
+      // with side data, a B frame, another IDR frame, and an I frame that starts no GOP (key_frame=0).
+      {"FfprobeDefaultOutput", InputFormat::FfprobeSections,
+       "[FRAME]\nmedia_type=video\nstream_index=0\nkey_frame=1\npts=0\npict_type=I\n[SIDE_DATA]\n"
+       "side_data_type=H.26[45] User Data Unregistered SEI message\n[/SIDE_DATA]\n[/FRAME]\n"
+       "[FRAME]\nmedia_type=audio\nstream_index=1\nkey_frame=1\npts=0\nsample_fmt=fltp\n[/FRAME]\n"
+       "[FRAME]\nmedia_type=video\nstream_index=0\nkey_frame=0\npts=512\npict_type=B\n[/FRAME]\n"
+       "[FRAME]\nmedia_type=video\nstream_index=0\nkey_frame=1\npts=1024\npict_type=I\nTAG:timecode=00:00:01:00\n"
+       "[/FRAME]\n[FRAME]\nmedia_type=audio\nstream_index=1\nkey_frame=1\npts=1024\n[/FRAME]\n"
+       "[FRAME]\nmedia_type=video\nstream_index=0\nkey_frame=0\npts=1536\npict_type=I\n[/FRAME]\n",
+       {}, "4\n0\n2\n"},
+      // Without media_type, audio frames are those without pict_type.
+      {"FfprobeDefaultOutputOfTwoEntries", InputFormat::FfprobeSections,
+       "[FRAME]\nkey_frame=1\npict_type=I\n[SIDE_DATA]\n[/SIDE_DATA]\n[/FRAME]\n[FRAME]\nkey_frame=1\n[/FRAME]\n"
+       "[FRAME]\nkey_frame=0\npict_type=B\n[/FRAME]\n[FRAME]\nkey_frame=1\npict_type=I\n[/FRAME]\n"
+       "[FRAME]\nkey_frame=1\n[/FRAME]\n[FRAME]\nkey_frame=0\npict_type=I\n[/FRAME]\n",
+       {}, "4\n0\n2\n"},
+      {"FfprobeDefaultOutputWithoutKeys", InputFormat::FfprobeSections,
+       "[FRAME]\n1\nI\n[SIDE_DATA]\n[/SIDE_DATA]\n[/FRAME]\n[FRAME]\n1\n[/FRAME]\n[FRAME]\n0\nB\n[/FRAME]\n"
+       "[FRAME]\n1\nI\n[/FRAME]\n[FRAME]\n1\n[/FRAME]\n[FRAME]\n0\nI\n[/FRAME]\n",
+       {}, "4\n0\n2\n"},
+      // A side data section follows on the frame's line, then a blank line; "\|" is a separator within a value.
+      {"FfprobeCompactOutput", InputFormat::FfprobeCompact,
+       "frame|media_type=video|stream_index=0|key_frame=1|pts=0|pict_type=I|side_data|"
+       "side_data_type=H.26[45] User Data Unregistered SEI message\n\n"
+       "frame|media_type=audio|stream_index=1|key_frame=1|pts=0|sample_fmt=fltp\n"
+       "frame|media_type=video|stream_index=0|key_frame=0|pts=512|pict_type=B\n"
+       "frame|media_type=video|stream_index=0|key_frame=1|pts=1024|pict_type=I|tag:comment=a\\|key_frame=0\n"
+       "frame|media_type=audio|stream_index=1|key_frame=1|pts=1024\n"
+       "frame|media_type=video|stream_index=0|key_frame=0|pts=1536|pict_type=I\n",
+       {}, "4\n0\n2\n"},
+      {"FfprobeCompactOutputWithoutKeys", InputFormat::FfprobeCompact,
+       "frame|1|I|side_data|\n\nframe|1\nframe|0|B\nframe|1|I\nframe|1\nframe|0|I\n", {}, "4\n0\n2\n"},
+      {"FfprobeCsv", InputFormat::FfprobeCompact,
+       "frame,1,I,side_data,\n\nframe,1\nframe,0,B\nframe,1,I\nframe,1\nframe,0,I\n", {}, "4\n0\n2\n"},
+      {"FfprobeCsvWithMediaTypeAndCrlf", InputFormat::FfprobeCompact,
+       "frame,video,1,I,side_data,\r\n\r\nframe,audio,1\r\nframe,video,0,B\r\nframe,video,1,I\r\n"
+       "frame,audio,1\r\nframe,video,0,I\r\n",
+       {}, "4\n0\n2\n"},
+      {"FfprobeCsvWithKeys", InputFormat::FfprobeCompact,
+       "frame,key_frame=1,pict_type=I,side_data,\n\nframe,key_frame=1\nframe,key_frame=0,pict_type=B\n"
+       "frame,key_frame=1,pict_type=I\nframe,key_frame=1\nframe,key_frame=0,pict_type=I\n",
+       {}, "4\n0\n2\n"},
+      {"FfprobeJson", InputFormat::FfprobeJson,
+       "{\n    \"frames\": [\n"
+       "        {\"media_type\": \"video\", \"stream_index\": 0, \"key_frame\": 1, \"pts\": 0, \"pict_type\": \"I\",\n"
+       "         \"side_data_list\": [{\"side_data_type\": \"H.26[45] User Data Unregistered SEI message\"}]},\n"
+       "        {\"media_type\": \"audio\", \"stream_index\": 1, \"key_frame\": 1, \"pts\": 0},\n"
+       "        {\"media_type\": \"video\", \"stream_index\": 0, \"key_frame\": 0, \"pict_type\": \"B\"},\n"
+       "        {\"media_type\": \"video\", \"stream_index\": 0, \"key_frame\": 1, \"pict_type\": \"I\",\n"
+       "         \"tags\": {\"key_frame\": \"0\"}},\n"
+       "        {\"media_type\": \"audio\", \"stream_index\": 1, \"key_frame\": 1, \"pts\": 1024},\n"
+       "        {\"media_type\": \"video\", \"stream_index\": 0, \"key_frame\": 0, \"pict_type\": \"I\"}\n"
+       "    ]\n}\n",
+       {}, "4\n0\n2\n"},
+      // -show_packets with -show_frames: one array of both, each object naming its type.
+      {"FfprobeJsonOfPacketsAndFrames", InputFormat::FfprobeJson,
+       "{\"packets_and_frames\": [{\"type\": \"packet\", \"flags\": \"K_\"}, "
+       "{\"type\": \"frame\", \"key_frame\": 1, \"pict_type\": \"I\"}, {\"type\": \"frame\", \"key_frame\": 1},"
+       "{\"type\": \"packet\", \"flags\": \"__\"}, {\"type\": \"frame\", \"key_frame\": 0, \"pict_type\": \"B\"},"
+       "{\"type\": \"frame\", \"key_frame\": 1, \"pict_type\": \"I\"}, {\"type\": \"frame\", \"key_frame\": 0, "
+       "\"pict_type\": \"I\"}], \"streams\": [{\"index\": 0, \"key_frame\": 1}]}",
+       {}, "4\n0\n2\n"},
+      // Without key_frame, each I frame starts a scene.
+      {"FfprobePictureTypesOnly", InputFormat::FfprobeCompact,
+       "frame|pict_type=I\nframe|\nframe|pict_type=B\nframe|pict_type=I\nframe\nframe|pict_type=I\n", {},
+       "4\n0\n2\n3\n"},
+      // A cover picture is a video stream of one frame; the stream with the most frames is read.
+      {"FfprobeTwoVideoStreams", InputFormat::FfprobeCompact,
+       "stream|index=0|codec_type=video\nframe|media_type=video|stream_index=2|key_frame=1|pict_type=I\n"
+       "frame|media_type=video|stream_index=0|key_frame=1|pict_type=I\n"
+       "frame|media_type=video|stream_index=0|key_frame=0|pict_type=P\n"
+       "frame|media_type=video|stream_index=0|key_frame=1|pict_type=I\n",
+       {}, "3\n0\n2\n", {OtherVideoStreamsWarning(kPath, 2, 0)}},
+      {"FfprobeFixedKeyframeIntervalWarns", InputFormat::FfprobeCompact,
+       "frame,1,I\nframe,0,P\nframe,0,P\nframe,1,I\nframe,0,P\nframe,0,P\n"
+       "frame,1,I\nframe,0,P\nframe,0,P\nframe,1,I\nframe,0,P\nframe,0,P\n",
+       {}, "12\n0\n3\n6\n9\n", {FfprobeKeyframeIntervalWarning(kPath, 3)}},
+      // ffprobe's frames with scdet's tags are an scdet dump: the cuts are scdet's, not the keyframes.
+      {"FfprobeFramesWithScdetTagsAreAnScdetDump", InputFormat::ScdetDump,
+       "[FRAME]\nmedia_type=video\nkey_frame=1\npict_type=I\nTAG:lavfi.scd.score=0.000\n[/FRAME]\n"
+       "[FRAME]\nmedia_type=video\nkey_frame=0\npict_type=P\nTAG:lavfi.scd.score=38.200\nTAG:lavfi.scd.time=2\n"
+       "[/FRAME]\n",
+       FramesAndFps(100, 25), "100\n0\n50\n"},
   };
   return cases;
 }
@@ -178,6 +263,42 @@ const std::vector<ErrorCase>& ErrorCases() {
       {"HugeScdetTime", "lavfi.scd.time=" + std::string(30, '9') + "\n", FramesAndFps(10, 25),
        BadLineMessage(kPath, 1, "a time in seconds from 0 after lavfi.scd.time",
                       "lavfi.scd.time=" + std::string(30, '9'))},
+      {"FfprobeOutputCutShort", "[FRAME]\nkey_frame=1\npict_type=I\n[/FRAME]\n[FRAME]\nkey_frame=0\n", {},
+       CutShortMessage(kPath, 5, "FRAME")},
+      {"FfprobeSectionClosedByAnother", "[FRAME]\nkey_frame=1\n[SIDE_DATA]\n[/FRAME]\n", {},
+       BadLineMessage(kPath, 4, "[/SIDE_DATA], the end of the section of line 3", "[/FRAME]")},
+      {"FfprobeOutputWithoutWrappers", "key_frame=1\npict_type=I\nkey_frame=0\npict_type=P\n", {},
+       BadLineMessage(kPath, 1, "a line inside a [FRAME] section (make the output without -of default=nw=1)",
+                      "key_frame=1")},
+      {"FfprobeFrameOfKeysAndValues", "[FRAME]\nkey_frame=1\nI\n[/FRAME]\n", {},
+       BadLineMessage(kPath, 3, "the frame's lines all as key=value or all without keys", "I")},
+      {"FfprobeBadKeyFrame", "frame|key_frame=1|pict_type=I\nframe|key_frame=yes|pict_type=P\n", {},
+       BadLineMessage(kPath, 2, "key_frame=0 or key_frame=1", "frame|key_frame=yes|pict_type=P")},
+      {"FfprobeBadPictureType", "frame,key_frame=1,pict_type=X\n", {},
+       BadLineMessage(kPath, 1, "a picture type (I, P, B, S, i, p, b or ?) after pict_type=",
+                      "frame,key_frame=1,pict_type=X")},
+      // Values alone of every entry: stream_index and pts would be taken for key_frame.
+      {"FfprobeCsvOfEveryEntry", "frame,video,0,1,0,0.000000,0,0.000000,0,0.000000\n", {},
+       BadLineMessage(kPath, 1, kFfprobeValuesExpected, "frame,video,0,1,0,0.000000,0,0.000000,0,0.000000")},
+      {"FfprobeCsvWithStreamIndex", "frame,video,0,1,I\n", {},
+       BadLineMessage(kPath, 1, kFfprobeValuesExpected, "frame,video,0,1,I")},
+      {"FfprobeLineOfNoSection", "frame|key_frame=1|pict_type=I\nkey_frame=0|pict_type=P\n", {},
+       BadLineMessage(kPath, 2, "a line of ffprobe's compact or CSV output, opened by its section's name (frame|...)",
+                      "key_frame=0|pict_type=P")},
+      {"FfprobeKeyFramesOnly", "frame|key_frame=1\nframe|key_frame=0\n", {}, UntypedFfprobeFramesMessage(kPath)},
+      {"FfprobeAudioOnly", "frame|media_type=audio|key_frame=1\n", {}, NoFfprobeVideoFramesMessage(kPath)},
+      {"FfprobeVideoFrameWithoutKeyOrType", "frame|media_type=video|pts=0\n", {},
+       BadLineMessage(kPath, 1, "a video frame with key_frame or pict_type (-show_entries frame=key_frame,pict_type)",
+                      "frame|media_type=video|pts=0")},
+      {"FfprobeFrameCountConflict", "frame,1,I\nframe,0,P\n", Frames(3), FrameCountConflictMessage(kPath, 2, 3)},
+      {"FfprobeJsonCutShort", "{\n  \"frames\": [\n    {\"key_frame\": 1, \"pict_type\": \"I\"},\n    {\"key_", {},
+       DamagedJsonMessage(kPath, 4, "    {\"key_")},
+      {"FfprobeJsonDamaged", "{\n  \"frames\": [\n    {\"key_frame\": 1, \"pict_type\": \"I\"}\n    {\"key_frame\": 0}\n",
+       {}, DamagedJsonMessage(kPath, 4, "    {\"key_frame\": 0}")},
+      {"FfprobeJsonBadPictureType", "{\"frames\": [\n{\"key_frame\": 1, \"pict_type\": \"I\"},\n{\"pict_type\": 7}]}",
+       {}, BadLineMessage(kPath, 3, "a picture type (I, P, B, S, i, p, b or ?) after pict_type=", "{\"pict_type\": 7}]}")},
+      {"FfprobeJsonWithoutFrames", "{\"streams\": [{\"index\": 0, \"codec_type\": \"video\"}]}", {},
+       NoFfprobeVideoFramesMessage(kPath)},
   };
   return cases;
 }

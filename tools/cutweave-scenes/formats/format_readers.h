@@ -33,6 +33,15 @@ CutList ReadTransNetScenes(const TextFile& file);
 // frame number needs `fps` and it is missing.
 CutList ReadScdetDump(const TextFile& file, std::optional<double> fps);
 
+// ffprobe's -show_frames output, by its video frames in output order: a
+// frame with key_frame=1 (or, without key_frame, pict_type=I) starts a scene;
+// the count is the number of video frames. With several video streams, the
+// one with the most frames. Default output ([FRAME] sections), compact or CSV
+// output (a "frame|..." or "frame,..." line per frame), and JSON.
+CutList ReadFfprobeSections(const TextFile& file);
+CutList ReadFfprobeCompact(const TextFile& file);
+CutList ReadFfprobeJson(const TextFile& file);
+
 // One frame number per line, from 0, or from 1 when `oneBased`; no frame count.
 CutList ReadPlainCuts(const TextFile& file, bool oneBased);
 
