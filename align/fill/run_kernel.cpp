@@ -36,6 +36,9 @@ std::optional<KernelInput> KernelInput::Prepare(std::span<const Scene> first, st
   input.skipcost_ = skipcost;
   input.mergecost_ = mergecost;
   input.differenceCap_ = *differenceCap;
+  // The scalar kernel may fill in 16-bit keys where the lane kernels may
+  // not (see sse2_key_row.h): the rows cost 6 bytes a column.
+  input.narrowRows_.assign(3 * input.firstLength_.size(), 0);
   if (const std::optional<std::int16_t> narrowCap = NarrowLaneDifferenceCap(first, second, skipcost, mergecost)) {
     input.narrowCap_ = *narrowCap;
     // The bounds have proven every length and span within 16 bits.
@@ -43,7 +46,6 @@ std::optional<KernelInput> KernelInput::Prepare(std::span<const Scene> first, st
       input.narrowFirstLength_.push_back(static_cast<std::int16_t>(length));
     }
     for (const std::int32_t span : input.firstSpan_) input.narrowFirstSpan_.push_back(static_cast<std::int16_t>(span));
-    input.narrowRows_.assign(3 * input.firstLength_.size(), 0);
     input.narrowBases_.assign(4 * input.firstLength_.size(), 0);
   }
   return input;

@@ -5,6 +5,7 @@
 
 #include <emmintrin.h>
 
+#include <algorithm>
 #include <climits>
 #include <cstddef>
 #include <cstdint>
@@ -40,6 +41,32 @@ using KeyLanes = __m128i;
 // The rolling row of keys, modulo 2^16 and with their code bits clear, that holds row r.
 inline std::int16_t* Sse2KeyRow(const KernelTable& table, std::int32_t r) noexcept {
   return table.narrowRows + static_cast<std::size_t>(r % 3) * table.rowLength;
+}
+
+// The tight clamp T for 16-bit keys in blocks of Sse2KeyBlock columns, or
+// 0 where some key could leave 16 bits: NarrowLaneDifferenceCap's bound
+// for blocks of this width. A block compares values within 9 skips or
+// merges of its reference cell (columns c - 2 to c + 7 of the rows above,
+// and of its own), inside the 2 W + 2 that bound allows. It needs nothing
+// of the lengths, since only differences clamped to T enter a key; those
+// are taken in 32 bits where the lengths do not fit 16 (see
+// LengthDifferences), which the lane kernels' 16-bit bound refuses.
+inline std::int16_t Sse2KeyCap(std::int32_t skipcost, std::int32_t mergecost) noexcept {
+  const std::int64_t skip = skipcost;
+  const std::int64_t merge = mergecost;
+  const std::int64_t absSkip = skip < 0 ? -skip : skip;
+  const std::int64_t absMerge = merge < 0 ? -merge : merge;
+  const std::int64_t step = std::max(absSkip, 2 * skip - merge);
+  const std::int64_t beaten = std::max({std::int64_t{0}, 2 * skip, 3 * skip - merge});
+  // Large costs leave no room in 16 bits anyway; stopping here keeps the
+  // sums below far from any limit.
+  if (step > SHRT_MAX || beaten > SHRT_MAX || absMerge > SHRT_MAX) return 0;
+  std::int64_t cap = 0;
+  while (cap * cap <= beaten) ++cap;
+  const std::int64_t block = Sse2KeyBlock;
+  const std::int64_t widest = 8 * (2 * block + 2) * step + 7 + 8 * cap * cap + 8 * absMerge + 8 * absSkip + 5 +
+                              2 * 8 * block * absSkip;
+  return widest <= SHRT_MAX ? static_cast<std::int16_t>(cap) : std::int16_t{0};
 }
 
 // 8 * cost modulo 2^16: the key of a cost with its code bits clear.
@@ -95,6 +122,27 @@ struct Sse2KeyAddend {
   }
 };
 
+// The first list's lengths or spans of eight columns from column c, less
+// one of the second list's, in 16 bits: exact where the table keeps 16-bit
+// lengths, saturated from 32 bits otherwise, which clamping to [-T, T]
+// then takes to the same value as the exact difference.
+template <bool WideLengths>
+struct LengthDifferences {
+  const std::int16_t* narrow;
+  const std::int32_t* wide;
+
+  [[gnu::always_inline]] KeyLanes operator()(std::int32_t c, std::int32_t second) const noexcept {
+    if constexpr (WideLengths) {
+      const __m128i seconds = _mm_set1_epi32(second);
+      const __m128i low = _mm_loadu_si128(reinterpret_cast<const __m128i*>(wide + c));
+      const __m128i high = _mm_loadu_si128(reinterpret_cast<const __m128i*>(wide + c + 4));
+      return _mm_packs_epi32(_mm_sub_epi32(low, seconds), _mm_sub_epi32(high, seconds));
+    } else {
+      return _mm_sub_epi16(LoadKeys(narrow + c), KeysOf(second));
+    }
+  }
+};
+
 // Packs the codes of eight columns, two to a byte (even column low), at
 // `to`: one multiply-add sets each pair's even code plus 16 times its odd
 // one in a 32-bit lane, and two saturating packs gather the four bytes.
@@ -127,12 +175,13 @@ inline std::int32_t LastCostOfKeys(const std::int16_t* keys, std::int32_t cost1,
 }
 
 // Cells (2.., r) of a row r >= 2, where every candidate is valid, eight at
-// a time, in 16-bit keys. The four candidates that read earlier rows are
+// a time, in 16-bit keys clamping differences to `cap`. The four candidates that read earlier rows are
 // independent across columns; the skip of a first-list scene, K(c) =
 // min(R(c), 8 C(c - 1) + 8 skipcost + 2), is a prefix minimum of
 // R(j) - 8 j skipcost carried from block to block, whose cost bits give
 // C(c - 1), and one more minimum then settles the cell's key.
-inline void FillRowInSse2Keys(const KernelTable& table, std::int32_t r) noexcept {
+template <bool WideLengths>
+void FillRowInSse2Keys(const KernelTable& table, std::int32_t r, std::int16_t cap) noexcept {
   if (r == 2) {
     LayOutSse2Keys(table, 0, table.cols);
     LayOutSse2Keys(table, 1, table.cols);
@@ -142,9 +191,9 @@ inline void FillRowInSse2Keys(const KernelTable& table, std::int32_t r) noexcept
   const KeyLanes skipKeys = KeysOf(skipKey);
   const KeyLanes laneSkip = _mm_mullo_epi16(_mm_setr_epi16(0, 1, 2, 3, 4, 5, 6, 7), skipKeys);
   const KeyLanes skipSecondStep = KeysOf(skipKey + static_cast<int>(Move::SkipSecond));
-  const Sse2KeyAddend matchAddend(table.narrowCap, static_cast<int>(Move::Match));
-  const Sse2KeyAddend mergeFirstAddend(table.narrowCap, 8 * table.mergecost + static_cast<int>(Move::MergeFirst));
-  const Sse2KeyAddend mergeSecondAddend(table.narrowCap, 8 * table.mergecost + static_cast<int>(Move::MergeSecond));
+  const Sse2KeyAddend matchAddend(cap, static_cast<int>(Move::Match));
+  const Sse2KeyAddend mergeFirstAddend(cap, 8 * table.mergecost + static_cast<int>(Move::MergeFirst));
+  const Sse2KeyAddend mergeSecondAddend(cap, 8 * table.mergecost + static_cast<int>(Move::MergeSecond));
   // From the key of the cell before, with its code bits set: one add clears
   // them and adds the skip, (key | 7) + 8 skipcost + 2 - 7.
   const KeyLanes codeBits = KeysOf(7);
@@ -154,10 +203,10 @@ inline void FillRowInSse2Keys(const KernelTable& table, std::int32_t r) noexcept
   const std::int16_t* above = Sse2KeyRow(table, r - 1);
   const std::int16_t* above2 = Sse2KeyRow(table, r - 2);
   std::uint8_t* moves = table.moves + static_cast<std::size_t>(r) * table.moveStride;
-  const KeyLanes secondLength = KeysOf(table.secondLength[r]);
-  const KeyLanes secondSpan = KeysOf(table.secondSpan[r]);
-  const std::int16_t* firstLengths = table.narrowFirstLength;
-  const std::int16_t* firstSpans = table.narrowFirstSpan;
+  const std::int32_t secondLength = table.secondLength[r];
+  const std::int32_t secondSpan = table.secondSpan[r];
+  const LengthDifferences<WideLengths> lengthLess{table.narrowFirstLength, table.firstLength};
+  const LengthDifferences<WideLengths> spanLess{table.narrowFirstSpan, table.firstSpan};
   const std::int32_t cols = table.cols;
 
   // The key of the cell before the block, in every lane.
@@ -168,16 +217,14 @@ inline void FillRowInSse2Keys(const KernelTable& table, std::int32_t r) noexcept
     // above, is a key with its code bits clear, so that relative keys keep
     // their code bits.
     const KeyLanes reference = SpreadFirstKey(aboveBefore);
-    const KeyLanes firstLength = LoadKeys(firstLengths + c);
-    const KeyLanes firstSpan = LoadKeys(firstSpans + c);
 
-    const KeyLanes match = _mm_add_epi16(_mm_sub_epi16(aboveBefore, reference),
-                                         matchAddend(_mm_sub_epi16(firstLength, secondLength)));
+    const KeyLanes match =
+        _mm_add_epi16(_mm_sub_epi16(aboveBefore, reference), matchAddend(lengthLess(c, secondLength)));
     const KeyLanes skipSecond = _mm_add_epi16(_mm_sub_epi16(LoadKeys(above + c), reference), skipSecondStep);
-    const KeyLanes mergeFirst = _mm_add_epi16(_mm_sub_epi16(LoadKeys(above + c - 2), reference),
-                                              mergeFirstAddend(_mm_sub_epi16(firstSpan, secondLength)));
-    const KeyLanes mergeSecond = _mm_add_epi16(_mm_sub_epi16(LoadKeys(above2 + c - 1), reference),
-                                               mergeSecondAddend(_mm_sub_epi16(firstLength, secondSpan)));
+    const KeyLanes mergeFirst =
+        _mm_add_epi16(_mm_sub_epi16(LoadKeys(above + c - 2), reference), mergeFirstAddend(spanLess(c, secondLength)));
+    const KeyLanes mergeSecond =
+        _mm_add_epi16(_mm_sub_epi16(LoadKeys(above2 + c - 1), reference), mergeSecondAddend(lengthLess(c, secondSpan)));
     const KeyLanes rowIndependent =
         _mm_min_epi16(_mm_min_epi16(match, skipSecond), _mm_min_epi16(mergeFirst, mergeSecond));
 

@@ -13,6 +13,7 @@
 #include "align/fill/fast_fill.h"
 #include "align/fill/kernels.h"
 #include "align/fill/run_kernel.h"
+#include "align/fill/sse2_key_row.h"
 #include "tests/align/fill/random_lists.h"
 #include "tests/align/fill/same_codes.h"
 
@@ -144,6 +145,38 @@ TEST_P(KernelCheckTest, KeysAtTheNarrowBoundsLimit) {
     }
   }
 }
+
+#if defined(__SSE2__)
+// Scenes of 30,000 to 70,000 frames, beyond the 16-bit lengths of the lane
+// kernels' keys, and a second version of them with scenes dropped and
+// lengths jittered, so that matches and merges win; the scalar kernel still
+// fills these in 16-bit keys, its lengths' differences taken in 32 bits and
+// saturated, up to the largest skipcost its bound accepts.
+TEST_P(KernelCheckTest, LongScenesInKeysOfWideLengths) {
+  std::mt19937 random(13);
+  std::uniform_int_distribution<std::int32_t> jitter(-40, 40);
+  for (const std::int32_t mergecost : {25, -10, 300}) {
+    const std::int64_t accepted = LargestAcceptedSkipcost(
+        1 << 15, [mergecost](std::int32_t skipcost) { return Sse2KeyCap(skipcost, mergecost) != 0; });
+    for (const std::int64_t skipcost : {std::int64_t{20}, accepted, -accepted / 2}) {
+      const auto first = UniformList(random, 60, 30'000, 70'000);
+      SceneList second{first.front()};
+      std::int32_t at = 0;
+      for (std::size_t k = 1; k < first.size(); ++k) {
+        if (k % 13 == 5) continue;
+        const auto length = static_cast<std::int32_t>(SceneLength(first[k])) + jitter(random);
+        second.push_back({at, at + length});
+        at += length;
+      }
+      const auto cost = static_cast<std::int32_t>(skipcost);
+      ASSERT_FALSE(NarrowLaneDifferenceCap(first, second, cost, mergecost).has_value());
+      ASSERT_NE(Sse2KeyCap(cost, mergecost), 0);
+      ExpectSameAsReference(first, second, cost, mergecost,
+                            "skipcost " + std::to_string(skipcost) + ", mergecost " + std::to_string(mergecost));
+    }
+  }
+}
+#endif
 
 }  // namespace
 }  // namespace cutweave
