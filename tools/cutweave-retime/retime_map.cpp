@@ -20,6 +20,9 @@ __extension__ using Wide = __int128;
 constexpr std::int64_t TickLimit = std::int64_t{1} << 40;
 constexpr std::int64_t RateLimit = std::int64_t{1} << 32;
 constexpr std::int64_t TicksPerSecondLimit = 1'000'000;
+constexpr std::int64_t MicrosecondsPerSecond = 1'000'000;
+// A frame number's time: 2^31 frames at one frame a second at most, with room to spare.
+constexpr double SecondsLimit = 1e10;
 
 Wide FloorDivide(Wide numerator, Wide denominator) {
   Wide quotient = numerator / denominator;
@@ -74,6 +77,20 @@ std::int64_t FrameOf(const nlohmann::json& side, const char* key) {
   throw std::runtime_error("The map \"" + file.string() + "\" " + reason);
 }
 
+// A time of the map, in seconds rounded to the microsecond, as whole microseconds.
+std::int64_t MicrosecondsOf(const nlohmann::json& side, const char* key) {
+  const double seconds = side.at(key).get<double>();
+  if (!(seconds >= -SecondsLimit && seconds <= SecondsLimit))
+    throw std::invalid_argument("the time " + std::to_string(seconds) + " s is outside plus or minus 10^10 s");
+  return std::llround(seconds * MicrosecondsPerSecond);
+}
+
+// True when the map says a clip's seconds come from its frame timestamps.
+bool TimedByTimestamps(const nlohmann::json& map, const char* clip) {
+  const nlohmann::json& description = map[clip];
+  return description.contains("seconds_from") && description["seconds_from"] == "timestamps";
+}
+
 FrameRate RateOf(const nlohmann::json& map, const char* clip, const std::filesystem::path& file) {
   if (!map.contains(clip) || !map[clip].is_object() || !map[clip].contains("fps_numerator") ||
       !map[clip].contains("fps_denominator"))
@@ -90,6 +107,12 @@ RetimeMap::RetimeMap(std::vector<RetimeRow> rows, FrameRate source, FrameRate ta
   placements_ = Placements(rows_);
 }
 
+RetimeMap RetimeMap::InMicroseconds(std::vector<RetimeRow> rows) {
+  RetimeMap map(std::move(rows), FrameRate{1, 1}, FrameRate{1, 1});
+  map.bySeconds_ = true;
+  return map;
+}
+
 RetimeMap RetimeMap::Read(const std::filesystem::path& file, FromSide from) {
   std::ifstream in(file, std::ios::binary);
   if (!in) Fail(file, "cannot be read.");
@@ -100,16 +123,26 @@ RetimeMap RetimeMap::Read(const std::filesystem::path& file, FromSide from) {
     const FrameRate first = RateOf(map, "first_clip", file);
     const FrameRate second = RateOf(map, "second_clip", file);
     if (!map.contains("rows") || !map["rows"].is_array()) Fail(file, "has no rows.");
+    // A clip timed by timestamps has frames of no fixed length, so frames
+    // cannot carry a time across; its scenes' seconds can.
+    const bool bySeconds = TimedByTimestamps(map, "first_clip") || TimedByTimestamps(map, "second_clip");
     std::vector<RetimeRow> rows;
     for (const nlohmann::json& row : map["rows"]) {
       const nlohmann::json& source = row.at(sourceKey);
       const nlohmann::json& target = row.at(targetKey);
       if (source.is_null()) continue;
-      RetimeRow entry{FrameOf(source, "start"), FrameOf(source, "end"), std::nullopt};
-      if (!target.is_null()) entry.targetStart = FrameOf(target, "start");
+      RetimeRow entry;
+      if (bySeconds) {
+        entry = {MicrosecondsOf(source, "start_seconds"), MicrosecondsOf(source, "end_seconds"), std::nullopt};
+        if (!target.is_null()) entry.targetStart = MicrosecondsOf(target, "start_seconds");
+      } else {
+        entry = {FrameOf(source, "start"), FrameOf(source, "end"), std::nullopt};
+        if (!target.is_null()) entry.targetStart = FrameOf(target, "start");
+      }
       rows.push_back(entry);
     }
     if (rows.empty()) Fail(file, std::string("has no scene of the ") + sourceKey + " version.");
+    if (bySeconds) return InMicroseconds(std::move(rows));
     return from == FromSide::First ? RetimeMap(std::move(rows), first, second)
                                    : RetimeMap(std::move(rows), second, first);
   } catch (const nlohmann::json::exception& error) {
@@ -121,21 +154,30 @@ RetimeMap RetimeMap::Read(const std::filesystem::path& file, FromSide from) {
 
 Placement RetimeMap::Place(std::int64_t ticks, std::int64_t ticksPerSecond) const {
   CheckTicksPerSecond(ticksPerSecond);
-  // The frame showing one unit after the rounded-down time, less one when that
-  // frame starts exactly then: ceil((t + 1) * rate / units) - 1.
-  const Wide scaled = (Wide{ClampTicks(ticks)} + 1) * source_.numerator - 1;
-  const Wide frame = FloorDivide(scaled, Wide{ticksPerSecond} * source_.denominator);
-  const auto after = std::upper_bound(rows_.begin(), rows_.end(), frame,
-                                      [](Wide f, const RetimeRow& row) { return f < row.sourceStart; });
+  // The scene showing one unit after the rounded-down time, less one unit
+  // when a scene starts exactly then: the last scene that starts before t + 1.
+  const Wide nextTick = Wide{ClampTicks(ticks)} + 1;
+  const auto startsBefore = [&](const RetimeRow& row) {
+    // By seconds: start / 10^6 < (t + 1) / units; by frames: start / rate < (t + 1) / units.
+    if (bySeconds_) return Wide{row.sourceStart} * ticksPerSecond < nextTick * MicrosecondsPerSecond;
+    return Wide{row.sourceStart} * source_.denominator * ticksPerSecond < nextTick * source_.numerator;
+  };
+  const auto after = std::partition_point(rows_.begin(), rows_.end(), startsBefore);
   const std::size_t index = after == rows_.begin() ? 0 : static_cast<std::size_t>(after - rows_.begin() - 1);
   return placements_[index];
 }
 
 std::int64_t RetimeMap::Move(std::int64_t ticks, std::int64_t ticksPerSecond, const Placement& placement) const {
   CheckTicksPerSecond(ticksPerSecond);
+  if (bySeconds_) {
+    // t + shift x units / 10^6, rounded.
+    const Wide shift = FloorDivide(2 * Wide{placement.shift} * ticksPerSecond + MicrosecondsPerSecond,
+                                   2 * Wide{MicrosecondsPerSecond});
+    return static_cast<std::int64_t>(std::clamp<Wide>(Wide{ClampTicks(ticks)} + shift, -TickLimit, TickLimit));
+  }
   // target ticks = (t * srcNum + shift * units * srcDen) * tgtDen / (srcDen * tgtNum), rounded.
   const Wide numerator =
-      (Wide{ClampTicks(ticks)} * source_.numerator + Wide{placement.frameShift} * ticksPerSecond * source_.denominator) *
+      (Wide{ClampTicks(ticks)} * source_.numerator + Wide{placement.shift} * ticksPerSecond * source_.denominator) *
       target_.denominator;
   const Wide denominator = Wide{source_.denominator} * target_.numerator;
   const Wide moved = FloorDivide(2 * numerator + denominator, 2 * denominator);

@@ -18,28 +18,39 @@ struct FrameRate {
 };
 
 // One row of the map seen from the source side: the source scene and, when
-// the other version has it too, the start of its counterpart.
+// the other version has it too, the start of its counterpart; in frames, or,
+// for a map that moves by seconds, in microseconds.
 struct RetimeRow {
   std::int64_t sourceStart = 0;
   std::int64_t sourceEnd = 0;
   std::optional<std::int64_t> targetStart;  // empty: the other version lacks the scene
 };
 
-// How an event moves: by the frame shift of the row it starts in, and whether
-// that row has a counterpart in the other version.
+// How an event moves: by the shift of the row it starts in, and whether that
+// row has a counterpart in the other version.
 struct Placement {
-  std::int64_t frameShift = 0;  // target frame - source frame
+  std::int64_t shift = 0;  // target start - source start, in the map's unit: frames or microseconds
   bool matched = false;
 };
 
 class RetimeMap {
  public:
-  // Reads a map written by `cutweave --map FILE.json`. Throws std::runtime_error
-  // naming the file when it cannot be read, is not JSON or lacks the clips' rates.
+  // Reads a map written by `cutweave --map FILE.json`: by seconds when the
+  // map says a clip's seconds come from timestamps, by frames otherwise.
+  // Throws std::runtime_error naming the file when it cannot be read, is not
+  // JSON or lacks the clips' rates or, by seconds, the rows' seconds.
   static RetimeMap Read(const std::filesystem::path& file, FromSide from);
 
-  // `rows` in source order; rates with a numerator and denominator from 1 to 2^32.
+  // A map by frames: `rows` in source order, in frames; rates with a
+  // numerator and denominator from 1 to 2^32. An event moves by its scene's
+  // shift in frames, each side's frames turned into time by its own rate.
   RetimeMap(std::vector<RetimeRow> rows, FrameRate source, FrameRate target);
+
+  // A map by seconds, for clips timed by timestamps (a variable rate's frames
+  // are no fixed length of time): `rows` in source order, in microseconds. An
+  // event moves by its scene's start time in the other version less its
+  // start time here.
+  static RetimeMap InMicroseconds(std::vector<RetimeRow> rows);
 
   // The placement of an event starting at `ticks` units of 1 / `ticksPerSecond`
   // seconds (1 to 10^6 units a second) in the source timing. The event belongs to the frame showing then,
@@ -49,18 +60,20 @@ class RetimeMap {
   // shift of the nearest row with a counterpart before it (or after it, if none).
   Placement Place(std::int64_t ticks, std::int64_t ticksPerSecond) const;
 
-  // `ticks` moved by the placement's frame shift into the target timing, in
-  // the same units, rounded to the nearest unit.
+  // `ticks` moved by the placement's shift into the target timing, in the
+  // same units, rounded to the nearest unit.
   std::int64_t Move(std::int64_t ticks, std::int64_t ticksPerSecond, const Placement& placement) const;
 
   const FrameRate& Source() const { return source_; }
   const FrameRate& Target() const { return target_; }
+  bool BySeconds() const { return bySeconds_; }
 
  private:
   std::vector<RetimeRow> rows_;         // rows with a source side, in source order
   std::vector<Placement> placements_;   // one per row
   FrameRate source_;
   FrameRate target_;
+  bool bySeconds_ = false;  // rows and shifts in microseconds; the rates are not used
 };
 
 }  // namespace cutweave::retime

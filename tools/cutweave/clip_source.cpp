@@ -126,6 +126,7 @@ PClip OpenClipSource(const ClipSource& source, const SourceOpening& opening) {
       options.stream = file.stream;
       options.fitTo = opening.fitTo;
       options.warn = opening.warn;
+      options.variableRateNote = opening.variableRateNote;
       return video::OpenVideoFileClip(file.path, options);
     }
   };

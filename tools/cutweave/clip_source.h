@@ -49,6 +49,7 @@ struct SourceOpening {
   int id = 1;  // a pattern's stamp: 1 for the first clip, 2 for the second
   std::optional<video::FrameSize> fitTo;  // a video file's frames are scaled to this size
   std::function<void(const std::string&)> warn;  // a video file's warnings (empty: standard error)
+  std::string variableRateNote;  // what a variable frame rate means for the run (empty: the video reader's own words)
 };
 
 // The clip a SOURCE names. Throws video::VideoFileError for a video file that

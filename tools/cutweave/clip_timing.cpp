@@ -65,7 +65,7 @@ std::string TimestampsAsV1(const video::FrameTimestamps& stamps, const VideoInfo
 ClipTiming ChooseClipTiming(const ClipTimingOptions& options, const PClip& clip, const fs::path& scratch,
                             const std::string& fileStem) {
   if (!options.timestampFile.empty()) {
-    return {options.timestampFile, "the timestamp file " + Quoted(options.timestampFile)};
+    return {options.timestampFile, "the timestamp file " + Quoted(options.timestampFile), true};
   }
   const fs::path file = scratch / (fileStem + ".txt");
   if (options.fps) {
@@ -76,7 +76,7 @@ ClipTiming ChooseClipTiming(const ClipTimingOptions& options, const PClip& clip,
   const std::optional<video::FrameTimestamps> stamps = video::TimestampsOf(clip);
   if (stamps && stamps->variableRate && stamps->pts.size() >= 2) {
     WriteFile(file, TimestampsAsV1(*stamps, clip->GetVideoInfo()));
-    return {file.string(), "its frame timestamps"};
+    return {file.string(), "its frame timestamps", true};
   }
   const VideoInfo& vi = clip->GetVideoInfo();
   return {std::string(), "its frame rate " + RateText(vi.fps_numerator, vi.fps_denominator)};
@@ -85,6 +85,33 @@ ClipTiming ChooseClipTiming(const ClipTimingOptions& options, const PClip& clip,
 FrameTiming ReadClipTiming(const ClipTiming& timing, const VideoInfo& clipInfo) {
   if (!timing.timestampFile.empty()) return ReadTimestampFile(timing.timestampFile);
   return FrameTiming::ConstantRate(clipInfo.fps_numerator, clipInfo.fps_denominator);
+}
+
+std::optional<FrameTiming> VariableRateTimesOf(const PClip& clip) {
+  const std::optional<video::FrameTimestamps> stamps = video::TimestampsOf(clip);
+  if (!stamps || !stamps->variableRate || stamps->pts.size() < 2) return std::nullopt;
+  try {
+    return FrameTiming::Timestamps(stamps->pts, MakeSeconds(stamps->timeBaseNumerator, stamps->timeBaseDenominator));
+  } catch (const TimingError&) {
+    // Only hostile timestamps, too far apart for exact sums, end here; by
+    // frames their seconds are the rate's, as before timestamps were read.
+    return std::nullopt;
+  }
+}
+
+std::string VariableRateNote(bool alignByTime, const ClipTimingOptions& options, const std::string& side) {
+  if (!alignByTime)
+    return "frame numbers count the stored frames in order, not time, and scenes weigh by their frame counts; "
+           "--align-by time weighs them by their durations from the file's timestamps";
+  const std::string start = "frame numbers count the stored frames in order, ";
+  if (!options.timestampFile.empty())
+    return start + "and scenes weigh by their durations from the timestamp file " + Quoted(options.timestampFile) +
+           " given by --" + side + "-timestamps";
+  if (options.fps)
+    return start + "but scenes weigh by their durations at the constant rate " +
+           RateText(options.fps->numerator, options.fps->denominator) + " given by --" + side +
+           "-fps, not by the file's timestamps";
+  return start + "and scenes weigh by their durations from the file's timestamps";
 }
 
 ScratchFolder::ScratchFolder() {

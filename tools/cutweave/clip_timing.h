@@ -28,6 +28,7 @@ struct ClipTimingOptions {
 struct ClipTiming {
   std::string timestampFile;  // empty: the clip's VideoInfo rate
   std::string description;    // how the times came about, for messages
+  bool fromTimestamps = false;  // a timestamp file given, or a variable-rate video file's own: not a rate
 };
 
 // Decides one clip's times: its timestamp file; else a rate given on the
@@ -39,6 +40,17 @@ ClipTiming ChooseClipTiming(const ClipTimingOptions& options, const PClip& clip,
 
 // The times the plug-in takes for the clip: those of the file, or of its rate.
 FrameTiming ReadClipTiming(const ClipTiming& timing, const VideoInfo& clipInfo);
+
+// A video file's own frame times when its rate varies; nothing for a
+// constant-rate file, any other clip, or timestamps too far apart to keep exactly.
+std::optional<FrameTiming> VariableRateTimesOf(const PClip& clip);
+
+// What a variable frame rate of the `side` ("first" or "second") clip means
+// for the run, for the video file's warning: by frames, that scenes weigh
+// by frame count and --align-by time would weigh them by duration; by time,
+// where the durations come from (the file's timestamps, a timestamp file or
+// a rate given for it).
+std::string VariableRateNote(bool alignByTime, const ClipTimingOptions& options, const std::string& side);
 
 // A folder of its own for files that live as long as the run.
 class ScratchFolder {

@@ -83,7 +83,11 @@ std::string RateText(const MapClip& clip) {
   char text[64];
   std::snprintf(text, sizeof text, "%.3f fps (%u/%u)", static_cast<double>(clip.fpsNumerator) / clip.fpsDenominator,
                 clip.fpsNumerator, clip.fpsDenominator);
-  return text;
+  if (!clip.timestamps) return text;
+  // A variable rate's mean says little of when a frame shows; the timecodes follow the timestamps.
+  return std::string(text) + (clip.timestampFile.empty()
+                                  ? ", times from its frame timestamps"
+                                  : ", times from the timestamp file " + EscapeHtml(clip.timestampFile));
 }
 
 std::string ClipTable(const HtmlPageContext& context) {

@@ -2,24 +2,32 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <span>
 #include <string>
 #include <vector>
 
+#include "align/frame_timing.h"
 #include "cutweave/alignment.h"
 
 namespace cutweave {
 
-// One clip as the map describes it: its names and the rate that turns its
-// frame numbers into seconds.
+// One clip as the map describes it: its names and what turns its frame
+// numbers into seconds: its frame timestamps where it has them, else its rate.
 struct MapClip {
   std::string name;       // the clip's source: a video file's path or the test pattern
   std::string sceneList;  // the scene-list file the clip was aligned by
   std::uint32_t fpsNumerator = 25;
   std::uint32_t fpsDenominator = 1;
   std::int32_t frames = 0;  // the clip's frame count
+  // The clip's frame times when its seconds come from timestamps (a
+  // timestamp file, or a variable-rate video file's own); empty: from the rate.
+  std::shared_ptr<const FrameTiming> timestamps;
+  std::string timestampFile;  // the timestamp file they come from; empty: the video file's own
 
-  // When frame `frame` starts, in seconds from the clip's first frame; 0 for a clip without a rate.
+  // When frame `frame` starts, in seconds from the clip's first frame; 0 for
+  // a clip without a rate. Past the frames that timestamps cover, frames
+  // last the clip's mean frame duration.
   double Seconds(std::int64_t frame) const;
 };
 

@@ -54,7 +54,12 @@ std::string OneLine(std::string text) {
 void WriteCsvClip(const char* side, const MapClip& clip, std::ostream& out) {
   out << "# " << side << " name=" << OneLine(clip.name) << " scene_list=" << OneLine(clip.sceneList)
       << " fps=" << clip.fpsNumerator << '/' << clip.fpsDenominator << " frames=" << clip.frames
-      << " seconds=" << CsvSeconds(clip.Seconds(clip.frames)) << '\n';
+      << " seconds=" << CsvSeconds(clip.Seconds(clip.frames));
+  if (clip.timestamps) {
+    out << " seconds_from=timestamps";
+    if (!clip.timestampFile.empty()) out << " timestamp_file=" << OneLine(clip.timestampFile);
+  }
+  out << '\n';
 }
 
 nlohmann::json JsonSide(bool present, const Scene& scene, const MapClip& clip) {
@@ -68,13 +73,18 @@ nlohmann::json JsonSide(bool present, const Scene& scene, const MapClip& clip) {
 
 nlohmann::json JsonClip(const MapClip& clip) {
   const double fps = clip.fpsDenominator == 0 ? 0.0 : static_cast<double>(clip.fpsNumerator) / clip.fpsDenominator;
-  return {{"name", clip.name},
-          {"scene_list", clip.sceneList},
-          {"fps_numerator", clip.fpsNumerator},
-          {"fps_denominator", clip.fpsDenominator},
-          {"fps", RoundedSeconds(fps)},
-          {"frames", clip.frames},
-          {"seconds", RoundedSeconds(clip.Seconds(clip.frames))}};
+  nlohmann::json json = {{"name", clip.name},
+                         {"scene_list", clip.sceneList},
+                         {"fps_numerator", clip.fpsNumerator},
+                         {"fps_denominator", clip.fpsDenominator},
+                         {"fps", RoundedSeconds(fps)},
+                         {"frames", clip.frames},
+                         {"seconds", RoundedSeconds(clip.Seconds(clip.frames))}};
+  if (clip.timestamps) {
+    json["seconds_from"] = "timestamps";
+    if (!clip.timestampFile.empty()) json["timestamp_file"] = clip.timestampFile;
+  }
+  return json;
 }
 
 const RowPictureCheck* CheckOf(std::span<const RowPictureCheck> checks, std::size_t row) {

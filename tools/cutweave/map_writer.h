@@ -12,7 +12,9 @@
 namespace cutweave {
 
 // One line "# total_cost=T skipcost=S mergecost=M", a line "# first ..." and
-// "# second ..." naming each clip with its rate and frame count, a line
+// "# second ..." naming each clip with its rate and frame count (and, when
+// its seconds come from timestamps, "seconds_from=timestamps" and the
+// timestamp file, if one was given), a line
 // "# offset ..." per run of matches with one shift, the column names, then one
 // line per row: row, kind, the first side's start, end and last frame, the
 // same for the second side, shift, cost, d, then both sides' start and end in
@@ -23,7 +25,8 @@ void WriteMapCsv(const Alignment& summary, const MapClips& clips, std::ostream& 
                  std::span<const RowPictureCheck> checks = {});
 
 // An object with total_cost, skipcost, mergecost, first_clip and second_clip
-// (name, scene_list, fps_numerator, fps_denominator, fps, frames, seconds),
+// (name, scene_list, fps_numerator, fps_denominator, fps, frames, seconds;
+// seconds_from "timestamps" and timestamp_file where the seconds come from them),
 // offsets (first_row, last_row, shift, shift_seconds) and rows: one object per
 // row with row, kind, first and second ({start, end, last, start_seconds,
 // end_seconds} or null), shift, shift_seconds, cost and d (null for a

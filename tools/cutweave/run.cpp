@@ -84,6 +84,18 @@ struct TimedClips {
   ClipTiming second;
 };
 
+// The frame times a clip's seconds come from in the map and the page, when
+// they are timestamps rather than its rate.
+struct TimestampSeconds {
+  std::shared_ptr<const FrameTiming> times;  // empty: the seconds are the rate's
+  std::string timestampFile;                 // the file given for them; empty: the video file's own
+};
+
+struct TimestampSecondsOfClips {
+  TimestampSeconds first;
+  TimestampSeconds second;
+};
+
 PClip EvaluateCutweave(ScriptEnvironment& env, const CutweaveOptions& options, const std::string& firstScenes,
                        const std::string& secondScenes, const PClip& first, const PClip& second,
                        const std::optional<TimedClips>& timed) {
@@ -140,11 +152,13 @@ std::string SourceName(const ClipSource& spec) {
   return "pattern";
 }
 
-// A rate given for alignment by time stands for the clip's own.
+// A rate given for alignment by time stands for the clip's own; timestamps,
+// where the clip has them, give its seconds.
 MapClip MapClipOf(const ClipSource& spec, const std::string& sceneList, const PClip& clip,
-                  const ClipTimingOptions& timing) {
+                  const ClipTimingOptions& timing, const TimestampSeconds& timestamps) {
   const VideoInfo& vi = clip->GetVideoInfo();
-  MapClip mapClip{SourceName(spec), sceneList, vi.fps_numerator, vi.fps_denominator, vi.num_frames};
+  MapClip mapClip{SourceName(spec), sceneList, vi.fps_numerator, vi.fps_denominator, vi.num_frames,
+                  timestamps.times, timestamps.timestampFile};
   if (timing.fps && timing.fps->numerator <= UINT_MAX && timing.fps->denominator <= UINT_MAX) {
     mapClip.fpsNumerator = static_cast<unsigned>(timing.fps->numerator);
     mapClip.fpsDenominator = static_cast<unsigned>(timing.fps->denominator);
@@ -205,7 +219,8 @@ void DecodeAheadOfThePass(const PClip& first, const PClip& second, const std::ve
 // sheet are written once the marks are known.
 void WriteOutputs(ScriptEnvironment& env, const CutweaveOptions& options, const fs::path& report, const PClip& first,
                   const PClip& second, const PClip& comparison, const SceneList& firstList,
-                  const SceneList& secondList, const std::optional<ListsInUnits>& inUnits) {
+                  const SceneList& secondList, const std::optional<ListsInUnits>& inUnits,
+                  const TimestampSecondsOfClips& timestamps) {
   const bool views = !options.mapPath.empty() || !options.htmlFolder.empty() || !options.sheetPath.empty();
   if (!views && options.y4mPath.empty()) return;
   const bool videoFiles = std::holds_alternative<VideoFileSource>(options.firstClip) ||
@@ -238,8 +253,9 @@ void WriteOutputs(ScriptEnvironment& env, const CutweaveOptions& options, const 
 
   const std::vector<RowPictureCheck> checks =
       sampler ? CheckPictures(summary.rows, sampler->Pictures()) : std::vector<RowPictureCheck>{};
-  const MapClips clips{MapClipOf(options.firstClip, options.firstScenes, first, options.firstTiming),
-                       MapClipOf(options.secondClip, options.secondScenes, second, options.secondTiming)};
+  const MapClips clips{
+      MapClipOf(options.firstClip, options.firstScenes, first, options.firstTiming, timestamps.first),
+      MapClipOf(options.secondClip, options.secondScenes, second, options.secondTiming, timestamps.second)};
   if (!options.mapPath.empty()) WriteMapFile(summary, clips, options.mapPath, checks);
   if (html) {
     html->WritePage(summary,
@@ -333,17 +349,39 @@ void WarnOfMisfits(const CutweaveOptions& options, const SceneList& firstList, c
 }
 
 // Both lists in frames of the first clip, as the plug-in will align them,
-// for the map and the HTML report.
-ListsInUnits ListsInTimeUnits(const SceneList& firstList, const PClip& first,
-                              const SceneList& secondList, const PClip& second, const TimedClips& timed) {
+// for the map and the HTML report; and each clip's timestamps, where the
+// times are timestamps, for their seconds.
+struct TimesForAlignment {
+  ListsInUnits inUnits;
+  TimestampSecondsOfClips timestamps;
+};
+
+TimestampSeconds TimestampSecondsOf(const ClipTiming& timing, FrameTiming times, const ClipTimingOptions& options) {
+  if (!timing.fromTimestamps) return {};
+  return {std::make_shared<const FrameTiming>(std::move(times)), options.timestampFile};
+}
+
+TimesForAlignment ReadTimesForAlignment(const CutweaveOptions& options, const SceneList& firstList, const PClip& first,
+                                        const SceneList& secondList, const PClip& second, const TimedClips& timed) {
   try {
-    return InFirstClipFrames(firstList, ReadClipTiming(timed.first, first->GetVideoInfo()),
-                             "the first clip (" + timed.first.description + ")", secondList,
-                             ReadClipTiming(timed.second, second->GetVideoInfo()),
-                             "the second clip (" + timed.second.description + ")");
+    FrameTiming firstTimes = ReadClipTiming(timed.first, first->GetVideoInfo());
+    FrameTiming secondTimes = ReadClipTiming(timed.second, second->GetVideoInfo());
+    ListsInUnits inUnits =
+        InFirstClipFrames(firstList, firstTimes, "the first clip (" + timed.first.description + ")", secondList,
+                          secondTimes, "the second clip (" + timed.second.description + ")");
+    return {std::move(inUnits),
+            {TimestampSecondsOf(timed.first, std::move(firstTimes), options.firstTiming),
+             TimestampSecondsOf(timed.second, std::move(secondTimes), options.secondTiming)}};
   } catch (const TimingError& error) {
     throw CommandError(error.what());
   }
+}
+
+// By frames, a variable-rate video file's own timestamps still give its seconds.
+TimestampSeconds OwnTimestampSeconds(const PClip& clip) {
+  std::optional<FrameTiming> times = VariableRateTimesOf(clip);
+  if (!times) return {};
+  return {std::make_shared<const FrameTiming>(std::move(*times)), std::string()};
 }
 
 // Everything the run does while the environment lives. Clips hold code of the
@@ -359,8 +397,11 @@ void Run(ScriptEnvironment& env, const CutweaveOptions& options) {
     const std::string pluginPath = options.pluginPath.empty() ? DefaultPluginPath() : options.pluginPath;
     CheckFiles(options, pluginPath);
     env.LoadPlugin(pluginPath.c_str());
-    const PClip first = OpenClipSource(options.firstClip, SourceOpening{1, std::nullopt, SourceWarnings(options)});
-    SourceOpening secondOpening{2, std::nullopt, SourceWarnings(options)};
+    const PClip first = OpenClipSource(
+        options.firstClip, SourceOpening{1, std::nullopt, SourceWarnings(options),
+                                         VariableRateNote(options.alignByTime, options.firstTiming, "first")});
+    SourceOpening secondOpening{2, std::nullopt, SourceWarnings(options),
+                                VariableRateNote(options.alignByTime, options.secondTiming, "second")};
     if (!options.secondClipNative) {
       secondOpening.fitTo = video::FrameSize{first->GetVideoInfo().width, first->GetVideoInfo().height};
     }
@@ -383,11 +424,17 @@ void Run(ScriptEnvironment& env, const CutweaveOptions& options) {
     WarnOfMisfits(options, firstList.scenes, first, secondList.scenes, second);
     std::optional<TimedClips> timed;
     std::optional<ListsInUnits> inUnits;
+    TimestampSecondsOfClips timestamps;
     if (options.alignByTime) {
       if (!scratch) scratch.emplace();
       timed = TimedClips{ChooseClipTiming(options.firstTiming, first, scratch->Path(), "first"),
                          ChooseClipTiming(options.secondTiming, second, scratch->Path(), "second")};
-      inUnits = ListsInTimeUnits(firstList.scenes, first, secondList.scenes, second, *timed);
+      TimesForAlignment times =
+          ReadTimesForAlignment(options, firstList.scenes, first, secondList.scenes, second, *timed);
+      inUnits = std::move(times.inUnits);
+      timestamps = std::move(times.timestamps);
+    } else {
+      timestamps = {OwnTimestampSeconds(first), OwnTimestampSeconds(second)};
     }
 
     const fs::path report = fs::absolute(ReportFileName);
@@ -396,7 +443,8 @@ void Run(ScriptEnvironment& env, const CutweaveOptions& options) {
     reportCheck.ExpectWritten(comparison->GetVideoInfo().num_frames / FramesPerPair);
     if (auto warning = OneSidedWarning(report)) SourceWarnings(options)(*warning);
 
-    WriteOutputs(env, options, report, first, second, comparison, firstList.scenes, secondList.scenes, inUnits);
+    WriteOutputs(env, options, report, first, second, comparison, firstList.scenes, secondList.scenes, inUnits,
+                 timestamps);
     if (!options.quiet) std::fprintf(stderr, "%s\n", Summary(options, comparison->GetVideoInfo(), report).c_str());
   } catch (const AvisynthError& error) {
     throw CommandError(sceneInputs.NamedAsGiven(WithoutPluginPrefix(error.msg)));

@@ -71,7 +71,7 @@ VideoInfo InfoOf(const VideoReader& reader, const std::optional<FrameSize>& fitT
 class VideoFileClip final : public IClip {
  public:
   VideoFileClip(const std::string& path, const VideoFileOptions& options)
-      : reader_(path, options.stream, options.warn, options.decoderThreads),
+      : reader_(path, options.stream, options.warn, options.decoderThreads, options.variableRateNote),
         vi_(InfoOf(reader_, options.fitTo)),
         converter_(vi_, path) {
     if (reader_.FrameCount() == 0) throw VideoFileError(Quoted(path) + " has no video frames");

@@ -30,6 +30,10 @@ struct VideoFileOptions {
   // Receives each warning as one sentence; when empty, warnings go to
   // standard error as "warning: SENTENCE".
   std::function<void(const std::string&)> warn;
+  // What a variable frame rate means for the caller, told after "variable
+  // frame rate; " in the file's warning; empty: that its frame numbers count
+  // the stored frames in order, not time.
+  std::string variableRateNote;
 };
 
 // A video file that cannot be opened, has no usable video stream or gives no

@@ -53,7 +53,7 @@ inline constexpr const char* VideoModuleFileName = "cutweave_video.so";
 // VideoModule and takes the version below: a module of another build of the
 // tools, whose classes may differ, gives nothing.
 inline constexpr const char* VideoModuleEntryName = "CutweaveVideoModule";
-inline constexpr int VideoModuleVersion = 5;
+inline constexpr int VideoModuleVersion = 6;
 using VideoModuleEntry = const VideoModule* (*)(int version);
 
 }  // namespace cutweave::video

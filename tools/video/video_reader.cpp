@@ -6,14 +6,16 @@
 namespace cutweave::video {
 
 VideoReader::VideoReader(const std::string& path, int stream, std::function<void(const std::string&)> warn,
-                         int threads)
+                         int threads, const std::string& variableRateNote)
     : warnings_(path, std::move(warn)),
       input_(path, stream),
       index_(input_.ScanPackets()),
       decoder_(input_, index_, warnings_, threads) {
   WarnOfDamage();
   if (index_.VariableFrameRate()) {
-    warnings_.Warn("variable frame rate; frame numbers count the stored frames in order, not time");
+    warnings_.Warn("variable frame rate; " + (variableRateNote.empty()
+                                                   ? std::string("frame numbers count the stored frames in order, not time")
+                                                   : variableRateNote));
   }
 }
 

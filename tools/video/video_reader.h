@@ -18,8 +18,11 @@ class VideoReader {
   // cover picture), scans its packets to number its frames and opens its
   // decoder with `threads` threads (0: FFmpeg's choice). Warnings (damage, a
   // variable frame rate, decoding failures) go to `warn`, or to standard
-  // error when it is empty. Throws VideoFileError.
-  VideoReader(const std::string& path, int stream, std::function<void(const std::string&)> warn, int threads = 0);
+  // error when it is empty; a variable rate's warning ends in
+  // `variableRateNote`, or, when that is empty, says that frame numbers count
+  // the stored frames in order, not time. Throws VideoFileError.
+  VideoReader(const std::string& path, int stream, std::function<void(const std::string&)> warn, int threads = 0,
+              const std::string& variableRateNote = {});
 
   const std::string& Path() const { return input_.Path(); }
   const AVStream& Stream() const { return input_.Stream(); }

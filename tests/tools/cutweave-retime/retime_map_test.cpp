@@ -35,7 +35,7 @@ TEST(RetimeMap, PlacesAnEventInTheSceneShowingAtItsStart) {
                         Case{22'521, 72, true}, Case{22'522, 72, false}, Case{25'441, 72, false},
                         Case{25'442, 2, true}, Case{-500, 72, true}, Case{3'600'000, 2, true}}) {
     const Placement placement = map.Place(c.milliseconds, 1000);
-    EXPECT_EQ(placement.frameShift, c.shift) << c.milliseconds << " ms";
+    EXPECT_EQ(placement.shift, c.shift) << c.milliseconds << " ms";
     EXPECT_EQ(placement.matched, c.matched) << c.milliseconds << " ms";
   }
 }
@@ -62,9 +62,9 @@ TEST(RetimeMap, MovesByTheFramesOfTheShiftAtEachClipsOwnRate) {
 TEST(RetimeMap, AnUnmatchedSceneTakesTheNearestMatchedShiftBeforeElseAfter) {
   const RetimeMap map({{0, 10, std::nullopt}, {10, 20, 15}, {20, 30, std::nullopt}, {30, 40, 40}}, {25, 1},
                       {25, 1});
-  EXPECT_EQ(map.Place(0, 1000).frameShift, 5);          // none before: the one after
-  EXPECT_EQ(map.Place(20 * 40, 1000).frameShift, 5);    // the one before
-  EXPECT_EQ(map.Place(30 * 40, 1000).frameShift, 10);
+  EXPECT_EQ(map.Place(0, 1000).shift, 5);          // none before: the one after
+  EXPECT_EQ(map.Place(20 * 40, 1000).shift, 5);    // the one before
+  EXPECT_EQ(map.Place(30 * 40, 1000).shift, 10);
 }
 
 TEST(RetimeMap, HostileNumbersStayWithinRange) {
@@ -91,12 +91,12 @@ TEST(RetimeMapRead, TakesTheSidesTheSubtitlesComeFrom) {
     ]})");
   const RetimeMap fromSecond = RetimeMap::Read("map.json", FromSide::Second);
   EXPECT_EQ(fromSecond.Source().numerator, 24000);
-  EXPECT_EQ(fromSecond.Place(0, 1000).frameShift, 75);
+  EXPECT_EQ(fromSecond.Place(0, 1000).shift, 75);
   EXPECT_FALSE(fromSecond.Place(14'000, 1000).matched);
   const RetimeMap fromFirst = RetimeMap::Read("map.json", FromSide::First);
   EXPECT_EQ(fromFirst.Source().numerator, 25);
   EXPECT_FALSE(fromFirst.Place(0, 1000).matched);
-  EXPECT_EQ(fromFirst.Place(4000, 1000).frameShift, -75);
+  EXPECT_EQ(fromFirst.Place(4000, 1000).shift, -75);
 }
 
 TEST(RetimeMapRead, NamesTheMapAndWhatIsWrongWithIt) {
@@ -129,6 +129,57 @@ TEST(RetimeMapRead, NamesTheMapAndWhatIsWrongWithIt) {
     }
   }
   EXPECT_THROW(RetimeMap::Read("missing.json", FromSide::First), std::runtime_error);
+}
+
+// A map whose second clip is timed by timestamps moves by seconds: a scene
+// whose frames are each 80 ms on one side and 40 ms on the other still moves
+// its events by the difference of the scenes' starts, with no stretch.
+TEST(RetimeMapRead, MovesBySecondsWhenAClipIsTimedByTimestamps) {
+  testing::ScratchDirectory scratch;
+  testing::WriteWholeFile("map.json", R"({
+    "first_clip": {"fps_numerator": 25, "fps_denominator": 1},
+    "second_clip": {"fps_numerator": 50, "fps_denominator": 3, "seconds_from": "timestamps"},
+    "rows": [
+      {"first": null, "second": {"start": 0, "end": 25, "start_seconds": 0.0, "end_seconds": 1.0}},
+      {"first": {"start": 0, "end": 100, "start_seconds": 0.0, "end_seconds": 4.0},
+       "second": {"start": 25, "end": 75, "start_seconds": 1.0, "end_seconds": 5.0}},
+      {"first": {"start": 100, "end": 200, "start_seconds": 4.0, "end_seconds": 8.0}, "second": null},
+      {"first": {"start": 200, "end": 300, "start_seconds": 8.0, "end_seconds": 12.0},
+       "second": {"start": 75, "end": 155, "start_seconds": 5.0, "end_seconds": 9.000001}}
+    ]})");
+  const RetimeMap fromFirst = RetimeMap::Read("map.json", FromSide::First);
+  EXPECT_TRUE(fromFirst.BySeconds());
+  struct Case {
+    std::int64_t ticks;
+    std::int64_t ticksPerSecond;
+    bool matched;
+    std::int64_t moved;
+  };
+  // 7.99 s is no start of C rounded down to the centisecond, as C starts at 8 s exactly.
+  for (const Case& c : {Case{2000, 1000, true, 3000}, Case{3999, 1000, true, 4999}, Case{4000, 1000, false, 5000},
+                        Case{799, 100, false, 899}, Case{800, 100, true, 500}, Case{11'500, 1000, true, 8500},
+                        Case{-100, 1000, true, 900}}) {
+    const Placement placement = fromFirst.Place(c.ticks, c.ticksPerSecond);
+    EXPECT_EQ(placement.matched, c.matched) << c.ticks;
+    EXPECT_EQ(fromFirst.Move(c.ticks, c.ticksPerSecond, placement), c.moved) << c.ticks;
+  }
+  const RetimeMap fromSecond = RetimeMap::Read("map.json", FromSide::Second);
+  EXPECT_FALSE(fromSecond.Place(500, 1000).matched);
+  const Placement inC = fromSecond.Place(6000, 1000);
+  EXPECT_EQ(inC.shift, 3'000'000);
+  EXPECT_EQ(fromSecond.Move(6000, 1000, inC), 9000);
+
+  testing::WriteWholeFile("map.json", R"({
+    "first_clip": {"fps_numerator": 25, "fps_denominator": 1, "seconds_from": "timestamps"},
+    "second_clip": {"fps_numerator": 25, "fps_denominator": 1},
+    "rows": [{"first": {"start": 0, "end": 1}, "second": {"start": 0, "end": 1}}]})");
+  try {
+    RetimeMap::Read("map.json", FromSide::First);
+    ADD_FAILURE() << "no error for a map by seconds without seconds";
+  } catch (const std::runtime_error& error) {
+    EXPECT_EQ(std::string(error.what()).rfind("The map \"map.json\" is not a map of cutweave --map: ", 0), 0u)
+        << error.what();
+  }
 }
 
 TEST(CountsSummary, TellsTheEventsMovedByEachShiftAndTheDropped) {

@@ -27,6 +27,23 @@ ProgramRun RunCommand(const std::string& arguments) { return testing::RunProgram
 
 bool Has(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
 
+bool Ffmpeg(const std::string& arguments) {
+  return std::system(("ffmpeg -nostdin -v error -y " + arguments + " >ffmpeg.txt 2>&1").c_str()) == 0;
+}
+
+bool ReadsVideoFiles() {
+  return RunCommand("film.txt film.txt --first-clip none.mp4").err.find("reads no video files") == std::string::npos;
+}
+
+// The line of a map's CSV whose row has `part` (from the row's kind on), or an empty text.
+std::string MapLineWith(const std::string& map, const std::string& part) {
+  std::istringstream lines(map);
+  for (std::string line; std::getline(lines, line);) {
+    if (Has(line, part)) return line;
+  }
+  return {};
+}
+
 // The eight stamps a Y4M stream of 64x36 pattern frames carries for report row `row`.
 std::vector<std::string> RowStamps(const std::string& stream, int row) {
   const std::size_t frameBytes = 6 + 64 * 36 * 3 / 2;
@@ -154,12 +171,8 @@ TEST_F(AlignByTime, WarnsOfListsThatDoNotFitEachOther) {
 // Videos made from one 23.976 fps encode the way versions come about: 3:2
 // pulldown (telecine), 25 fps by repeated frames, every third frame dropped.
 TEST_F(AlignByTime, MatchesVideosMadeAtOtherRatesWithTheirOwnFrames) {
-  if (RunCommand("film.txt film.txt --first-clip none.mp4").err.find("reads no video files") != std::string::npos)
-    GTEST_SKIP() << "this build reads no video files";
-  const auto ffmpeg = [](const std::string& arguments) {
-    return std::system(("ffmpeg -nostdin -v error -y " + arguments + " >ffmpeg.txt 2>&1").c_str()) == 0;
-  };
-  if (!ffmpeg("-f lavfi -i testsrc2=size=160x96:rate=24000/1001 -frames:v 240 -pix_fmt yuv420p -c:v libx264 "
+  if (!ReadsVideoFiles()) GTEST_SKIP() << "this build reads no video files";
+  if (!Ffmpeg("-f lavfi -i testsrc2=size=160x96:rate=24000/1001 -frames:v 240 -pix_fmt yuv420p -c:v libx264 "
               "-g 24 film.mp4"))
     GTEST_SKIP() << "no ffmpeg program: " << ReadWholeFile("ffmpeg.txt");
   WriteWholeFile("film.txt", "240 0 90 210\n");
@@ -173,7 +186,7 @@ TEST_F(AlignByTime, MatchesVideosMadeAtOtherRatesWithTheirOwnFrames) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    ASSERT_TRUE(ffmpeg("-i film.mp4 " + c.filter + " -c:v libx264 -g 24 " + c.name + ".mp4"))
+    ASSERT_TRUE(Ffmpeg("-i film.mp4 " + c.filter + " -c:v libx264 -g 24 " + c.name + ".mp4"))
         << ReadWholeFile("ffmpeg.txt");
     WriteWholeFile(c.name + ".txt", c.list);
     const ProgramRun outcome =
@@ -195,6 +208,62 @@ TEST_F(AlignByTime, MatchesVideosMadeAtOtherRatesWithTheirOwnFrames) {
   EXPECT_TRUE(Has(misfit.err, "warning: The first scene list \"long.txt\" ends at frame 645, but \"film.mp4\" has "
                               "240 frames, so it may be another clip's list."))
       << misfit.err;
+}
+
+// A 23.976 fps encode with every third frame dropped: its stored frames 60
+// and 140 are frames 90 and 210 of the film (3.75375 s and 8.75875 s), its
+// last frame 238 (9.926583 s) lasts as long as the one before, to 9.968292 s.
+// Its mean rate (about 16 fps) would put frame 60 at 3.74 s and frame 140 at
+// 8.72 s. By frames or by time, the map's seconds are its timestamps', and
+// the warning of its variable rate says what it means for each.
+TEST_F(AlignByTime, GivesSecondsOfAVariableRateFileFromItsTimestamps) {
+  if (!ReadsVideoFiles()) GTEST_SKIP() << "this build reads no video files";
+  if (!Ffmpeg("-f lavfi -i testsrc2=size=160x96:rate=24000/1001 -frames:v 240 -pix_fmt yuv420p -c:v libx264 "
+              "-g 24 film.mp4"))
+    GTEST_SKIP() << "no ffmpeg program: " << ReadWholeFile("ffmpeg.txt");
+  ASSERT_TRUE(Ffmpeg("-i film.mp4 -vf select='not(eq(mod(n\\,3)\\,2))' -fps_mode vfr -c:v libx264 -g 24 dropped.mp4"))
+      << ReadWholeFile("ffmpeg.txt");
+  WriteWholeFile("film.txt", "240 0 90 210\n");
+  WriteWholeFile("dropped.txt", "160 0 60 140\n");
+  WriteWholeFile("rate.txt", "# timestamp format v1\nAssume 16\n");
+  const std::string ownTimes = "the file's timestamps";
+  struct Case {
+    std::string options;
+    std::string warning;     // after "variable frame rate; "
+    std::string secondClip;  // the map's line for the second clip, after its seconds
+    std::string middleScene;  // the second clip's middle scene in seconds, from its start to the shift
+  };
+  const Case cases[] = {
+      {"", "frame numbers count the stored frames in order, not time, and scenes weigh by their frame counts; "
+           "--align-by time weighs them by their durations from " + ownTimes + ".",
+       "seconds=9.968292 seconds_from=timestamps\n", "3.753750,8.758750,,"},
+      {"--align-by time", "frame numbers count the stored frames in order, and scenes weigh by their durations from " +
+                              ownTimes + ".",
+       "seconds=9.968292 seconds_from=timestamps\n", "3.753750,8.758750,0.000000,"},
+      {"--align-by time --second-timestamps rate.txt",
+       "frame numbers count the stored frames in order, and scenes weigh by their durations from the timestamp "
+       "file \"rate.txt\" given by --second-timestamps.",
+       "seconds=10.000000 seconds_from=timestamps timestamp_file=rate.txt\n", "3.750000,8.750000,"},
+      {"--align-by time --second-fps 16",
+       "frame numbers count the stored frames in order, but scenes weigh by their durations at the constant rate "
+       "16/1 given by --second-fps, not by " + ownTimes + ".",
+       "fps=16/1 frames=160 seconds=10.000000\n", "3.750000,8.750000,"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.options);
+    const ProgramRun outcome = RunCommand("film.txt dropped.txt --first-clip film.mp4 --second-clip dropped.mp4 --map "
+                                       "map.csv " + c.options);
+    ASSERT_EQ(outcome.status, 0) << outcome.err;
+    EXPECT_TRUE(Has(outcome.err, "\"dropped.mp4\": variable frame rate; " + c.warning + "\n")) << outcome.err;
+    EXPECT_FALSE(Has(outcome.err, "\"film.mp4\": variable")) << outcome.err;
+    const std::string map = ReadWholeFile("map.csv");
+    // The constant-rate file keeps the seconds of its rate, and says nothing more.
+    EXPECT_TRUE(Has(map, "# first name=film.mp4 scene_list=film.txt fps=24000/1001 frames=240 seconds=10.010000\n"))
+        << map;
+    EXPECT_TRUE(Has(map, "# second name=dropped.mp4 scene_list=dropped.txt ")) << map;
+    EXPECT_TRUE(Has(map, c.secondClip)) << map;
+    EXPECT_TRUE(Has(MapLineWith(map, ",60,140,139,"), c.middleScene)) << map;
+  }
 }
 
 // The real encodes of one film, constant rate and with every third frame

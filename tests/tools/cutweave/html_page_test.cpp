@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <memory>
 #include <regex>
 #include <string>
 #include <vector>
@@ -72,7 +74,7 @@ TEST(HtmlReportPage, SummarisesKindsAndCosts) {
 
 TEST(HtmlReportPage, NamesBothClipsWithRatesAndDurationsAndExplainsThePlotsColours) {
   HtmlPageContext context{"tv.txt", "disc.txt", 160, 90};
-  context.clips = {{"tv.ts", "tv.txt", 25, 1, 90000}, {"disc.mkv", "disc.txt", 24000, 1001, 86313}};
+  context.clips = {{"tv.ts", "tv.txt", 25, 1, 90000, {}, {}}, {"disc.mkv", "disc.txt", 24000, 1001, 86313, {}, {}}};
   const std::string page = HtmlReportPage(ThreeRows(), Thumbnails(3), context);
   EXPECT_NE(page.find("<tr><th>file</th><td class=\"file\">tv.ts</td><td class=\"file\">disc.mkv</td></tr>"),
             std::string::npos);
@@ -84,6 +86,26 @@ TEST(HtmlReportPage, NamesBothClipsWithRatesAndDurationsAndExplainsThePlotsColou
     EXPECT_EQ(Count(page, entry), 1u) << entry;
   // Timecodes follow each clip's own rate.
   EXPECT_NE(page.find("100...299<span class=\"time\">0:00:04.171–0:00:12.513</span>"), std::string::npos);
+}
+
+// A second clip timed by timestamps, its frames lasting 20 ms up to frame
+// 100 and 40 ms after: its timecodes and duration follow them, not its rate.
+TEST(HtmlReportPage, TimesAClipByItsTimestampsAndSaysSo) {
+  std::vector<std::int64_t> ticks;
+  for (std::int64_t frame = 0; frame <= 300; ++frame) ticks.push_back(frame <= 100 ? 20 * frame : 40 * frame - 2000);
+  const auto timestamps = std::make_shared<const FrameTiming>(FrameTiming::Timestamps(ticks, MakeSeconds(1, 1000)));
+  HtmlPageContext context{"tv.txt", "vfr.txt", 160, 90};
+  for (const std::string file : {"", "vfr <times>.txt"}) {
+    context.clips = {{"tv.ts", "tv.txt", 25, 1, 300, {}, {}}, {"vfr.mkv", "vfr.txt", 30, 1, 300, timestamps, file}};
+    const std::string page = HtmlReportPage(ThreeRows(), Thumbnails(3), context);
+    EXPECT_NE(page.find("<tr><th>frame rate</th><td>25.000 fps (25/1)</td><td>30.000 fps (30/1), times from " +
+                        (file.empty() ? std::string("its frame timestamps") : "the timestamp file vfr &lt;times&gt;.txt") +
+                        "</td></tr>"),
+              std::string::npos)
+        << page;
+    EXPECT_NE(page.find("<td>0:00:10.000 (300 frames)</td></tr>"), std::string::npos) << page;
+    EXPECT_NE(page.find("100...299<span class=\"time\">0:00:02.000–0:00:10.000</span>"), std::string::npos) << page;
+  }
 }
 
 TEST(HtmlReportPage, MarksRowsExpensiveForTheirLength) {

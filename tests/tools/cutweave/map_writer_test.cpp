@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <memory>
 #include <sstream>
 #include <stdexcept>
 #include <tuple>
@@ -33,8 +34,8 @@ Alignment SampleSummary() {
 
 // A film at 24000/1001 against a broadcast at 25 fps.
 MapClips SampleClips() {
-  return {{"disc.mkv", "disc.txt", 24000, 1001, 300},
-          {"tv, late.ts", "tv.txt", 25, 1, 1262}};
+  return {{"disc.mkv", "disc.txt", 24000, 1001, 300, {}, {}},
+          {"tv, late.ts", "tv.txt", 25, 1, 1262, {}, {}}};
 }
 
 TEST(WriteMapCsv, WritesTheTotalsTheColumnNamesAndOneLinePerRow) {
@@ -144,8 +145,56 @@ TEST(WriteMapJson, NamesBothClipsWithTheirRatesAndSummarisesTheOffsets) {
                                 {{"first_row", 3}, {"last_row", 3}, {"shift", 960}, {"shift_seconds", 38.177917}}}));
 }
 
+// A variable-rate second clip: frames of 40 ms and 80 ms by turns, so that
+// frame n starts at 60 n ms for even n and 60 n - 20 ms for odd n; by its mean
+// rate (it says 50/3 fps) every odd frame would be 20 ms late.
+TEST(WriteMapCsv, TakesSecondsFromTimestampsWhereTheClipHasThemAndSaysSo) {
+  std::vector<std::int64_t> ticks;
+  for (std::int64_t n = 0; n <= 10; ++n) ticks.push_back(n % 2 == 0 ? 60 * n : 60 * n - 20);
+  const auto timestamps = std::make_shared<const FrameTiming>(FrameTiming::Timestamps(ticks, MakeSeconds(1, 1000)));
+  Alignment summary;
+  summary.rows = {{RowKind::Match, {true, true, {0, 5}, {0, 3}}, 4, 2, {}, {}},
+                  {RowKind::Match, {true, true, {5, 12}, {3, 12}}, 4, -2, {}, {}}};
+  summary.totalCost = 8;
+  struct Case {
+    std::string timestampFile;
+    std::string secondLine;
+  };
+  for (const Case& c : {Case{"", "# second name=vfr.mkv scene_list=vfr.txt fps=50/3 frames=12 seconds=0.740000 "
+                                 "seconds_from=timestamps\n"},
+                        Case{"vfr times.txt", "# second name=vfr.mkv scene_list=vfr.txt fps=50/3 frames=12 "
+                                              "seconds=0.740000 seconds_from=timestamps timestamp_file=vfr times.txt\n"}}) {
+    const MapClips clips{{"cfr.mkv", "cfr.txt", 25, 1, 12, {}, {}},
+                         {"vfr.mkv", "vfr.txt", 50, 3, 12, timestamps, c.timestampFile}};
+    std::ostringstream out;
+    WriteMapCsv(summary, clips, out);
+    // Frame 3 starts at 160 ms; frame 11, the end of the last timestamped
+    // frame, at 680 ms (the last frame lasts as long as the one before), and
+    // frame 12, past what the timestamps cover, a mean frame (60 ms) later.
+    EXPECT_NE(out.str().find("# first name=cfr.mkv scene_list=cfr.txt fps=25/1 frames=12 seconds=0.480000\n" +
+                             c.secondLine),
+              std::string::npos)
+        << out.str();
+    EXPECT_NE(out.str().find("\n0,match,0,5,4,0,3,2,0,4,2,0.000000,0.200000,0.000000,0.160000,0.000000,,\n"
+                             "1,match,5,12,11,3,12,11,-2,4,-2,0.200000,0.480000,0.160000,0.740000,-0.040000,,\n"),
+              std::string::npos)
+        << out.str();
+    const nlohmann::json json = [&] {
+      std::ostringstream text;
+      WriteMapJson(summary, clips, text);
+      return nlohmann::json::parse(text.str());
+    }();
+    EXPECT_EQ(json["second_clip"]["seconds_from"], "timestamps");
+    EXPECT_EQ(json["second_clip"].contains("timestamp_file"), !c.timestampFile.empty());
+    EXPECT_FALSE(json["first_clip"].contains("seconds_from"));
+    EXPECT_EQ(json["rows"][1]["second"]["start_seconds"], 0.16);
+    EXPECT_EQ(json["rows"][1]["shift_seconds"], -0.04);
+    EXPECT_EQ(json["offsets"][1]["shift_seconds"], -0.04);
+  }
+}
+
 TEST(ShiftRuns, JoinsConsecutiveTwoSidedRowsOfOneShiftAndBreaksAtOneSidedRows) {
-  const MapClips clips{{"a", "a.txt", 25, 1, 0}, {"b", "b.txt", 25, 1, 0}};
+  const MapClips clips{{"a", "a.txt", 25, 1, 0, {}, {}}, {"b", "b.txt", 25, 1, 0, {}, {}}};
   const auto match = [](Scene first, Scene second) {
     return AlignmentRow{RowKind::Match, {true, true, first, second}, 0, 0, {}, {}};
   };
