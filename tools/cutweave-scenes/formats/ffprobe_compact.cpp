@@ -3,6 +3,7 @@
 #include "tools/cutweave-scenes/formats/ffprobe_frames.h"
 #include "tools/cutweave-scenes/formats/line_parsing.h"
 
+#include <algorithm>
 #include <vector>
 
 namespace cutweave::scenes {

@@ -61,10 +61,6 @@ std::optional<FfprobeSectionTag> FfprobeSectionTagOf(std::string_view line) {
   return FfprobeSectionTag{name, closing};
 }
 
-const std::string_view kFfprobeValuesExpected =
-    "the values of -show_entries frame=media_type,key_frame,pict_type (output without keys is read only "
-    "with these entries; for others keep the keys: -of compact, -of csv=nk=0 or -of json)";
-
 void SetFfprobeEntry(const TextFile& file, std::size_t index, std::string_view key, std::string_view value,
                      FfprobeFrame& frame) {
   if (key == "media_type") {

@@ -52,7 +52,9 @@ enum class FrameValue {
 FrameValue TakeFfprobeValue(std::string_view value, FfprobeFrame& frame);
 
 // What a line without keys was expected to hold, for messages.
-extern const std::string_view kFfprobeValuesExpected;
+inline constexpr std::string_view kFfprobeValuesExpected =
+    "the values of -show_entries frame=media_type,key_frame,pict_type (output without keys is read only "
+    "with these entries; for others keep the keys: -of compact, -of csv=nk=0 or -of json)";
 
 // Turns the frame sections of an output, in output order, into the cuts of
 // one video stream. ffprobe prints a video stream's frames as the decoder
