@@ -123,9 +123,11 @@ RetimeMap RetimeMap::Read(const std::filesystem::path& file, FromSide from) {
     const FrameRate first = RateOf(map, "first_clip", file);
     const FrameRate second = RateOf(map, "second_clip", file);
     if (!map.contains("rows") || !map["rows"].is_array()) Fail(file, "has no rows.");
-    // A clip timed by timestamps has frames of no fixed length, so frames
-    // cannot carry a time across; its scenes' seconds can.
-    const bool bySeconds = TimedByTimestamps(map, "first_clip") || TimedByTimestamps(map, "second_clip");
+    // Scenes aligned by duration last as long in both versions, and a clip
+    // timed by timestamps has frames of no fixed length: in either case
+    // frames cannot carry a time across, the scenes' seconds can.
+    const bool bySeconds = (map.contains("align_by") && map["align_by"] == "time") ||
+                           TimedByTimestamps(map, "first_clip") || TimedByTimestamps(map, "second_clip");
     std::vector<RetimeRow> rows;
     for (const nlohmann::json& row : map["rows"]) {
       const nlohmann::json& source = row.at(sourceKey);

@@ -36,7 +36,8 @@ struct Placement {
 class RetimeMap {
  public:
   // Reads a map written by `cutweave --map FILE.json`: by seconds when the
-  // map says a clip's seconds come from timestamps, by frames otherwise.
+  // map says its rows were aligned by duration or a clip's seconds come from
+  // timestamps, by frames otherwise.
   // Throws std::runtime_error naming the file when it cannot be read, is not
   // JSON or lacks the clips' rates or, by seconds, the rows' seconds.
   static RetimeMap Read(const std::filesystem::path& file, FromSide from);
@@ -46,8 +47,9 @@ class RetimeMap {
   // shift in frames, each side's frames turned into time by its own rate.
   RetimeMap(std::vector<RetimeRow> rows, FrameRate source, FrameRate target);
 
-  // A map by seconds, for clips timed by timestamps (a variable rate's frames
-  // are no fixed length of time): `rows` in source order, in microseconds. An
+  // A map by seconds, for scenes aligned by duration or clips timed by
+  // timestamps (a variable rate's frames are no fixed length of time):
+  // `rows` in source order, in microseconds. An
   // event moves by its scene's start time in the other version less its
   // start time here.
   static RetimeMap InMicroseconds(std::vector<RetimeRow> rows);

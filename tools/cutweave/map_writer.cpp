@@ -101,9 +101,10 @@ bool EndsInJson(const std::filesystem::path& file) {
 }  // namespace
 
 void WriteMapCsv(const Alignment& summary, const MapClips& clips, std::ostream& out,
-                 std::span<const RowPictureCheck> checks) {
+                 std::span<const RowPictureCheck> checks, MapAlignedBy alignedBy) {
   out << "# total_cost=" << summary.totalCost << " skipcost=" << summary.costs.skipcost
       << " mergecost=" << summary.costs.mergecost << '\n';
+  if (alignedBy == MapAlignedBy::Time) out << "# align_by=time\n";
   WriteCsvClip("first", clips.first, out);
   WriteCsvClip("second", clips.second, out);
   for (const ShiftRun& run : ShiftRuns(summary.rows, clips)) {
@@ -136,7 +137,7 @@ void WriteMapCsv(const Alignment& summary, const MapClips& clips, std::ostream& 
 }
 
 void WriteMapJson(const Alignment& summary, const MapClips& clips, std::ostream& out,
-                  std::span<const RowPictureCheck> checks) {
+                  std::span<const RowPictureCheck> checks, MapAlignedBy alignedBy) {
   nlohmann::json rows = nlohmann::json::array();
   std::size_t index = 0;
   for (const AlignmentRow& row : summary.rows) {
@@ -165,7 +166,7 @@ void WriteMapJson(const Alignment& summary, const MapClips& clips, std::ostream&
                        {"shift", run.shift},
                        {"shift_seconds", RoundedSeconds(run.shiftSeconds)}});
   }
-  const nlohmann::json map = {
+  nlohmann::json map = {
       {"total_cost", summary.totalCost},
       {"skipcost", summary.costs.skipcost},
       {"mergecost", summary.costs.mergecost},
@@ -174,16 +175,17 @@ void WriteMapJson(const Alignment& summary, const MapClips& clips, std::ostream&
       {"offsets", std::move(offsets)},
       {"rows", std::move(rows)},
   };
+  if (alignedBy == MapAlignedBy::Time) map["align_by"] = "time";
   out << map.dump(1) << '\n';
 }
 
 void WriteMapFile(const Alignment& summary, const MapClips& clips, const std::filesystem::path& file,
-                  std::span<const RowPictureCheck> checks) {
+                  std::span<const RowPictureCheck> checks, MapAlignedBy alignedBy) {
   std::ostringstream text;
   if (EndsInJson(file)) {
-    WriteMapJson(summary, clips, text, checks);
+    WriteMapJson(summary, clips, text, checks, alignedBy);
   } else {
-    WriteMapCsv(summary, clips, text, checks);
+    WriteMapCsv(summary, clips, text, checks, alignedBy);
   }
   // A stream that failed (out of memory) holds a cut text, which must not be written.
   if (!text) throw std::bad_alloc();

@@ -11,7 +11,13 @@
 
 namespace cutweave {
 
-// One line "# total_cost=T skipcost=S mergecost=M", a line "# first ..." and
+// What the rows' lengths were: frame counts, or durations (--align-by time).
+// By durations the map says so, since times then carry across in seconds,
+// not frames, for the tools that move subtitles and edits by it.
+enum class MapAlignedBy { Frames, Time };
+
+// One line "# total_cost=T skipcost=S mergecost=M", by durations a line
+// "# align_by=time", a line "# first ..." and
 // "# second ..." naming each clip with its rate and frame count (and, when
 // its seconds come from timestamps, "seconds_from=timestamps" and the
 // timestamp file, if one was given), a line
@@ -22,9 +28,10 @@ namespace cutweave {
 // Fields of an absent side, the shifts and d of a one-sided row and the
 // picture fields of an unchecked row are empty.
 void WriteMapCsv(const Alignment& summary, const MapClips& clips, std::ostream& out,
-                 std::span<const RowPictureCheck> checks = {});
+                 std::span<const RowPictureCheck> checks = {}, MapAlignedBy alignedBy = MapAlignedBy::Frames);
 
-// An object with total_cost, skipcost, mergecost, first_clip and second_clip
+// An object with total_cost, skipcost, mergecost, by durations align_by
+// "time", first_clip and second_clip
 // (name, scene_list, fps_numerator, fps_denominator, fps, frames, seconds;
 // seconds_from "timestamps" and timestamp_file where the seconds come from them),
 // offsets (first_row, last_row, shift, shift_seconds) and rows: one object per
@@ -33,13 +40,13 @@ void WriteMapCsv(const Alignment& summary, const MapClips& clips, std::ostream& 
 // one-sided row), picture_distance and picture_mark (null when unchecked or
 // unmarked).
 void WriteMapJson(const Alignment& summary, const MapClips& clips, std::ostream& out,
-                  std::span<const RowPictureCheck> checks = {});
+                  std::span<const RowPictureCheck> checks = {}, MapAlignedBy alignedBy = MapAlignedBy::Frames);
 
 // Writes JSON when `file` ends in ".json" (in any case), CSV otherwise, whole
 // or not at all ("-" is standard output); the checks of the pictures, when
 // given, are one per row. Throws OutputFileError naming the file when it
 // cannot be written.
 void WriteMapFile(const Alignment& summary, const MapClips& clips, const std::filesystem::path& file,
-                  std::span<const RowPictureCheck> checks = {});
+                  std::span<const RowPictureCheck> checks = {}, MapAlignedBy alignedBy = MapAlignedBy::Frames);
 
 }  // namespace cutweave

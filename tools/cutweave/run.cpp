@@ -256,7 +256,9 @@ void WriteOutputs(ScriptEnvironment& env, const CutweaveOptions& options, const 
   const MapClips clips{
       MapClipOf(options.firstClip, options.firstScenes, first, options.firstTiming, timestamps.first),
       MapClipOf(options.secondClip, options.secondScenes, second, options.secondTiming, timestamps.second)};
-  if (!options.mapPath.empty()) WriteMapFile(summary, clips, options.mapPath, checks);
+  if (!options.mapPath.empty())
+    WriteMapFile(summary, clips, options.mapPath, checks,
+                 options.alignByTime ? MapAlignedBy::Time : MapAlignedBy::Frames);
   if (html) {
     html->WritePage(summary,
                     {.firstName = options.firstScenes,

@@ -1,4 +1,4 @@
-// Subtitles moved onto and from a variable-rate clip land by the seconds of its timestamps, not by its mean rate.
+// Subtitles moved by seconds: onto and from a variable-rate clip by its timestamps, not its mean rate, and between versions aligned by duration.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -84,6 +84,30 @@ TEST_F(RetimeOntoVariableRate, LandsEachEventByItsScenesStartInSeconds) {
     EXPECT_EQ(ReadWholeFile("out.srt"), c.expected);
     EXPECT_EQ(err, c.summary);
   }
+}
+
+// A 29.97 fps broadcast made from a 23.976 fps film by 3:2 pulldown, aligned
+// by duration: its scenes of 125 frames last as long as the film's of 100,
+// so an event half a second into a scene is half a second into it on the
+// other side too, not 30 film frames (1.25 s) in as its frames would say.
+TEST(RetimeAlignedByDuration, MovesEachEventByItsScenesStartInSeconds) {
+  testing::ScratchDirectory scratch;
+  WriteWholeFile("film.txt", "400 0 100 220 300\n");
+  WriteWholeFile("tv.txt", "350 0 125 225\n");
+  std::string err;
+  ASSERT_EQ(RunTool("cutweave", "film.txt tv.txt --quiet --align-by time --first-fps 24000/1001 --second-fps "
+                                "30000/1001 --map map.json",
+                    &err),
+            0)
+      << err;
+  // Film frame 220 starts at 9.175833 s and broadcast frame 125 at 4.170833 s:
+  // the third scene moves by -5.005 s; the first by nothing.
+  WriteWholeFile("tv.srt", Cue(1, "01,500", "02,500", "In the first scene") + Cue(2, "05,000", "06,000", "In the third"));
+  ASSERT_EQ(RunTool("cutweave-retime", "--map map.json tv.srt film.srt", &err), 0) << err;
+  EXPECT_EQ(ReadWholeFile("film.srt"),
+            Cue(1, "01,500", "02,500", "In the first scene") + Cue(2, "10,005", "11,005", "In the third"));
+  EXPECT_EQ(err, "cutweave-retime: moved 2 events onto the first version's timing (1 by +0.000 s, 1 by +5.005 s); "
+                 "dropped 0 in scenes the first version lacks.\n");
 }
 
 // The real pair of a constant 23.976 fps encode and the same footage with

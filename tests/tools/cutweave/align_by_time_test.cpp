@@ -112,7 +112,7 @@ TEST_F(AlignByTime, TheMapGivesTheRowsInOwnFramesWithCostsInFramesOfTheFirstClip
   ASSERT_EQ(RunCommand("film.txt tv.txt --quiet --align-by time --first-fps 24000/1001 --second-fps 30000/1001 "
                 "--map map.csv").status, 0);
   const std::string map = ReadWholeFile("map.csv");
-  EXPECT_TRUE(map.starts_with("# total_cost=20 skipcost=20 mergecost=25\n")) << map;
+  EXPECT_TRUE(map.starts_with("# total_cost=20 skipcost=20 mergecost=25\n# align_by=time\n")) << map;
   // Seconds follow the rates given.
   EXPECT_TRUE(Has(map, "fps=24000/1001")) << map;
   EXPECT_TRUE(Has(map, "fps=30000/1001")) << map;

@@ -193,6 +193,17 @@ TEST(WriteMapCsv, TakesSecondsFromTimestampsWhereTheClipHasThemAndSaysSo) {
   }
 }
 
+TEST(WriteMapCsv, SaysWhenTheRowsWereAlignedByDuration) {
+  std::ostringstream csv, json, byFrames;
+  WriteMapCsv(SampleSummary(), SampleClips(), csv, {}, MapAlignedBy::Time);
+  EXPECT_EQ(csv.str().rfind("# total_cost=169 skipcost=20 mergecost=25\n# align_by=time\n# first name=", 0), 0u)
+      << csv.str();
+  WriteMapJson(SampleSummary(), SampleClips(), json, {}, MapAlignedBy::Time);
+  EXPECT_EQ(nlohmann::json::parse(json.str())["align_by"], "time");
+  WriteMapJson(SampleSummary(), SampleClips(), byFrames);
+  EXPECT_FALSE(nlohmann::json::parse(byFrames.str()).contains("align_by"));
+}
+
 TEST(ShiftRuns, JoinsConsecutiveTwoSidedRowsOfOneShiftAndBreaksAtOneSidedRows) {
   const MapClips clips{{"a", "a.txt", 25, 1, 0, {}, {}}, {"b", "b.txt", 25, 1, 0, {}, {}}};
   const auto match = [](Scene first, Scene second) {
