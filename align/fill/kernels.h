@@ -47,8 +47,9 @@ using KernelFunction = Cost (*)(const KernelTable& table) noexcept;
 // The plain fill that every kernel must match byte for byte: each cell
 // through the exact rule, one after another.
 Cost FillReference(const KernelTable& table) noexcept;
-// For any x86-64: eight columns at a time in 16-bit keys in SSE2 where the
-// table allows them, otherwise one cell at a time, each candidate a 64-bit key.
+// For any x86-64: eight or four columns at a time in 16-bit or 32-bit keys
+// in SSE2 where the costs allow them, otherwise one cell at a time, each
+// candidate a 64-bit key.
 Cost FillScalar(const KernelTable& table) noexcept;
 // Eight and sixteen columns at a time in 32-bit lanes, or sixteen and
 // thirty-two in 16-bit keys where the table allows them.

@@ -1,6 +1,7 @@
-// The scalar kernel: 16-bit keys in SSE2 lanes where the bounds allow them, else one cell at a time in 64-bit keys.
+// The scalar kernel: keys in SSE2 lanes of 16 or 32 bits where they are exact, else one cell at a time in 64 bits.
 #include "align/fill/kernels.h"
 #include "align/fill/row_driver.h"
+#include "align/fill/sse2_key32_row.h"
 #include "align/fill/sse2_key_row.h"
 
 namespace cutweave {
@@ -122,6 +123,10 @@ Cost FillScalar(const KernelTable& table) noexcept {
     return FillRows(table, [cap](const KernelTable& rowTable, std::int32_t r) {
       FillRowInSse2Keys<true>(rowTable, r, cap);
     });
+  }
+  if (const std::int32_t cap = Sse2Key32Cap(table.skipcost, table.mergecost); cap != 0) {
+    return FillRows(table,
+                    [cap](const KernelTable& rowTable, std::int32_t r) { FillRowInSse2Keys32(rowTable, r, cap); });
   }
 #endif
   if (SquaresNeedCap(table)) {

@@ -175,11 +175,12 @@ inline std::int32_t LastCostOfKeys(const std::int16_t* keys, std::int32_t cost1,
 }
 
 // Cells (2.., r) of a row r >= 2, where every candidate is valid, eight at
-// a time, in 16-bit keys clamping differences to `cap`. The four candidates that read earlier rows are
-// independent across columns; the skip of a first-list scene, K(c) =
-// min(R(c), 8 C(c - 1) + 8 skipcost + 2), is a prefix minimum of
-// R(j) - 8 j skipcost carried from block to block, whose cost bits give
-// C(c - 1), and one more minimum then settles the cell's key.
+// a time, in 16-bit keys clamping differences to `cap`. The four
+// candidates that read earlier rows are independent across columns; the
+// skip of a first-list scene, K(c) = min(R(c), 8 C(c - 1) + 8 skipcost +
+// 2), is a prefix minimum of R(j) - 8 j skipcost carried from block to
+// block, whose cost bits give C(c - 1), and one more minimum then settles
+// the cell's key.
 template <bool WideLengths>
 void FillRowInSse2Keys(const KernelTable& table, std::int32_t r, std::int16_t cap) noexcept {
   if (r == 2) {

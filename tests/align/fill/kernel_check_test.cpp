@@ -13,6 +13,7 @@
 #include "align/fill/fast_fill.h"
 #include "align/fill/kernels.h"
 #include "align/fill/run_kernel.h"
+#include "align/fill/sse2_key32_row.h"
 #include "align/fill/sse2_key_row.h"
 #include "tests/align/fill/random_lists.h"
 #include "tests/align/fill/same_codes.h"
@@ -171,6 +172,33 @@ TEST_P(KernelCheckTest, LongScenesInKeysOfWideLengths) {
       const auto cost = static_cast<std::int32_t>(skipcost);
       ASSERT_FALSE(NarrowLaneDifferenceCap(first, second, cost, mergecost).has_value());
       ASSERT_NE(Sse2KeyCap(cost, mergecost), 0);
+      ExpectSameAsReference(first, second, cost, mergecost,
+                            "skipcost " + std::to_string(skipcost) + ", mergecost " + std::to_string(mergecost));
+    }
+  }
+}
+
+// Costs beyond the scalar kernel's 16-bit keys: from just past them to the
+// largest its 32-bit keys take, and just past those, where it fills in
+// 64 bits. Short scenes, so that every kind of move wins somewhere, and
+// few of them where the costs are extreme, so that the 32-bit cost rows
+// hold them.
+TEST_P(KernelCheckTest, CostsOfKeysIn32Bits) {
+  std::mt19937 random(17);
+  for (const std::int32_t mergecost : {25, -1000, 1'000'000}) {
+    const std::int64_t accepted16 = LargestAcceptedSkipcost(
+        1 << 15, [mergecost](std::int32_t skipcost) { return Sse2KeyCap(skipcost, mergecost) != 0; });
+    const std::int64_t accepted32 = LargestAcceptedSkipcost(
+        std::int64_t{1} << 30, [mergecost](std::int32_t skipcost) { return Sse2Key32Cap(skipcost, mergecost) != 0; });
+    for (const std::int64_t skipcost :
+         {accepted16 + 1, 5 * accepted16 + 100, accepted32, -accepted32 / 3, accepted32 + 1}) {
+      const auto cost = static_cast<std::int32_t>(skipcost);
+      const bool extreme = skipcost > 10'000 || skipcost < -10'000;
+      const auto first = UniformList(random, extreme ? 12 : 50, 0, 400);
+      const auto second = UniformList(random, extreme ? 11 : 47, 0, 400);
+      ASSERT_EQ(Sse2KeyCap(cost, mergecost), 0);
+      ASSERT_EQ(Sse2Key32Cap(cost, mergecost) != 0, skipcost != accepted32 + 1);
+      ASSERT_TRUE(LaneDifferenceCap(first, second, cost, mergecost).has_value());
       ExpectSameAsReference(first, second, cost, mergecost,
                             "skipcost " + std::to_string(skipcost) + ", mergecost " + std::to_string(mergecost));
     }
