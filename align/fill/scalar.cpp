@@ -114,12 +114,14 @@ bool SquaresNeedCap(const KernelTable& table) noexcept {
 
 Cost FillScalar(const KernelTable& table) noexcept {
 #if defined(__SSE2__)
-  if (table.narrowCap != 0) {
-    return FillRows(table, [](const KernelTable& rowTable, std::int32_t r) {
-      FillRowInSse2Keys<false>(rowTable, r, rowTable.narrowCap);
-    });
-  }
   if (const std::int16_t cap = Sse2KeyCap(table.skipcost, table.mergecost); cap != 0) {
+    // The lengths in 16 bits where the table has them, which saves the
+    // saturation.
+    if (table.narrowCap != 0) {
+      return FillRows(table, [cap](const KernelTable& rowTable, std::int32_t r) {
+        FillRowInSse2Keys<false>(rowTable, r, cap);
+      });
+    }
     return FillRows(table, [cap](const KernelTable& rowTable, std::int32_t r) {
       FillRowInSse2Keys<true>(rowTable, r, cap);
     });

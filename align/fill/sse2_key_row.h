@@ -11,7 +11,6 @@
 #include <cstdint>
 #include <cstring>
 
-#include "align/fill/bounds.h"
 #include "align/fill/kernels.h"
 #include "align/fill/row_driver.h"
 #include "align/move.h"
@@ -25,8 +24,8 @@ namespace {
 // one minimum settles cost and tie, but kept in rows of their own modulo
 // 2^16: each block of eight columns compares its values relative to the
 // key of the cell left of its first column in the row above, which
-// NarrowLaneDifferenceCap proves within 16 bits of every value the block
-// holds, so the wrapped difference is exact. No block needs a base of its
+// Sse2KeyCap proves within 16 bits of every value the block holds, so the
+// wrapped difference is exact. No block needs a base of its
 // own, the rows are read at any column, and only the last cost is taken
 // back to 32 bits. Written for SSE2 alone: the lane kernels' portable form,
 // built for it, spends most of its time moving single lanes between
@@ -34,7 +33,6 @@ namespace {
 
 // Columns per block: one register of eight 16-bit lanes.
 constexpr std::int32_t Sse2KeyBlock = 8;
-static_assert(Sse2KeyBlock <= NarrowLaneBlock);
 
 using KeyLanes = __m128i;
 
@@ -44,8 +42,9 @@ inline std::int16_t* Sse2KeyRow(const KernelTable& table, std::int32_t r) noexce
 }
 
 // The tight clamp T for 16-bit keys in blocks of Sse2KeyBlock columns, or
-// 0 where some key could leave 16 bits: NarrowLaneDifferenceCap's bound
-// for blocks of this width. A block compares values within 9 skips or
+// 0 where some key could leave 16 bits: the bound NarrowLaneDifferenceCap
+// proves for the lane kernels' blocks (see bounds.cpp), for blocks of this
+// width. A block compares values within 9 skips or
 // merges of its reference cell (columns c - 2 to c + 7 of the rows above,
 // and of its own), inside the 2 W + 2 that bound allows. It needs nothing
 // of the lengths, since only differences clamped to T enter a key; those
