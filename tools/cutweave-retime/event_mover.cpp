@@ -36,13 +36,15 @@ std::string Seconds(std::int64_t microseconds) {
   return text;
 }
 
-std::string Events(int count) { return std::to_string(count) + (count == 1 ? " event" : " events"); }
+std::string Counted(int count, std::string_view noun) {
+  return std::to_string(count) + " " + std::string(noun) + (count == 1 ? "" : "s");
+}
 
 }  // namespace
 
-std::string CountsSummary(const RetimeCounts& counts, FromSide from) {
+std::string CountsSummary(const RetimeCounts& counts, FromSide from, std::string_view noun) {
   const char* target = from == FromSide::First ? "second" : "first";
-  std::string text = "moved " + Events(counts.moved + counts.keptUnmatched) + " onto the " + target +
+  std::string text = "moved " + Counted(counts.moved + counts.keptUnmatched, noun) + " onto the " + target +
                      " version's timing";
   if (!counts.shifts.empty()) {
     text += " (";
@@ -61,7 +63,7 @@ std::string CountsSummary(const RetimeCounts& counts, FromSide from) {
     text += ")";
   }
   if (counts.keptUnmatched > 0)
-    text += "; kept " + Events(counts.keptUnmatched) + " in scenes the " + target + " version lacks";
+    text += "; kept " + Counted(counts.keptUnmatched, noun) + " in scenes the " + target + " version lacks";
   text += "; dropped " + std::to_string(counts.dropped) + " in scenes the " + target + " version lacks";
   return text;
 }

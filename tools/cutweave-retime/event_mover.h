@@ -5,6 +5,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "tools/cutweave-retime/retime_map.h"
 
@@ -33,6 +34,10 @@ class EventMover {
   // that spans a cut stays whole.
   std::optional<EventTimes> Move(const EventTimes& times, std::int64_t ticksPerSecond);
 
+  // Counts `count` events as dropped without placing them: chapters nested
+  // in a dropped chapter go with it.
+  void CountDropped(int count) { counts_.dropped += count; }
+
   const RetimeCounts& Counts() const { return counts_; }
 
  private:
@@ -43,7 +48,7 @@ class EventMover {
 
 // One line for standard error, for example "moved 57 events onto the first
 // version's timing (52 by +3.003 s, 5 by +0.083 s); dropped 1 in a scene the
-// first version lacks".
-std::string CountsSummary(const RetimeCounts& counts, FromSide from);
+// first version lacks"; `noun` names what was moved ("event", "chapter").
+std::string CountsSummary(const RetimeCounts& counts, FromSide from, std::string_view noun = "event");
 
 }  // namespace cutweave::retime

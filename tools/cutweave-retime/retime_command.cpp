@@ -12,6 +12,8 @@
 
 #include "align/quoting.h"
 #include "tools/cutweave-retime/event_mover.h"
+#include "tools/cutweave-retime/matroska_chapters.h"
+#include "tools/cutweave-retime/ogm_chapters.h"
 #include "tools/cutweave-retime/subtitle_remux.h"
 #include "tools/cutweave-retime/webvtt_retime.h"
 #include "output/output_file.h"
@@ -30,7 +32,7 @@ std::string Sentence(std::string text) {
   return text;
 }
 
-enum class SubtitleFormat { SubRip, SubStation, WebVtt };
+enum class FileFormat { SubRip, SubStation, WebVtt, MatroskaChapters, OgmChapters };
 
 std::string LowerExtension(const std::string& path) {
   std::string extension = std::filesystem::path(path).extension().string();
@@ -39,12 +41,30 @@ std::string LowerExtension(const std::string& path) {
   return extension;
 }
 
-std::optional<SubtitleFormat> FormatOf(const std::string& path) {
+std::optional<FileFormat> FormatByExtension(const std::string& path) {
   const std::string extension = LowerExtension(path);
-  if (extension == ".srt") return SubtitleFormat::SubRip;
-  if (extension == ".ass" || extension == ".ssa") return SubtitleFormat::SubStation;
-  if (extension == ".vtt") return SubtitleFormat::WebVtt;
+  if (extension == ".srt") return FileFormat::SubRip;
+  if (extension == ".ass" || extension == ".ssa") return FileFormat::SubStation;
+  if (extension == ".vtt") return FileFormat::WebVtt;
+  if (extension == ".xml") return FileFormat::MatroskaChapters;
   return std::nullopt;
+}
+
+// Chapter files often end in .txt: Matroska XML chapters by their root
+// element, OGM chapters by their first line.
+std::optional<FileFormat> FormatByContent(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::string head(4096, '\0');
+  in.read(head.data(), static_cast<std::streamsize>(head.size()));
+  head.resize(static_cast<std::size_t>(std::max<std::streamsize>(in.gcount(), 0)));
+  if (head.find("<Chapters") != std::string::npos) return FileFormat::MatroskaChapters;
+  if (LooksLikeOgmChapters(head)) return FileFormat::OgmChapters;
+  return std::nullopt;
+}
+
+std::optional<FileFormat> FormatOf(const std::string& path) {
+  if (auto format = FormatByExtension(path)) return format;
+  return FormatByContent(path);
 }
 
 std::string ReadWholeFile(const std::string& path) {
@@ -53,23 +73,32 @@ std::string ReadWholeFile(const std::string& path) {
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-std::string Retimed(const RetimeOptions& options, SubtitleFormat format, EventMover& mover) {
+bool IsChapters(FileFormat format) {
+  return format == FileFormat::MatroskaChapters || format == FileFormat::OgmChapters;
+}
+
+std::string Retimed(const RetimeOptions& options, FileFormat format, EventMover& mover) {
   switch (format) {
-    case SubtitleFormat::SubRip:
+    case FileFormat::SubRip:
       return RemuxSubtitles(options.input, "srt", mover);
-    case SubtitleFormat::SubStation:
+    case FileFormat::SubStation:
       return RemuxSubtitles(options.input, "ass", mover);
-    case SubtitleFormat::WebVtt:
+    case FileFormat::WebVtt:
       return RetimeWebVtt(ReadWholeFile(options.input), mover);
+    case FileFormat::MatroskaChapters:
+      return RetimeMatroskaChapters(ReadWholeFile(options.input), options.input, mover);
+    case FileFormat::OgmChapters:
+      return RetimeOgmChapters(ReadWholeFile(options.input), options.input, mover);
   }
-  throw std::logic_error("unknown subtitle format");
+  throw std::logic_error("unknown file format");
 }
 
 }  // namespace
 
 ParsedRetimeCommandLine ParseRetimeCommandLine(int argc, const char* const* argv, std::FILE* out, std::FILE* err) {
-  CLI::App app("Moves the events of a subtitle file (SubRip .srt, SubStation Alpha .ass or .ssa, WebVTT .vtt) from "
-               "one version's timing onto the other's, through the alignment map of cutweave --map FILE.json.",
+  CLI::App app("Moves the events of a subtitle file (SubRip .srt, SubStation Alpha .ass or .ssa, WebVTT .vtt) or "
+               "the chapters of a chapter file (Matroska XML, OGM CHAPTERnn= lines) from one version's timing onto "
+               "the other's, through the alignment map of cutweave --map FILE.json.",
                "cutweave-retime");
   RetimeOptions options;
   std::string from = "second";
@@ -81,10 +110,13 @@ ParsedRetimeCommandLine ParseRetimeCommandLine(int argc, const char* const* argv
       ->type_name("second|first")
       ->capture_default_str();
   app.add_flag("--keep-unmatched", options.keepUnmatched,
-               "Keep an event that starts in a scene the other version lacks, moved as the nearest scene both "
-               "versions have, rather than drop it");
+               "Keep an event or chapter that starts in a scene the other version lacks, moved as the nearest "
+               "scene both versions have, rather than drop it");
   app.add_flag("--quiet", options.quiet, "Print nothing on success");
-  app.add_option("IN", options.input, "The subtitle file; its format follows its extension")->required();
+  app.add_option("IN", options.input,
+                 "The subtitle or chapter file; its format follows its extension (.xml: Matroska chapters), or "
+                 "for chapters its content")
+      ->required();
   app.add_option("OUT", options.output, "The file to write, in the same format, or - for standard output")
       ->required();
   try {
@@ -95,8 +127,12 @@ ParsedRetimeCommandLine ParseRetimeCommandLine(int argc, const char* const* argv
     const auto inputFormat = FormatOf(options.input);
     if (!inputFormat)
       throw CLI::ValidationError("IN", Quoted(options.input) +
-                                           " does not end in .srt, .ass, .ssa or .vtt, so its format is unknown.");
-    if (options.output != "-" && FormatOf(options.output) != inputFormat)
+                                           " does not end in .srt, .ass, .ssa, .vtt or .xml, nor holds Matroska or "
+                                           "OGM chapters, so its format is unknown.");
+    // A format read from the content asks only that OUT's extension names no other one.
+    const auto outputFormat = FormatByExtension(options.output);
+    const bool fromContent = !FormatByExtension(options.input);
+    if (options.output != "-" && outputFormat != inputFormat && (!fromContent || outputFormat))
       throw CLI::ValidationError("OUT", Quoted(options.output) + " must be in the format of " + Quoted(options.input) +
                                             "; cutweave-retime moves times and does not convert.");
   } catch (const CLI::CallForHelp&) {
@@ -113,7 +149,8 @@ int RunRetime(const RetimeOptions& options) {
   try {
     const RetimeMap map = RetimeMap::Read(options.mapPath, options.from);
     EventMover mover(map, options.keepUnmatched);
-    const std::string text = Retimed(options, *FormatOf(options.input), mover);
+    const FileFormat format = *FormatOf(options.input);
+    const std::string text = Retimed(options, format, mover);
     if (options.output == "-") {
       OutputFile out = OutputFile::StandardOutput();
       out.Write(text);
@@ -122,7 +159,8 @@ int RunRetime(const RetimeOptions& options) {
       WriteWholeFile(options.output, text);
     }
     if (!options.quiet)
-      std::fprintf(stderr, "cutweave-retime: %s.\n", CountsSummary(mover.Counts(), options.from).c_str());
+      std::fprintf(stderr, "cutweave-retime: %s.\n",
+                   CountsSummary(mover.Counts(), options.from, IsChapters(format) ? "chapter" : "event").c_str());
     return 0;
   } catch (const std::exception& error) {
     std::fprintf(stderr, "cutweave-retime: %s\n", Sentence(error.what()).c_str());

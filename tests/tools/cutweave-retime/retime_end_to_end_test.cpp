@@ -233,6 +233,47 @@ TEST(RetimeOntoDisc, DropsTheIdentsEventsAndMovesTheRestBack) {
             "the second version lacks.\n");
 }
 
+// Chapter files by their extension or, for .txt, their content; OUT may be
+// any name that does not give another format.
+TEST(RetimeChapters, MovesMatroskaAndOgmChaptersKnownByExtensionOrContent) {
+  testing::ScratchDirectory scratch;
+  WriteWholeFile("disc.txt", "1300 0 240 540 610 1020\n");
+  WriteWholeFile("broadcast.txt", "1302 0 72 312 612 1022\n");
+  ASSERT_EQ(RunTool("cutweave", "broadcast.txt disc.txt --quiet --first-clip pattern:64x48:yv12:24000/1001 "
+                            "--second-clip pattern:64x48:yv12:24000/1001 --map map.json"),
+            0);
+  const auto xml = [](const std::string& first, const std::string& second) {
+    std::string text = "<?xml version=\"1.0\"?>\n<Chapters>\n  <EditionEntry>\n";
+    for (const std::string& start : {first, second}) {
+      if (!start.empty())
+        text += "    <ChapterAtom>\n      <ChapterTimeStart>" + start + "</ChapterTimeStart>\n    </ChapterAtom>\n";
+    }
+    return text + "  </EditionEntry>\n</Chapters>\n";
+  };
+  struct Case {
+    std::string in, out, content, expected;
+  };
+  const Case cases[] = {
+      {"disc.xml", "broadcast.xml", xml("00:00:02.000000000", "00:00:23.000000000"), xml("00:00:05.003000000", "")},
+      {"disc-chapters.txt", "broadcast-chapters.xml.txt", xml("00:00:02.000000000", "00:00:23.000000000"),
+       xml("00:00:05.003000000", "")},
+      {"ogm.txt", "ogm-broadcast", "CHAPTER01=00:00:02.000\nCHAPTER01NAME=One\nCHAPTER02=00:00:23.000\n",
+       "CHAPTER01=00:00:05.003\nCHAPTER01NAME=One\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.in);
+    WriteWholeFile(c.in, c.content);
+    std::string err;
+    ASSERT_EQ(RunTool("cutweave-retime", "--map map.json " + c.in + " " + c.out, &err), 0) << err;
+    EXPECT_EQ(ReadWholeFile(c.out), c.expected);
+    EXPECT_EQ(err, "cutweave-retime: moved 1 chapter onto the first version's timing (1 by +3.003 s); dropped 1 in "
+                   "scenes the first version lacks.\n");
+  }
+  std::string err;
+  EXPECT_EQ(RunTool("cutweave-retime", "--map map.json ogm.txt ogm.srt", &err), 2);
+  EXPECT_EQ(err.rfind("cutweave-retime: OUT: \"ogm.srt\" must be in the format of \"ogm.txt\"", 0), 0u) << err;
+}
+
 TEST(RetimeCommand, RefusesWhatItCannotDoWithAClearSentence) {
   testing::ScratchDirectory scratch;
   WriteWholeFile("a.srt", Srt({{1.0, 2.0, "x"}}));
