@@ -177,9 +177,11 @@ inline std::int32_t LastCostOfKeys(const std::int16_t* keys, std::int32_t cost1,
 // a time, in 16-bit keys clamping differences to `cap`. The four
 // candidates that read earlier rows are independent across columns; the
 // skip of a first-list scene, K(c) = min(R(c), 8 C(c - 1) + 8 skipcost +
-// 2), is a prefix minimum of R(j) - 8 j skipcost carried from block to
-// block, whose cost bits give C(c - 1), and one more minimum then settles
-// the cell's key.
+// 2), takes the cost bits of C(c - 1) from a prefix minimum of R(j) -
+// 8 j skipcost over the columns before c, carried from block to block, and
+// one more minimum then settles the cell's key. The prefix is scanned one
+// column late, lane i over columns up to c + i - 1, so that the carry from
+// the block before enters it as late as possible, by one minimum.
 template <bool WideLengths>
 void FillRowInSse2Keys(const KernelTable& table, std::int32_t r, std::int16_t cap) noexcept {
   if (r == 2) {
@@ -190,14 +192,17 @@ void FillRowInSse2Keys(const KernelTable& table, std::int32_t r, std::int16_t ca
   const std::int32_t skipKey = 8 * table.skipcost;
   const KeyLanes skipKeys = KeysOf(skipKey);
   const KeyLanes laneSkip = _mm_mullo_epi16(_mm_setr_epi16(0, 1, 2, 3, 4, 5, 6, 7), skipKeys);
+  // Lane i of `before` below is the key of the cell before its column less
+  // 8 (i - 1) skipcost (for lane 0, the carry moved by one skip, the same
+  // with i = 0), with its code bits set: adding 8 (i - 1) skipcost +
+  // 8 skipcost + 2 - 7 gives the key of the skip from that cell.
+  const KeyLanes skipFirstFromSet = _mm_add_epi16(_mm_mullo_epi16(_mm_setr_epi16(-1, 0, 1, 2, 3, 4, 5, 6), skipKeys),
+                                                  KeysOf(skipKey + static_cast<int>(Move::SkipFirst) - 7));
   const KeyLanes skipSecondStep = KeysOf(skipKey + static_cast<int>(Move::SkipSecond));
   const Sse2KeyAddend matchAddend(cap, static_cast<int>(Move::Match));
   const Sse2KeyAddend mergeFirstAddend(cap, 8 * table.mergecost + static_cast<int>(Move::MergeFirst));
   const Sse2KeyAddend mergeSecondAddend(cap, 8 * table.mergecost + static_cast<int>(Move::MergeSecond));
-  // From the key of the cell before, with its code bits set: one add clears
-  // them and adds the skip, (key | 7) + 8 skipcost + 2 - 7.
   const KeyLanes codeBits = KeysOf(7);
-  const KeyLanes skipFirstFromSet = KeysOf(skipKey + static_cast<int>(Move::SkipFirst) - 7);
 
   std::int16_t* here = Sse2KeyRow(table, r);
   const std::int16_t* above = Sse2KeyRow(table, r - 1);
@@ -228,13 +233,13 @@ void FillRowInSse2Keys(const KernelTable& table, std::int32_t r, std::int16_t ca
     const KeyLanes rowIndependent =
         _mm_min_epi16(_mm_min_epi16(match, skipSecond), _mm_min_epi16(mergeFirst, mergeSecond));
 
-    // The cost bits of each cell, from the prefix minimum; the code bits of
-    // a minimum of keys are those of one of them, not yet the cell's own.
-    const KeyLanes carried = _mm_sub_epi16(carry, reference);
-    const KeyLanes chained = _mm_add_epi16(
-        _mm_min_epi16(PrefixMinOfKeys(_mm_sub_epi16(rowIndependent, laneSkip)), _mm_add_epi16(carried, skipKeys)),
-        laneSkip);
-    const KeyLanes before = _mm_or_si128(_mm_slli_si128(chained, 2), _mm_srli_si128(carried, 14));
+    // The cost bits of the cell before each, from the late prefix minimum;
+    // the code bits of a minimum of keys are those of one of them, not yet
+    // the cell's own, and setting them all lets one add clear them.
+    const KeyLanes late = _mm_or_si128(_mm_slli_si128(_mm_sub_epi16(rowIndependent, laneSkip), 2),
+                                       _mm_setr_epi16(SHRT_MAX, 0, 0, 0, 0, 0, 0, 0));
+    const KeyLanes skipped = _mm_sub_epi16(carry, _mm_sub_epi16(reference, skipKeys));
+    const KeyLanes before = _mm_min_epi16(PrefixMinOfKeys(late), skipped);
     const KeyLanes key = _mm_add_epi16(
         _mm_min_epi16(rowIndependent, _mm_add_epi16(_mm_or_si128(before, codeBits), skipFirstFromSet)), reference);
 
