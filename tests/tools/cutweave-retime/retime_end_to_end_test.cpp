@@ -36,6 +36,18 @@ constexpr double FrameSeconds = 1001.0 / 24000.0;
 constexpr double EarlyShift = 72 * FrameSeconds;
 constexpr double LateShift = 2 * FrameSeconds;
 
+// The map of the disc and the broadcast above, made by the cutweave program
+// over test patterns, as map.json; empty, or how it failed.
+std::string WriteDiscAndBroadcastMap() {
+  WriteWholeFile("disc.txt", "1300 0 240 540 610 1020\n");
+  WriteWholeFile("broadcast.txt", "1302 0 72 312 612 1022\n");
+  std::string err;
+  const int status = RunTool("cutweave", "broadcast.txt disc.txt --quiet --first-clip pattern:64x48:yv12:24000/1001 "
+                                         "--second-clip pattern:64x48:yv12:24000/1001 --map map.json",
+                             &err);
+  return status == 0 ? std::string() : "exit status " + std::to_string(status) + ": " + err;
+}
+
 struct Event {
   double start;  // seconds
   double end;
@@ -170,14 +182,7 @@ std::pair<std::vector<Event>, std::vector<Event>> DiscAndBroadcast(const Format&
 class RetimeOntoBroadcast : public ::testing::TestWithParam<Format> {
  protected:
   void SetUp() override {
-    WriteWholeFile("disc.txt", "1300 0 240 540 610 1020\n");
-    WriteWholeFile("broadcast.txt", "1302 0 72 312 612 1022\n");
-    std::string err;
-    ASSERT_EQ(RunTool("cutweave", "broadcast.txt disc.txt --quiet --first-clip pattern:64x48:yv12:24000/1001 "
-                              "--second-clip pattern:64x48:yv12:24000/1001 --map map.json",
-                  &err),
-              0)
-        << err;
+    ASSERT_EQ(WriteDiscAndBroadcastMap(), "");
   }
   testing::ScratchDirectory scratch;
 };
@@ -219,11 +224,7 @@ INSTANTIATE_TEST_SUITE_P(Formats, RetimeOntoBroadcast,
 // The other way: the broadcast's subtitles onto the disc; the ident's are dropped.
 TEST(RetimeOntoDisc, DropsTheIdentsEventsAndMovesTheRestBack) {
   testing::ScratchDirectory scratch;
-  WriteWholeFile("disc.txt", "1300 0 240 540 610 1020\n");
-  WriteWholeFile("broadcast.txt", "1302 0 72 312 612 1022\n");
-  ASSERT_EQ(RunTool("cutweave", "broadcast.txt disc.txt --quiet --first-clip pattern:64x48:yv12:24000/1001 "
-                            "--second-clip pattern:64x48:yv12:24000/1001 --map map.json"),
-            0);
+  ASSERT_EQ(WriteDiscAndBroadcastMap(), "");
   WriteWholeFile("broadcast.srt", Srt({{1.0, 2.0, "Channel ident"}, {5.003, 7.003, "First scene"}}));
   std::string err;
   ASSERT_EQ(RunTool("cutweave-retime", "--map map.json --from first broadcast.srt disc.srt", &err), 0) << err;
@@ -237,11 +238,7 @@ TEST(RetimeOntoDisc, DropsTheIdentsEventsAndMovesTheRestBack) {
 // any name that does not give another format.
 TEST(RetimeChapters, MovesMatroskaAndOgmChaptersKnownByExtensionOrContent) {
   testing::ScratchDirectory scratch;
-  WriteWholeFile("disc.txt", "1300 0 240 540 610 1020\n");
-  WriteWholeFile("broadcast.txt", "1302 0 72 312 612 1022\n");
-  ASSERT_EQ(RunTool("cutweave", "broadcast.txt disc.txt --quiet --first-clip pattern:64x48:yv12:24000/1001 "
-                            "--second-clip pattern:64x48:yv12:24000/1001 --map map.json"),
-            0);
+  ASSERT_EQ(WriteDiscAndBroadcastMap(), "");
   const auto xml = [](const std::string& first, const std::string& second) {
     std::string text = "<?xml version=\"1.0\"?>\n<Chapters>\n  <EditionEntry>\n";
     for (const std::string& start : {first, second}) {
