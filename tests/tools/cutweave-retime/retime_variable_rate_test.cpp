@@ -89,7 +89,7 @@ TEST_F(RetimeOntoVariableRate, LandsEachEventByItsScenesStartInSeconds) {
 // A 29.97 fps broadcast made from a 23.976 fps film by 3:2 pulldown, aligned
 // by duration: its scenes of 125 frames last as long as the film's of 100,
 // so an event half a second into a scene is half a second into it on the
-// other side too, not 30 film frames (1.25 s) in as its frames would say.
+// other side too, not 0.63 s in as its 15 frames counted as the film's would say.
 TEST(RetimeAlignedByDuration, MovesEachEventByItsScenesStartInSeconds) {
   testing::ScratchDirectory scratch;
   WriteWholeFile("film.txt", "400 0 100 220 300\n");
