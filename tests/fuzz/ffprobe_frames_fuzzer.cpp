@@ -6,6 +6,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "tests/fuzz/fuzz_input.h"
@@ -119,6 +120,32 @@ std::optional<scenes::SceneStarts> ExpectedList(const std::vector<Frame>& frames
   return list;
 }
 
+// Whether a bare key_frame can be told from a stream_index, as the README says:
+// it changes from frame to frame, or the video frames are not both I frames and
+// P, B or S frames. Output without keys counts every video frame as one stream.
+bool BareKeyFramesReadable(const std::vector<Frame>& frames, const Entries& shown) {
+  if (!shown.keyFrame || !shown.pictType) return true;
+  std::optional<bool> firstKey;
+  bool varies = false, intra = false, predicted = false;
+  for (const Frame& frame : frames) {
+    if (!frame.video) continue;
+    if (!firstKey) firstKey = frame.key;
+    varies = varies || frame.key != *firstKey;
+    intra = intra || frame.pictType == 'I';
+    predicted = predicted || std::string_view("PBSpb").find(frame.pictType) != std::string_view::npos;
+  }
+  return varies || !intra || !predicted;
+}
+
+// Each form without keys of frames whose bare key_frame may be a stream_index is refused.
+void CheckBareKeyFramesRefused(const std::vector<Frame>& frames, const Entries& shown) {
+  if (shown.streamIndex || BareKeyFramesReadable(frames, shown)) return;
+  for (const std::string& form : {DefaultForm(frames, shown, false), LineForm(frames, shown, false, '|'),
+                                  LineForm(frames, shown, false, ',')}) {
+    Check(!TryConvert(form).has_value(), "a bare key_frame that may be a stream_index is read");
+  }
+}
+
 void CheckFormsAgree(FuzzInput& input) {
   const std::uint8_t choice = input.Byte();
   const Entries shown{(choice & 1) != 0, (choice & 2) != 0, (choice & 4) != 0, (choice & 8) != 0, (choice & 16) != 0};
@@ -134,12 +161,14 @@ void CheckFormsAgree(FuzzInput& input) {
 
   std::vector<std::string> forms = {DefaultForm(frames, shown, true), LineForm(frames, shown, true, '|'),
                                     LineForm(frames, shown, true, ','), JsonForm(frames, shown)};
-  // Values without keys are read only where they tell their entries apart.
-  if (!shown.streamIndex) {
+  // Values without keys are read only where they tell their entries apart,
+  // and a bare key_frame only where it changes or the pictures do not.
+  if (!shown.streamIndex && BareKeyFramesReadable(frames, shown)) {
     forms.push_back(DefaultForm(frames, shown, false));
     forms.push_back(LineForm(frames, shown, false, '|'));
     forms.push_back(LineForm(frames, shown, false, ','));
   }
+  CheckBareKeyFramesRefused(frames, shown);
   const std::optional<ConvertResult> first = TryConvert(forms.front());
   const std::optional<scenes::SceneStarts> expected = ExpectedList(frames, shown);
   Check(first.has_value() == expected.has_value(), "the frames are converted where they should be refused, or the reverse");

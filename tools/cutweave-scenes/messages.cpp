@@ -119,6 +119,12 @@ std::string UntypedFfprobeFramesMessage(std::string_view path) {
          "add pict_type: -show_entries frame=key_frame,pict_type.";
 }
 
+std::string AmbiguousFfprobeKeyFramesMessage(std::string_view path) {
+  return "The values without keys that " + Quoted(path) +
+         " gives as key_frame are the same for every video frame although its picture types differ, so they may "
+         "be a stream_index; keep the keys: -of compact, -of csv=nk=0 or -of json.";
+}
+
 std::string CutShortMessage(std::string_view path, std::size_t lineNumber, std::string_view section) {
   return Quoted(path) + " ends inside the [" + std::string(section) + "] section of line " +
          std::to_string(lineNumber) + ": the output is cut short.";

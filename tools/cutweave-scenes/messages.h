@@ -34,6 +34,7 @@ std::string KeyframeIntervalWarning(std::string_view path, std::int64_t interval
 // ffprobe's frame output.
 std::string NoFfprobeVideoFramesMessage(std::string_view path);
 std::string UntypedFfprobeFramesMessage(std::string_view path);
+std::string AmbiguousFfprobeKeyFramesMessage(std::string_view path);
 std::string CutShortMessage(std::string_view path, std::size_t lineNumber, std::string_view section);
 std::string DamagedJsonMessage(std::string_view path, std::size_t lineNumber, std::string_view line);
 std::string OtherVideoStreamsWarning(std::string_view path, std::size_t streams, std::int64_t chosen);

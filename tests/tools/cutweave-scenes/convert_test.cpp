@@ -165,6 +165,9 @@ const std::vector<ConvertCase>& ConvertCases() {
        "frame,video,1,I,side_data,\r\n\r\nframe,audio,1\r\nframe,video,0,B\r\nframe,video,1,I\r\n"
        "frame,audio,1\r\nframe,video,0,I\r\n",
        {}, "4\n0\n2\n"},
+      // A bare key_frame that never changes is still read where the pictures are all I frames.
+      {"FfprobeCsvOfIntraFramesOnly", InputFormat::FfprobeCompact, "frame,1,I\nframe,1,I\nframe,1,I\n", {},
+       "3\n0\n1\n2\n"},
       {"FfprobeCsvWithKeys", InputFormat::FfprobeCompact,
        "frame,key_frame=1,pict_type=I,side_data,\n\nframe,key_frame=1\nframe,key_frame=0,pict_type=B\n"
        "frame,key_frame=1,pict_type=I\nframe,key_frame=1\nframe,key_frame=0,pict_type=I\n",
@@ -285,6 +288,11 @@ const std::vector<ErrorCase>& ErrorCases() {
       {"FfprobeLineOfNoSection", "frame|key_frame=1|pict_type=I\nkey_frame=0|pict_type=P\n", {},
        BadLineMessage(kPath, 2, "a line of ffprobe's compact or CSV output, opened by its section's name (frame|...)",
                       "key_frame=0|pict_type=P")},
+      // media_type,stream_index,pict_type without keys looks like media_type,key_frame,pict_type.
+      {"FfprobeCsvWithStreamIndexZeroForKeyFrame", "frame,video,0,I\nframe,video,0,P\nframe,video,0,I\n", {},
+       AmbiguousFfprobeKeyFramesMessage(kPath)},
+      {"FfprobeCsvWithStreamIndexOneForKeyFrame", "frame,audio,0\nframe,video,1,I\nframe,video,1,B\n", {},
+       AmbiguousFfprobeKeyFramesMessage(kPath)},
       {"FfprobeKeyFramesOnly", "frame|key_frame=1\nframe|key_frame=0\n", {}, UntypedFfprobeFramesMessage(kPath)},
       {"FfprobeAudioOnly", "frame|media_type=audio|key_frame=1\n", {}, NoFfprobeVideoFramesMessage(kPath)},
       {"FfprobeVideoFrameWithoutKeyOrType", "frame|media_type=video|pts=0\n", {},

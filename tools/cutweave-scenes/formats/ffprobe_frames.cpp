@@ -86,6 +86,7 @@ FrameValue TakeFfprobeValue(std::string_view value, FfprobeFrame& frame) {
   if (!frame.keyFrame && !frame.pictType) {
     if (const std::optional<bool> key = KeyFrameFlag(value)) {
       frame.keyFrame = key;
+      frame.keyFrameWithoutKey = true;
       return FrameValue::Taken;
     }
   }
@@ -118,6 +119,26 @@ void FfprobeFrameCollector::Add(const FfprobeFrame& frame, std::size_t index) {
   const bool start = frame.keyFrame ? *frame.keyFrame : *frame.pictType == 'I';
   if (start) stream.starts.push_back(stream.count);
   ++stream.count;
+  if (frame.keyFrame) {
+    stream.bareKeyFrames = stream.bareKeyFrames || frame.keyFrameWithoutKey;
+    if (!stream.firstKeyFrame) stream.firstKeyFrame = frame.keyFrame;
+    stream.keyFrameVaries = stream.keyFrameVaries || *stream.firstKeyFrame != *frame.keyFrame;
+  }
+  if (frame.pictType) {
+    stream.intraPictures = stream.intraPictures || *frame.pictType == 'I';
+    stream.predictedPictures =
+        stream.predictedPictures || std::string_view("PBSpb").find(*frame.pictType) != std::string_view::npos;
+  }
+}
+
+void FfprobeFrameCollector::CheckBareKeyFrames(const StreamFrames& stream) const {
+  // Without keys, -show_entries frame=media_type,stream_index,pict_type prints
+  // just what frame=media_type,key_frame,pict_type does. A stream's real
+  // key_frame changes where its I frames give way to P and B frames; a
+  // stream_index never does.
+  if (stream.bareKeyFrames && !stream.keyFrameVaries && stream.intraPictures && stream.predictedPictures) {
+    throw ToolError(AmbiguousFfprobeKeyFramesMessage(file_.Path()));
+  }
 }
 
 CutList FfprobeFrameCollector::Finish() {
@@ -127,6 +148,7 @@ CutList FfprobeFrameCollector::Finish() {
   const auto chosen = std::max_element(streams_.begin(), streams_.end(), [](const auto& a, const auto& b) {
     return a.second.count < b.second.count;
   });
+  CheckBareKeyFrames(chosen->second);
   CutList list;
   if (streams_.size() > 1) {
     list.warnings.push_back(OtherVideoStreamsWarning(file_.Path(), streams_.size(), chosen->first));

@@ -19,6 +19,7 @@ struct FfprobeFrame {
   std::optional<std::int64_t> streamIndex;  // stream_index
   std::optional<bool> keyFrame;             // key_frame
   std::optional<char> pictType;             // pict_type: I, P, B, S, i, p, b or ?
+  bool keyFrameWithoutKey = false;          // key_frame was a bare 0 or 1, which stream_index can look like
 };
 
 // The name of a section that opens a line of compact or CSV output (frame,
@@ -76,7 +77,16 @@ class FfprobeFrameCollector {
   struct StreamFrames {
     std::vector<std::int64_t> starts;
     std::int64_t count = 0;
+    // What tells a bare key_frame from a bare stream_index in its place.
+    bool bareKeyFrames = false;
+    std::optional<bool> firstKeyFrame;
+    bool keyFrameVaries = false;
+    bool intraPictures = false;      // pict_type I
+    bool predictedPictures = false;  // pict_type P, B, S, p or b
   };
+
+  // Throws ToolError when the stream's bare key_frame values may be a stream_index.
+  void CheckBareKeyFrames(const StreamFrames& stream) const;
 
   const TextFile& file_;
   // By stream_index; -1 for frames that do not give it.
