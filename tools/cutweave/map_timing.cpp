@@ -2,6 +2,7 @@
 #include "tools/cutweave/map_timing.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace cutweave {
 namespace {
@@ -32,6 +33,9 @@ double ShiftSeconds(const AlignedPair& pair, const MapClips& clips) {
 }
 
 std::vector<ShiftRun> ShiftRuns(std::span<const AlignmentRow> rows, const MapClips& clips) {
+  // By timestamps one shift in frames may be many in seconds; a run keeps both.
+  const bool timestamped = clips.first.timestamps || clips.second.timestamps;
+  const auto microseconds = [](double seconds) { return std::llround(seconds * 1e6); };
   std::vector<ShiftRun> runs;
   bool open = false;
   for (std::size_t index = 0; index < rows.size(); ++index) {
@@ -40,11 +44,13 @@ std::vector<ShiftRun> ShiftRuns(std::span<const AlignmentRow> rows, const MapCli
       open = false;
       continue;
     }
-    if (open && runs.back().shift == *shift) {
+    const double shiftSeconds = ShiftSeconds(rows[index].pair, clips);
+    if (open && runs.back().shift == *shift &&
+        (!timestamped || microseconds(runs.back().shiftSeconds) == microseconds(shiftSeconds))) {
       runs.back().lastRow = index;
       continue;
     }
-    runs.push_back({index, index, *shift, ShiftSeconds(rows[index].pair, clips)});
+    runs.push_back({index, index, *shift, shiftSeconds});
     open = true;
   }
   return runs;

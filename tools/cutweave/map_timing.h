@@ -47,7 +47,9 @@ struct ShiftRun {
 };
 
 // The distinct offsets along the path: one run per stretch of consecutive
-// two-sided rows with the same shift; a one-sided row ends a run.
+// two-sided rows with the same shift (and, where a clip is timed by
+// timestamps, the same shift in seconds, to the microsecond); a one-sided
+// row ends a run.
 std::vector<ShiftRun> ShiftRuns(std::span<const AlignmentRow> rows, const MapClips& clips);
 
 // The second side's start time - the first side's, for a pair with both sides.

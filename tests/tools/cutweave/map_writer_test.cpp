@@ -223,6 +223,18 @@ TEST(ShiftRuns, JoinsConsecutiveTwoSidedRowsOfOneShiftAndBreaksAtOneSidedRows) {
   EXPECT_DOUBLE_EQ(runs[0].shiftSeconds, 0.2);
   EXPECT_EQ(std::tuple(runs[1].firstRow, runs[1].lastRow, runs[1].shift), std::tuple(3u, 3u, 7));
   EXPECT_EQ(std::tuple(runs[2].firstRow, runs[2].lastRow, runs[2].shift), std::tuple(5u, 5u, 7));
+
+  // Timed by timestamps, rows 0 to 2 keep their shift of 5 frames but not
+  // of 0.2 s: frame 35 of the second clip starts 40 ms late.
+  std::vector<std::int64_t> ticks;
+  for (std::int64_t frame = 0; frame <= 80; ++frame) ticks.push_back(frame < 35 ? 40 * frame : 40 * frame + 40);
+  MapClips timed = clips;
+  timed.second.timestamps = std::make_shared<const FrameTiming>(FrameTiming::Timestamps(ticks, MakeSeconds(1, 1000)));
+  const std::vector<ShiftRun> timedRuns = ShiftRuns(rows, timed);
+  ASSERT_EQ(timedRuns.size(), 4u);
+  EXPECT_EQ(std::tuple(timedRuns[0].firstRow, timedRuns[0].lastRow), std::tuple(0u, 1u));
+  EXPECT_EQ(std::tuple(timedRuns[1].firstRow, timedRuns[1].lastRow, timedRuns[1].shift), std::tuple(2u, 2u, 5));
+  EXPECT_DOUBLE_EQ(timedRuns[1].shiftSeconds, 0.24);
 }
 
 TEST(WriteMapFile, ChoosesJsonByTheFileNameAndCsvOtherwise) {
