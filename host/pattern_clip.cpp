@@ -16,32 +16,32 @@ constexpr std::size_t kStampBytes = 5;
 
 class PatternClip final : public IClip {
  public:
-  PatternClip(const VideoInfo& format, int clipId) : vi(format), id(clipId) {}
+  PatternClip(const VideoInfo& format, int clipId) : vi_(format), id_(clipId) {}
 
   PVideoFrame GetFrame(int n, IScriptEnvironment*) override {
-    PVideoFrame frame = MakeVideoFrame(vi);
-    PaintPatternPicture(frame, vi, id, n);
+    PVideoFrame frame = MakeVideoFrame(vi_);
+    PaintPatternPicture(frame, vi_, id_, n);
     Stamp(frame, n);
     return frame;
   }
   bool GetParity(int) override { return false; }
   void GetAudio(void*, std::int64_t, std::int64_t, IScriptEnvironment*) override {}  // no audio: nothing to write
   void SetCacheHints(int, int) override {}
-  const VideoInfo& GetVideoInfo() override { return vi; }
+  const VideoInfo& GetVideoInfo() override { return vi_; }
 
  private:
   void Stamp(const PVideoFrame& frame, int n) const {
     const auto number = static_cast<std::uint32_t>(n);
     const BYTE stamp[kStampBytes] = {static_cast<BYTE>(number), static_cast<BYTE>(number >> 8),
                                      static_cast<BYTE>(number >> 16), static_cast<BYTE>(number >> 24),
-                                     static_cast<BYTE>(id)};
+                                     static_cast<BYTE>(id_)};
     const auto room = static_cast<std::size_t>(frame->GetRowSize());
     std::memcpy(frame->GetWritePtr(), stamp, room < kStampBytes ? room : kStampBytes);
   }
 
-  const VideoInfo vi;
-  const int id;
-  LiveClipCounter counter;
+  const VideoInfo vi_;
+  const int id_;
+  LiveClipCounter counter_;
 };
 
 }  // namespace

@@ -48,24 +48,24 @@ struct Rect {
 
 class Painter {
  public:
-  Painter(const PVideoFrame& target, const VideoInfo& format) : frame(target), vi(format) {}
+  Painter(const PVideoFrame& target, const VideoInfo& format) : frame_(target), vi_(format) {}
 
   void Fill(Rect rect, const Colour& colour) const {
-    rect = {std::max(rect.x0, 0), std::max(rect.y0, 0), std::min(rect.x1, vi.width), std::min(rect.y1, vi.height)};
+    rect = {std::max(rect.x0, 0), std::max(rect.y0, 0), std::min(rect.x1, vi_.width), std::min(rect.y1, vi_.height)};
     if (rect.x0 >= rect.x1 || rect.y0 >= rect.y1) return;
-    if (vi.IsYV12()) {
+    if (vi_.IsYV12()) {
       FillBytes(PLANAR_Y, rect, 1, 0, colour.y);
       const Rect chroma{rect.x0 / 2, rect.y0 / 2, rect.x1 / 2, rect.y1 / 2};
       FillBytes(PLANAR_U, chroma, 1, 0, colour.u);
       FillBytes(PLANAR_V, chroma, 1, 0, colour.v);
-    } else if (vi.IsYUY2()) {
+    } else if (vi_.IsYUY2()) {
       FillBytes(0, rect, 2, 0, colour.y);
       const Rect pairs{rect.x0 / 2, rect.y0, (rect.x1 + 1) / 2, rect.y1};
       FillBytes(0, pairs, 4, 1, colour.u);
       FillBytes(0, pairs, 4, 3, colour.v);
     } else {
-      const int step = vi.IsRGB32() ? 4 : 3;
-      const Rect stored{rect.x0, vi.height - rect.y1, rect.x1, vi.height - rect.y0};  // bottom-up rows
+      const int step = vi_.IsRGB32() ? 4 : 3;
+      const Rect stored{rect.x0, vi_.height - rect.y1, rect.x1, vi_.height - rect.y0};  // bottom-up rows
       FillBytes(0, stored, step, 0, colour.b);
       FillBytes(0, stored, step, 1, colour.g);
       FillBytes(0, stored, step, 2, colour.r);
@@ -76,18 +76,18 @@ class Painter {
  private:
   // Sets byte `offset` of every `step`-byte unit in the rectangle's rows of `plane`.
   void FillBytes(int plane, Rect units, int step, int offset, BYTE value) const {
-    BYTE* data = frame->GetWritePtr(plane);
-    const int pitch = frame->GetPitch(plane);
-    const int rowSize = frame->GetRowSize(plane);
-    const int rows = std::min(units.y1, frame->GetHeight(plane));
+    BYTE* data = frame_->GetWritePtr(plane);
+    const int pitch = frame_->GetPitch(plane);
+    const int rowSize = frame_->GetRowSize(plane);
+    const int rows = std::min(units.y1, frame_->GetHeight(plane));
     for (int y = units.y0; y < rows; ++y) {
       BYTE* row = data + static_cast<std::ptrdiff_t>(y) * pitch;
       for (int x = units.x0; x < units.x1 && x * step + offset < rowSize; ++x) row[x * step + offset] = value;
     }
   }
 
-  const PVideoFrame& frame;
-  const VideoInfo& vi;
+  const PVideoFrame& frame_;
+  const VideoInfo& vi_;
 };
 
 }  // namespace

@@ -96,23 +96,23 @@ struct ScriptEnvironment::State {
   std::deque<std::string> strings;  // a deque never moves its elements
 };
 
-ScriptEnvironment::ScriptEnvironment() : state(std::make_unique<State>()) {}
+ScriptEnvironment::ScriptEnvironment() : state_(std::make_unique<State>()) {}
 
 ScriptEnvironment::~ScriptEnvironment() {
-  for (auto call = state->shutdownCalls.rbegin(); call != state->shutdownCalls.rend(); ++call)
+  for (auto call = state_->shutdownCalls.rbegin(); call != state_->shutdownCalls.rend(); ++call)
     call->function(call->userData, this);
   // Variables may hold the modules' clips and the table their callbacks:
   // both go before the modules.
-  state->scopes.clear();
-  state->globals.clear();
-  state->functions.clear();
-  for (auto module = state->modules.rbegin(); module != state->modules.rend(); ++module) dlclose(*module);
+  state_->scopes.clear();
+  state_->globals.clear();
+  state_->functions.clear();
+  for (auto module = state_->modules.rbegin(); module != state_->modules.rend(); ++module) dlclose(*module);
 }
 
 const char* ScriptEnvironment::LoadPlugin(const char* path) {
   void* module = dlopen(path, RTLD_NOW | RTLD_LOCAL);
   if (module == nullptr) ThrowError("Cannot load the plug-in module \"%s\": %s.", path, LoadFailureReason(path).c_str());
-  state->modules.push_back(module);
+  state_->modules.push_back(module);
   for (const char* entryName : kEntryNames) {
     if (void* entry = dlsym(module, entryName)) {
       const char* text = reinterpret_cast<PluginEntry>(entry)(this);
@@ -127,8 +127,8 @@ long ScriptEnvironment::GetCPUFlags() { return 0; }
 char* ScriptEnvironment::SaveString(const char* s, int length) {
   std::string copy;
   if (s != nullptr) copy = length < 0 ? std::string(s) : std::string(s, strnlen(s, static_cast<std::size_t>(length)));
-  std::lock_guard lock(state->stringsMutex);
-  return state->strings.emplace_back(std::move(copy)).data();
+  std::lock_guard lock(state_->stringsMutex);
+  return state_->strings.emplace_back(std::move(copy)).data();
 }
 
 char* ScriptEnvironment::Sprintf(const char* format, ...) {
@@ -154,14 +154,14 @@ void ScriptEnvironment::ThrowError(const char* format, ...) {
 void ScriptEnvironment::AddFunction(const char* name, const char* params, ApplyFunc apply, void* user_data) {
   auto parameters = ParseSignature(params);
   if (!parameters) ThrowError("The signature \"%s\" of the function %s is malformed.", params, name);
-  state->functions[FoldCase(name)] = Function{name, std::move(*parameters), apply, user_data};
+  state_->functions[FoldCase(name)] = Function{name, std::move(*parameters), apply, user_data};
 }
 
-bool ScriptEnvironment::FunctionExists(const char* name) { return state->functions.contains(FoldCase(name)); }
+bool ScriptEnvironment::FunctionExists(const char* name) { return state_->functions.contains(FoldCase(name)); }
 
 AVSValue ScriptEnvironment::Invoke(const char* name, const AVSValue args, const char* const* arg_names) {
-  const auto found = state->functions.find(FoldCase(name));
-  if (found == state->functions.end()) throw NotFound();
+  const auto found = state_->functions.find(FoldCase(name));
+  if (found == state_->functions.end()) throw NotFound();
   const Function& function = found->second;
   FittedCall call = FitArguments(function.name, function.parameters, args, arg_names);
   if (!call.error.empty()) ThrowError("%s", call.error.c_str());
@@ -171,10 +171,10 @@ AVSValue ScriptEnvironment::Invoke(const char* name, const AVSValue args, const 
 
 AVSValue ScriptEnvironment::GetVar(const char* name) {
   const std::string key = FoldCase(name);
-  for (auto scope = state->scopes.rbegin(); scope != state->scopes.rend(); ++scope) {
+  for (auto scope = state_->scopes.rbegin(); scope != state_->scopes.rend(); ++scope) {
     if (const auto found = scope->find(key); found != scope->end()) return found->second;
   }
-  if (const auto found = state->globals.find(key); found != state->globals.end()) return found->second;
+  if (const auto found = state_->globals.find(key); found != state_->globals.end()) return found->second;
   throw NotFound();
 }
 
@@ -191,18 +191,18 @@ bool Store(Scope& scope, const char* name, const AVSValue& value, Save save) {
 
 bool ScriptEnvironment::SetVar(const char* name, const AVSValue& val) {
   if (val.IsArray()) ThrowError("The variable \"%s\" cannot hold an array in this host.", name);
-  return Store(state->scopes.back(), name, val, [this](const char* s) { return SaveString(s); });
+  return Store(state_->scopes.back(), name, val, [this](const char* s) { return SaveString(s); });
 }
 
 bool ScriptEnvironment::SetGlobalVar(const char* name, const AVSValue& val) {
   if (val.IsArray()) ThrowError("The variable \"%s\" cannot hold an array in this host.", name);
-  return Store(state->globals, name, val, [this](const char* s) { return SaveString(s); });
+  return Store(state_->globals, name, val, [this](const char* s) { return SaveString(s); });
 }
 
-void ScriptEnvironment::PushContext(int) { state->scopes.emplace_back(); }
+void ScriptEnvironment::PushContext(int) { state_->scopes.emplace_back(); }
 
 void ScriptEnvironment::PopContext() {
-  if (state->scopes.size() > 1) state->scopes.pop_back();
+  if (state_->scopes.size() > 1) state_->scopes.pop_back();
 }
 
 PVideoFrame ScriptEnvironment::NewVideoFrame(const VideoInfo& vi, int align) {
@@ -223,7 +223,7 @@ void ScriptEnvironment::BitBlt(BYTE* dstp, int dst_pitch, const BYTE* srcp, int 
 }
 
 void ScriptEnvironment::AtExit(ShutdownFunc function, void* user_data) {
-  state->shutdownCalls.push_back({function, user_data});
+  state_->shutdownCalls.push_back({function, user_data});
 }
 
 void ScriptEnvironment::CheckVersion(int version) {
@@ -241,8 +241,8 @@ PVideoFrame ScriptEnvironment::SubframePlanar(PVideoFrame, int, int, int, int, i
 }
 
 int ScriptEnvironment::SetMemoryMax(int mem) {
-  if (mem > 0) state->memoryMax = mem;
-  return state->memoryMax;
+  if (mem > 0) state_->memoryMax = mem;
+  return state_->memoryMax;
 }
 
 int ScriptEnvironment::SetWorkingDir(const char* newdir) { return chdir(newdir) == 0 ? 0 : 1; }
@@ -250,8 +250,8 @@ int ScriptEnvironment::SetWorkingDir(const char* newdir) { return chdir(newdir) 
 void* ScriptEnvironment::ManageCache(int, void*) { return nullptr; }
 
 bool ScriptEnvironment::PlanarChromaAlignment(PlanarChromaAlignmentMode key) {
-  const bool before = state->chromaAligned;
-  if (key != PlanarChromaAlignmentTest) state->chromaAligned = key == PlanarChromaAlignmentOn;
+  const bool before = state_->chromaAligned;
+  if (key != PlanarChromaAlignmentTest) state_->chromaAligned = key == PlanarChromaAlignmentOn;
   return before;
 }
 

@@ -88,7 +88,7 @@ class ScriptEnvironment : public IScriptEnvironment {
 
  private:
   struct State;
-  std::unique_ptr<State> state;
+  std::unique_ptr<State> state_;
 };
 
 // An array value over `values`, which must outlive it.

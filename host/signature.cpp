@@ -54,62 +54,62 @@ std::string ArgumentLabel(const std::vector<Parameter>& parameters, std::size_t 
 class CallFitter {
  public:
   CallFitter(std::string_view functionName, const std::vector<Parameter>& signature)
-      : function(functionName), parameters(signature), slots(signature.size()), filled(signature.size(), false) {}
+      : function_(functionName), parameters_(signature), slots_(signature.size()), filled_(signature.size(), false) {}
 
   // Places argument `position`; returns false after recording an error.
   bool Place(int position, const AVSValue& value, const char* name) {
     if (name == nullptr) return PlacePositional(position, value);
-    seenNamed = true;
-    const auto match = std::ranges::find_if(parameters, [&](const Parameter& p) {
+    seenNamed_ = true;
+    const auto match = std::ranges::find_if(parameters_, [&](const Parameter& p) {
       return !p.name.empty() && SameName(p.name, name);
     });
-    if (match == parameters.end()) return Fail(std::string(function) + " has no argument named \"" + name + "\".");
-    return Fill(static_cast<std::size_t>(match - parameters.begin()), value);
+    if (match == parameters_.end()) return Fail(std::string(function_) + " has no argument named \"" + name + "\".");
+    return Fill(static_cast<std::size_t>(match - parameters_.begin()), value);
   }
 
   FittedCall Finish() {
-    if (!error.empty()) return {{}, error};
-    for (std::size_t i = 0; i < parameters.size(); ++i) {
-      if (!parameters[i].optional && !slots[i].Defined())
-        return {{}, std::string(function) + ": " + ArgumentLabel(parameters, i) + " (" +
-                                TypeWithArticle(parameters[i].type) + ") is required but missing."};
+    if (!error_.empty()) return {{}, error_};
+    for (std::size_t i = 0; i < parameters_.size(); ++i) {
+      if (!parameters_[i].optional && !slots_[i].Defined())
+        return {{}, std::string(function_) + ": " + ArgumentLabel(parameters_, i) + " (" +
+                                TypeWithArticle(parameters_[i].type) + ") is required but missing."};
     }
-    return {std::move(slots), {}};
+    return {std::move(slots_), {}};
   }
 
   bool Fail(std::string message) {
-    error = std::move(message);
+    error_ = std::move(message);
     return false;
   }
 
  private:
   bool PlacePositional(int position, const AVSValue& value) {
-    if (seenNamed)
-      return Fail(std::string(function) + ": positional argument " + std::to_string(position + 1) +
+    if (seenNamed_)
+      return Fail(std::string(function_) + ": positional argument " + std::to_string(position + 1) +
                   " follows a named one.");
-    if (static_cast<std::size_t>(position) >= parameters.size())
-      return Fail(std::string(function) + " takes at most " + std::to_string(parameters.size()) + " arguments.");
+    if (static_cast<std::size_t>(position) >= parameters_.size())
+      return Fail(std::string(function_) + " takes at most " + std::to_string(parameters_.size()) + " arguments.");
     return Fill(static_cast<std::size_t>(position), value);
   }
 
   bool Fill(std::size_t index, const AVSValue& value) {
-    if (filled[index]) return Fail(std::string(function) + ": " + ArgumentLabel(parameters, index) + " is given twice.");
-    filled[index] = true;
+    if (filled_[index]) return Fail(std::string(function_) + ": " + ArgumentLabel(parameters_, index) + " is given twice.");
+    filled_[index] = true;
     if (!value.Defined()) return true;
-    const char type = parameters[index].type;
+    const char type = parameters_[index].type;
     if (!HasType(value, type))
-      return Fail(std::string(function) + ": " + ArgumentLabel(parameters, index) + " must be " +
+      return Fail(std::string(function_) + ": " + ArgumentLabel(parameters_, index) + " must be " +
                   TypeWithArticle(type) + ", not " + ValueTypeWithArticle(value) + ".");
-    slots[index] = type == 'f' ? AVSValue(value.AsFloat()) : value;
+    slots_[index] = type == 'f' ? AVSValue(value.AsFloat()) : value;
     return true;
   }
 
-  std::string_view function;
-  const std::vector<Parameter>& parameters;
-  std::vector<AVSValue> slots;
-  std::vector<bool> filled;
-  bool seenNamed = false;
-  std::string error;
+  std::string_view function_;
+  const std::vector<Parameter>& parameters_;
+  std::vector<AVSValue> slots_;
+  std::vector<bool> filled_;
+  bool seenNamed_ = false;
+  std::string error_;
 };
 
 }  // namespace
