@@ -42,21 +42,21 @@ class SceneCompareClip final : public GenericVideoFilter {
                    std::int32_t skipcost, std::int32_t mergecost, IScriptEnvironment* env,
                    std::optional<ListsInUnits> ownFrames = std::nullopt)
       : GenericVideoFilter(first),
-        alignment(std::move(firstList), std::move(secondList), skipcost, mergecost),
-        firstClip(std::move(first)),
-        secondClip(std::move(second)) {
-    blankFrame = env->NewVideoFrame(vi, BlankFrameAlignment);
-    FillPlane(blankFrame, PLANAR_Y);
-    FillPlane(blankFrame, PLANAR_U);
-    FillPlane(blankFrame, PLANAR_V);
+        alignment_(std::move(firstList), std::move(secondList), skipcost, mergecost),
+        firstClip_(std::move(first)),
+        secondClip_(std::move(second)) {
+    blankFrame_ = env->NewVideoFrame(vi, BlankFrameAlignment);
+    FillPlane(blankFrame_, PLANAR_Y);
+    FillPlane(blankFrame_, PLANAR_U);
+    FillPlane(blankFrame_, PLANAR_V);
 
     const AlignedPairList bestPath =
-        ownFrames ? PathInOwnFrames(alignment, ownFrames->first, ownFrames->second) : alignment.BestPath();
-    path.reserve(bestPath.size());
-    path.insert(path.end(), bestPath.begin(), bestPath.end());
+        ownFrames ? PathInOwnFrames(alignment_, ownFrames->first, ownFrames->second) : alignment_.BestPath();
+    path_.reserve(bestPath.size());
+    path_.insert(path_.end(), bestPath.begin(), bestPath.end());
 
-    vi.num_frames = ComparisonFrameCount(path);
-    WriteAlignmentReport(path);
+    vi.num_frames = ComparisonFrameCount(path_);
+    WriteAlignmentReport(path_);
   }
 
   // Constant time: one index into the path, no pixel touched, no frame made.
@@ -68,16 +68,16 @@ class SceneCompareClip final : public GenericVideoFilter {
 
   PVideoFrame CUTWEAVE_STDCALL GetFrame(int n, IScriptEnvironment* env) override {
     if (!vi.IsYV12()) env->ThrowError("%s", RequiresYV12Message);
-    const ComparisonFrame pick = MapComparisonFrame(path, n);
+    const ComparisonFrame pick = MapComparisonFrame(path_, n);
     switch (pick.source) {
       case FrameSource::FirstClip:
-        return firstClip->GetFrame(pick.frame, env);
+        return firstClip_->GetFrame(pick.frame, env);
       case FrameSource::SecondClip:
-        return secondClip->GetFrame(pick.frame, env);
+        return secondClip_->GetFrame(pick.frame, env);
       case FrameSource::Blank:
         break;
     }
-    return blankFrame;
+    return blankFrame_;
   }
 
  private:
@@ -85,11 +85,11 @@ class SceneCompareClip final : public GenericVideoFilter {
 
   // Released in reverse: the blank frame first, then the path, the clips and
   // last the alignment with all of its steps; the base then drops `child`.
-  AlignmentTable alignment;       // built once, read once for its best path
-  PClip firstClip;                // first-side frames come from here
-  PClip secondClip;               // second-side frames come from here
-  std::vector<AlignedPair> path;  // the best path, indexed by the frame plan
-  PVideoFrame blankFrame;         // one frame for every blank position
+  AlignmentTable alignment_;       // built once, read once for its best path
+  PClip firstClip_;                // first-side frames come from here
+  PClip secondClip_;               // second-side frames come from here
+  std::vector<AlignedPair> path_;  // the best path, indexed by the frame plan
+  PVideoFrame blankFrame_;         // one frame for every blank position
 };
 
 // Luma 0, chroma 128, row-size bytes of each row only: whatever lies between
@@ -108,19 +108,19 @@ void SceneCompareClip::FillPlane(const PVideoFrame& frame, int plane) {
 // memory there reads no file; freed again unless the clip has taken it over.
 class ClipStorage {
  public:
-  ClipStorage() : memory(::operator new(sizeof(SceneCompareClip))) {}
+  ClipStorage() : memory_(::operator new(sizeof(SceneCompareClip))) {}
   ~ClipStorage() {
-    if (memory != nullptr) ::operator delete(memory);
+    if (memory_ != nullptr) ::operator delete(memory_);
   }
   ClipStorage(const ClipStorage&) = delete;
   ClipStorage& operator=(const ClipStorage&) = delete;
 
-  void* Get() const { return memory; }
+  void* Get() const { return memory_; }
   // From here on the clip's own release frees the storage.
-  void Release() { memory = nullptr; }
+  void Release() { memory_ = nullptr; }
 
  private:
-  void* memory;
+  void* memory_;
 };
 
 // Positions in the argument array, in signature order.
