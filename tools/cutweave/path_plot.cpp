@@ -44,15 +44,15 @@ class Plot {
  public:
   explicit Plot(std::span<const AlignmentRow> rows) {
     for (const AlignmentRow& row : rows) {
-      if (row.pair.hasFirst) across.Include(row.pair.first);
-      if (row.pair.hasSecond) up.Include(row.pair.second);
+      if (row.pair.hasFirst) across_.Include(row.pair.first);
+      if (row.pair.hasSecond) up_.Include(row.pair.second);
     }
-    across.Settle();
-    up.Settle();
+    across_.Settle();
+    up_.Settle();
   }
 
-  std::string X(std::int64_t frame) const { return Number(Margin + across.Fraction(frame) * PlotSize); }
-  std::string Y(std::int64_t frame) const { return Number(Margin + (1 - up.Fraction(frame)) * PlotSize); }
+  std::string X(std::int64_t frame) const { return Number(Margin + across_.Fraction(frame) * PlotSize); }
+  std::string Y(std::int64_t frame) const { return Number(Margin + (1 - up_.Fraction(frame)) * PlotSize); }
 
   std::string Line(const std::string& x1, const std::string& y1, const std::string& x2, const std::string& y2) const {
     return "<line x1=\"" + x1 + "\" y1=\"" + y1 + "\" x2=\"" + x2 + "\" y2=\"" + y2 + "\"/>";
@@ -83,10 +83,10 @@ class Plot {
            "\" text-anchor=\"middle\">first clip frame</text>";
     svg += "<text transform=\"translate(" + Number(Margin - 40) + " " + Number(Margin + PlotSize / 2) +
            ") rotate(-90)\" text-anchor=\"middle\">second clip frame</text>";
-    svg += Label(left, Number(Margin + PlotSize + 26), "start", across.low);
-    svg += Label(right, Number(Margin + PlotSize + 26), "end", across.high);
-    svg += Label(Number(Margin - 16), bottom, "end", up.low);
-    svg += Label(Number(Margin - 16), Number(Margin + 12), "end", up.high);
+    svg += Label(left, Number(Margin + PlotSize + 26), "start", across_.low);
+    svg += Label(right, Number(Margin + PlotSize + 26), "end", across_.high);
+    svg += Label(Number(Margin - 16), bottom, "end", up_.low);
+    svg += Label(Number(Margin - 16), Number(Margin + 12), "end", up_.high);
     svg += "</g>";
     return svg;
   }
@@ -97,8 +97,8 @@ class Plot {
            std::to_string(frame) + "</text>";
   }
 
-  AxisRange across;
-  AxisRange up;
+  AxisRange across_;
+  AxisRange up_;
 };
 
 const char* ShapeClass(const AlignmentRow& row) {

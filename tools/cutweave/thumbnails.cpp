@@ -50,15 +50,15 @@ struct ThumbnailEncoder::Codec {
   int scalerHeight = 0;
 };
 
-ThumbnailEncoder::ThumbnailEncoder(int width, int height) : codec(std::make_unique<Codec>()) {
+ThumbnailEncoder::ThumbnailEncoder(int width, int height) : codec_(std::make_unique<Codec>()) {
   const AVCodec* jpeg = avcodec_find_encoder(AV_CODEC_ID_MJPEG);
   if (jpeg == nullptr) throw std::runtime_error("Cannot encode thumbnails: libavcodec has no JPEG encoder.");
-  codec->encoder.reset(avcodec_alloc_context3(jpeg));
-  codec->picture.reset(av_frame_alloc());
-  codec->packet.reset(av_packet_alloc());
-  if (!codec->encoder || !codec->picture || !codec->packet) throw std::bad_alloc();
+  codec_->encoder.reset(avcodec_alloc_context3(jpeg));
+  codec_->picture.reset(av_frame_alloc());
+  codec_->packet.reset(av_packet_alloc());
+  if (!codec_->encoder || !codec_->picture || !codec_->packet) throw std::bad_alloc();
 
-  AVCodecContext& encoder = *codec->encoder;
+  AVCodecContext& encoder = *codec_->encoder;
   encoder.width = width;
   encoder.height = height;
   // The JPEG encoder takes full-range 4:2:0; the scaler converts the
@@ -69,10 +69,10 @@ ThumbnailEncoder::ThumbnailEncoder(int width, int height) : codec(std::make_uniq
   encoder.global_quality = FF_QP2LAMBDA * JpegQuality;
   Check(avcodec_open2(&encoder, jpeg, nullptr), "avcodec_open2");
 
-  codec->picture->format = AV_PIX_FMT_YUVJ420P;
-  codec->picture->width = width;
-  codec->picture->height = height;
-  Check(av_frame_get_buffer(codec->picture.get(), 0), "av_frame_get_buffer");
+  codec_->picture->format = AV_PIX_FMT_YUVJ420P;
+  codec_->picture->width = width;
+  codec_->picture->height = height;
+  Check(av_frame_get_buffer(codec_->picture.get(), 0), "av_frame_get_buffer");
 }
 
 ThumbnailEncoder::~ThumbnailEncoder() = default;
@@ -83,22 +83,22 @@ std::string ThumbnailEncoder::Encode(const VideoFrame& frame) {
   const int width = frame.GetRowSize(PLANAR_Y) & ~1;
   const int height = frame.GetHeight(PLANAR_Y) & ~1;
   if (width < 2 || height < 2) throw std::runtime_error("Cannot make a thumbnail of a frame smaller than 2x2 pixels.");
-  AVFrame& picture = *codec->picture;
-  if (!codec->scaler || codec->scalerWidth != width || codec->scalerHeight != height) {
-    codec->scaler = MakeScaler(width, height, picture.width, picture.height);
-    codec->scalerWidth = width;
-    codec->scalerHeight = height;
+  AVFrame& picture = *codec_->picture;
+  if (!codec_->scaler || codec_->scalerWidth != width || codec_->scalerHeight != height) {
+    codec_->scaler = MakeScaler(width, height, picture.width, picture.height);
+    codec_->scalerWidth = width;
+    codec_->scalerHeight = height;
   }
   Check(av_frame_make_writable(&picture), "av_frame_make_writable");
   const std::uint8_t* const planes[] = {frame.GetReadPtr(PLANAR_Y), frame.GetReadPtr(PLANAR_U),
                                         frame.GetReadPtr(PLANAR_V)};
   const int pitches[] = {frame.GetPitch(PLANAR_Y), frame.GetPitch(PLANAR_U), frame.GetPitch(PLANAR_V)};
-  Check(sws_scale(codec->scaler.get(), planes, pitches, 0, height, picture.data, picture.linesize), "sws_scale");
+  Check(sws_scale(codec_->scaler.get(), planes, pitches, 0, height, picture.data, picture.linesize), "sws_scale");
 
-  Check(avcodec_send_frame(codec->encoder.get(), &picture), "avcodec_send_frame");
-  Check(avcodec_receive_packet(codec->encoder.get(), codec->packet.get()), "avcodec_receive_packet");
-  std::string bytes(reinterpret_cast<const char*>(codec->packet->data), static_cast<std::size_t>(codec->packet->size));
-  av_packet_unref(codec->packet.get());
+  Check(avcodec_send_frame(codec_->encoder.get(), &picture), "avcodec_send_frame");
+  Check(avcodec_receive_packet(codec_->encoder.get(), codec_->packet.get()), "avcodec_receive_packet");
+  std::string bytes(reinterpret_cast<const char*>(codec_->packet->data), static_cast<std::size_t>(codec_->packet->size));
+  av_packet_unref(codec_->packet.get());
   return bytes;
 }
 

@@ -25,7 +25,7 @@ class ThumbnailEncoder {
 
  private:
   struct Codec;
-  std::unique_ptr<Codec> codec;
+  std::unique_ptr<Codec> codec_;
 };
 
 // Throws as ThumbnailEncoder's constructor would when no thumbnail can be

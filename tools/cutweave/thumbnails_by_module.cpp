@@ -9,11 +9,11 @@ struct ThumbnailEncoder::Codec {
 };
 
 ThumbnailEncoder::ThumbnailEncoder(int width, int height)
-    : codec(new Codec{video::LoadVideoModule().NewThumbnailEncoder(width, height)}) {}
+    : codec_(new Codec{video::LoadVideoModule().NewThumbnailEncoder(width, height)}) {}
 
 ThumbnailEncoder::~ThumbnailEncoder() = default;
 
-std::string ThumbnailEncoder::Encode(const VideoFrame& frame) { return codec->encoder->Encode(frame); }
+std::string ThumbnailEncoder::Encode(const VideoFrame& frame) { return codec_->encoder->Encode(frame); }
 
 void CheckThumbnailsCanBeMade() { video::LoadVideoModule(); }
 

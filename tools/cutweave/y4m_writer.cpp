@@ -34,7 +34,7 @@ std::string FramePlaneSizes(const VideoFrame& frame) {
 
 }  // namespace
 
-Y4mWriter::Y4mWriter(const std::string& path) : out(OpenOutput(path)) {}
+Y4mWriter::Y4mWriter(const std::string& path) : out_(OpenOutput(path)) {}
 
 void Y4mWriter::WriteHeader(const VideoInfo& vi) {
   if (!vi.IsYV12())
@@ -43,33 +43,33 @@ void Y4mWriter::WriteHeader(const VideoInfo& vi) {
     throw CommandError("A clip of " + std::to_string(vi.width) + " x " + std::to_string(vi.height) + " at " +
                        std::to_string(vi.fps_numerator) + "/" + std::to_string(vi.fps_denominator) +
                        " frames a second cannot be written as Y4M.");
-  width = vi.width;
-  height = vi.height;
+  width_ = vi.width;
+  height_ = vi.height;
   // Unknown pixel aspect (A0:0); JPEG chroma siting, Y4M's meaning of plain 4:2:0.
-  const std::string header = "YUV4MPEG2 W" + std::to_string(width) + " H" + std::to_string(height) + " F" +
+  const std::string header = "YUV4MPEG2 W" + std::to_string(width_) + " H" + std::to_string(height_) + " F" +
                              std::to_string(vi.fps_numerator) + ":" + std::to_string(vi.fps_denominator) +
                              " Ip A0:0 C420jpeg\n";
   Write(header.data(), header.size());
 }
 
 void Y4mWriter::WriteFrame(const VideoFrame& frame, int frameNumber) {
-  const bool fits = frame.GetRowSize(PLANAR_Y) == width && frame.GetHeight(PLANAR_Y) == height &&
-                    frame.GetRowSize(PLANAR_U) == width / 2 && frame.GetHeight(PLANAR_U) == height / 2 &&
-                    frame.GetRowSize(PLANAR_V) == width / 2 && frame.GetHeight(PLANAR_V) == height / 2;
+  const bool fits = frame.GetRowSize(PLANAR_Y) == width_ && frame.GetHeight(PLANAR_Y) == height_ &&
+                    frame.GetRowSize(PLANAR_U) == width_ / 2 && frame.GetHeight(PLANAR_U) == height_ / 2 &&
+                    frame.GetRowSize(PLANAR_V) == width_ / 2 && frame.GetHeight(PLANAR_V) == height_ / 2;
   if (!fits)
     throw CommandError("Frame " + std::to_string(frameNumber) + " has planes of " + FramePlaneSizes(frame) +
                        " bytes, but the stream's frames have " +
-                       PlaneSizes(width, height, width / 2, height / 2) + ".");
+                       PlaneSizes(width_, height_, width_ / 2, height_ / 2) + ".");
   Write(kFrameTag.data(), kFrameTag.size());
-  WritePlane(frame, PLANAR_Y, width, height);
-  WritePlane(frame, PLANAR_U, StreamChromaSize(width), StreamChromaSize(height));
-  WritePlane(frame, PLANAR_V, StreamChromaSize(width), StreamChromaSize(height));
+  WritePlane(frame, PLANAR_Y, width_, height_);
+  WritePlane(frame, PLANAR_U, StreamChromaSize(width_), StreamChromaSize(height_));
+  WritePlane(frame, PLANAR_V, StreamChromaSize(width_), StreamChromaSize(height_));
 }
 
-void Y4mWriter::Close() { out.Commit(); }
+void Y4mWriter::Close() { out_.Commit(); }
 
 void Y4mWriter::Write(const void* data, std::size_t size) {
-  out.Write(std::string_view(static_cast<const char*>(data), size));
+  out_.Write(std::string_view(static_cast<const char*>(data), size));
 }
 
 // Rows of the frame go out as they are; a stream plane wider or taller than
@@ -86,9 +86,9 @@ void Y4mWriter::WritePlane(const VideoFrame& frame, int plane, int planeWidth, i
       Write(row, streamRow);
       continue;
     }
-    padded.assign(streamRow, row != nullptr && rowSize > 0 ? row[rowSize - 1] : kNeutralChroma);
-    if (row != nullptr) std::memcpy(padded.data(), row, static_cast<std::size_t>(rowSize));
-    Write(padded.data(), streamRow);
+    padded_.assign(streamRow, row != nullptr && rowSize > 0 ? row[rowSize - 1] : kNeutralChroma);
+    if (row != nullptr) std::memcpy(padded_.data(), row, static_cast<std::size_t>(rowSize));
+    Write(padded_.data(), streamRow);
   }
 }
 

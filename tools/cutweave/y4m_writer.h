@@ -34,10 +34,10 @@ class Y4mWriter {
   void Write(const void* data, std::size_t size);
   void WritePlane(const VideoFrame& frame, int plane, int width, int height);
 
-  OutputFile out;
-  int width = 0;
-  int height = 0;
-  std::vector<BYTE> padded;  // one row of a chroma plane widened to the stream's size
+  OutputFile out_;
+  int width_ = 0;
+  int height_ = 0;
+  std::vector<BYTE> padded_;  // one row of a chroma plane widened to the stream's size
 };
 
 }  // namespace cutweave
