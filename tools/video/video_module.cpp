@@ -10,11 +10,11 @@ namespace {
 
 class ThumbnailPictureEncoder final : public PictureEncoder {
  public:
-  ThumbnailPictureEncoder(int width, int height) : encoder(width, height) {}
-  std::string Encode(const VideoFrame& frame) override { return encoder.Encode(frame); }
+  ThumbnailPictureEncoder(int width, int height) : encoder_(width, height) {}
+  std::string Encode(const VideoFrame& frame) override { return encoder_.Encode(frame); }
 
  private:
-  ThumbnailEncoder encoder;
+  ThumbnailEncoder encoder_;
 };
 
 class FfmpegVideoModule final : public VideoModule {
