@@ -43,35 +43,35 @@ constexpr const char* kFormatError = "Cutweave requires YV12.";
 class ScratchDirectory {
  public:
   ScratchDirectory()
-      : path(std::filesystem::temp_directory_path() / ("cutweave-construction-fuzz-" + std::to_string(getpid()))) {
-    std::filesystem::create_directories(path);
+      : path_(std::filesystem::temp_directory_path() / ("cutweave-construction-fuzz-" + std::to_string(getpid()))) {
+    std::filesystem::create_directories(path_);
   }
   ~ScratchDirectory() {
     std::error_code ignored;
-    std::filesystem::remove_all(path, ignored);
+    std::filesystem::remove_all(path_, ignored);
   }
   ScratchDirectory(const ScratchDirectory&) = delete;
   ScratchDirectory& operator=(const ScratchDirectory&) = delete;
 
-  const std::filesystem::path& Path() const { return path; }
+  const std::filesystem::path& Path() const { return path_; }
 
  private:
-  std::filesystem::path path;
+  std::filesystem::path path_;
 };
 
 // Works in the scratch directory for its own lifetime.
 class InScratchDirectory {
  public:
-  InScratchDirectory() : previous(std::filesystem::current_path()) {
+  InScratchDirectory() : previous_(std::filesystem::current_path()) {
     static const ScratchDirectory scratch;
     std::filesystem::current_path(scratch.Path());
   }
-  ~InScratchDirectory() { std::filesystem::current_path(previous); }
+  ~InScratchDirectory() { std::filesystem::current_path(previous_); }
   InScratchDirectory(const InScratchDirectory&) = delete;
   InScratchDirectory& operator=(const InScratchDirectory&) = delete;
 
  private:
-  std::filesystem::path previous;
+  std::filesystem::path previous_;
 };
 
 // Keeps the module loaded for the whole run: each input gets a fresh

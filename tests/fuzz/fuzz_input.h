@@ -11,14 +11,14 @@ namespace cutweave::fuzz {
 
 class FuzzInput {
  public:
-  explicit FuzzInput(std::span<const std::uint8_t> bytes) : rest(bytes) {}
+  explicit FuzzInput(std::span<const std::uint8_t> bytes) : rest_(bytes) {}
 
-  bool Empty() const { return rest.empty(); }
+  bool Empty() const { return rest_.empty(); }
 
   std::uint8_t Byte() {
-    if (rest.empty()) return 0;
-    const std::uint8_t byte = rest.front();
-    rest = rest.subspan(1);
+    if (rest_.empty()) return 0;
+    const std::uint8_t byte = rest_.front();
+    rest_ = rest_.subspan(1);
     return byte;
   }
 
@@ -46,7 +46,7 @@ class FuzzInput {
   }
 
   // The bytes not read yet.
-  std::span<const std::uint8_t> Rest() const { return rest; }
+  std::span<const std::uint8_t> Rest() const { return rest_; }
 
  private:
   static std::int32_t Wrap(std::uint32_t bits) {
@@ -55,7 +55,7 @@ class FuzzInput {
     return value;
   }
 
-  std::span<const std::uint8_t> rest;
+  std::span<const std::uint8_t> rest_;
 };
 
 }  // namespace cutweave::fuzz

@@ -21,26 +21,26 @@ namespace {
 // every later extraction too.
 class IntegerExtractor {
  public:
-  explicit IntegerExtractor(std::span<const std::uint8_t> bytes) : text(bytes) {}
+  explicit IntegerExtractor(std::span<const std::uint8_t> bytes) : text_(bytes) {}
 
   std::optional<std::int32_t> Next() {
-    if (failed) return std::nullopt;
-    while (position < text.size() && IsSpace(text[position])) ++position;
+    if (failed_) return std::nullopt;
+    while (position_ < text_.size() && IsSpace(text_[position_])) ++position_;
     bool negative = false;
-    if (position < text.size() && (text[position] == '+' || text[position] == '-')) {
-      negative = text[position] == '-';
-      ++position;
+    if (position_ < text_.size() && (text_[position_] == '+' || text_[position_] == '-')) {
+      negative = text_[position_] == '-';
+      ++position_;
     }
     std::int64_t magnitude = 0;
     bool anyDigit = false;
-    while (position < text.size() && text[position] >= '0' && text[position] <= '9') {
+    while (position_ < text_.size() && text_[position_] >= '0' && text_[position_] <= '9') {
       anyDigit = true;
-      if (magnitude <= kLimit) magnitude = magnitude * 10 + (text[position] - '0');
-      ++position;
+      if (magnitude <= kLimit) magnitude = magnitude * 10 + (text_[position_] - '0');
+      ++position_;
     }
     const std::int64_t value = negative ? -magnitude : magnitude;
     if (!anyDigit || value < INT32_MIN || value > INT32_MAX) {
-      failed = true;
+      failed_ = true;
       return std::nullopt;
     }
     return static_cast<std::int32_t>(value);
@@ -50,9 +50,9 @@ class IntegerExtractor {
   static constexpr std::int64_t kLimit = std::int64_t{1} << 32;
   static bool IsSpace(std::uint8_t c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
 
-  std::span<const std::uint8_t> text;
-  std::size_t position = 0;
-  bool failed = false;
+  std::span<const std::uint8_t> text_;
+  std::size_t position_ = 0;
+  bool failed_ = false;
 };
 
 // The list the format's rules give, or nothing when the file does not begin

@@ -23,27 +23,27 @@ class ScratchDirectory {
     for (char& c : name) {
       if (c == '/') c = '_';
     }
-    path = std::filesystem::path(::testing::TempDir()) / name;
-    std::filesystem::remove_all(path);
-    std::filesystem::create_directories(path);
-    previous = std::filesystem::current_path();
-    std::filesystem::current_path(path);
+    path_ = std::filesystem::path(::testing::TempDir()) / name;
+    std::filesystem::remove_all(path_);
+    std::filesystem::create_directories(path_);
+    previous_ = std::filesystem::current_path();
+    std::filesystem::current_path(path_);
   }
 
   ~ScratchDirectory() {
     std::error_code ignored;
-    std::filesystem::current_path(previous, ignored);
-    std::filesystem::remove_all(path, ignored);
+    std::filesystem::current_path(previous_, ignored);
+    std::filesystem::remove_all(path_, ignored);
   }
 
   ScratchDirectory(const ScratchDirectory&) = delete;
   ScratchDirectory& operator=(const ScratchDirectory&) = delete;
 
-  const std::filesystem::path& Path() const { return path; }
+  const std::filesystem::path& Path() const { return path_; }
 
  private:
-  std::filesystem::path path;
-  std::filesystem::path previous;
+  std::filesystem::path path_;
+  std::filesystem::path previous_;
 };
 
 // The whole content of a file as bytes; empty when it cannot be read.
