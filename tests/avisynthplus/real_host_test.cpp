@@ -148,11 +148,11 @@ class RealHost : public ::testing::Test {
     if (ExactTeardown) {
       ASSERT_EQ(liveSources, 0);
     }
-    sourcesBefore = liveSources;
-    env = CreateScriptEnvironment(AVISYNTH_INTERFACE_VERSION);
-    ASSERT_NE(env, nullptr);
-    env->Invoke("LoadPlugin", AVSValue(CUTWEAVE_MODULE_PATH));
-    env->AddFunction("StampedSource", "ii[pixel_type]s", CreateStampedSource, nullptr);
+    sourcesBefore_ = liveSources;
+    env_ = CreateScriptEnvironment(AVISYNTH_INTERFACE_VERSION);
+    ASSERT_NE(env_, nullptr);
+    env_->Invoke("LoadPlugin", AVSValue(CUTWEAVE_MODULE_PATH));
+    env_->AddFunction("StampedSource", "ii[pixel_type]s", CreateStampedSource, nullptr);
     // Measured with AviSynth+ 3.7.5: when an environment's first 2.5 filter
     // comes from an Invoke of the host program, that filter and its sources
     // outlive their release and DeleteScriptEnvironment, with or without the
@@ -161,18 +161,18 @@ class RealHost : public ::testing::Test {
     // checks do not count, keeps that out of the checks below (README,
     // "Notes on the frame servers").
     WriteWholeFile("warm-up.txt", "1 0\n");
-    env->Invoke("Eval", AVSValue("Cutweave(\"warm-up.txt\", \"warm-up.txt\", StampedSource(9, 1), StampedSource(9, 1))"));
+    env_->Invoke("Eval", AVSValue("Cutweave(\"warm-up.txt\", \"warm-up.txt\", StampedSource(9, 1), StampedSource(9, 1))"));
   }
   // The environment goes last; every source must have gone with it.
   void TearDown() override {
-    if (env != nullptr) env->DeleteScriptEnvironment();
+    if (env_ != nullptr) env_->DeleteScriptEnvironment();
     if (ExactTeardown) {
       EXPECT_EQ(liveSources, 0) << "source clips outlived the script environment";
     }
   }
 
   // Sources this test made that are alive.
-  int LiveSources() const { return liveSources - sourcesBefore; }
+  int LiveSources() const { return liveSources - sourcesBefore_; }
 
   PClip Source(int id, int frames = 1000, const char* pixelType = "yv12") {
     return new StampedSource(id, frames, PixelTypeByName(pixelType));
@@ -192,10 +192,10 @@ class RealHost : public ::testing::Test {
       args.emplace_back(cost);
       names.push_back(name);
     }
-    return env->Invoke("Cutweave", AVSValue(args.data(), static_cast<int>(args.size())), names.data()).AsClip();
+    return env_->Invoke("Cutweave", AVSValue(args.data(), static_cast<int>(args.size())), names.data()).AsClip();
   }
 
-  PClip Eval(const std::string& script) { return env->Invoke("Eval", AVSValue(script.c_str())).AsClip(); }
+  PClip Eval(const std::string& script) { return env_->Invoke("Eval", AVSValue(script.c_str())).AsClip(); }
 
   // Every frame of `clip` comes from the source and frame the plan names;
   // every blank position gives one black frame.
@@ -205,7 +205,7 @@ class RealHost : public ::testing::Test {
     ASSERT_EQ(frames, ComparisonFrameCount(expected.pairs));
     const BYTE* blank = nullptr;
     for (int n = 0; n < frames; ++n) {
-      const PVideoFrame frame = clip->GetFrame(n, env);
+      const PVideoFrame frame = clip->GetFrame(n, env_);
       const ComparisonFrame pick = MapComparisonFrame(expected.pairs, n);
       switch (pick.source) {
         case FrameSource::FirstClip: ASSERT_EQ(StampOf(frame), (Stamp{pick.frame, firstId})) << "frame " << n; break;
@@ -219,9 +219,9 @@ class RealHost : public ::testing::Test {
     }
   }
 
-  ScratchDirectory scratch;
-  IScriptEnvironment* env = nullptr;
-  int sourcesBefore = 0;
+  ScratchDirectory scratch_;
+  IScriptEnvironment* env_ = nullptr;
+  int sourcesBefore_ = 0;
 };
 
 // Lists whose alignment flips at known costs: {0,40}{40,100} against {0,100}
@@ -234,7 +234,7 @@ void WriteSceneLists() {
 }
 
 TEST_F(RealHost, LoadPluginRegistersCutweave) {
-  EXPECT_TRUE(env->FunctionExists("Cutweave"));
+  EXPECT_TRUE(env_->FunctionExists("Cutweave"));
 }
 
 TEST_F(RealHost, InvokeTakesCostsByPositionAndByName) {
@@ -280,7 +280,7 @@ TEST_F(RealHost, SourcesHeldByTheCallerOutliveTheComparisonClip) {
     ASSERT_TRUE(clip);
     clip = nullptr;
     ASSERT_EQ(LiveSources(), 2) << "after call " << call;
-    EXPECT_EQ(StampOf(first->GetFrame(7, env)), (Stamp{7, 1}));
+    EXPECT_EQ(StampOf(first->GetFrame(7, env_)), (Stamp{7, 1}));
   }
   first = nullptr;
   second = nullptr;
@@ -313,7 +313,7 @@ TEST_F(RealHost, FramesOfAFirstClipThatIsNotYV12AreAScriptError) {
     EXPECT_EQ(ReadWholeFile(ReportFileName), "0...99\t0...99\t0\n");  // written all the same
     for (int request = 0; request < 2; ++request) {
       try {
-        clip->GetFrame(0, env);
+        clip->GetFrame(0, env_);
         ADD_FAILURE() << "a frame was served";
       } catch (const AvisynthError& error) {
         EXPECT_STREQ(error.msg, RequiresYV12Message);

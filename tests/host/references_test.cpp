@@ -25,12 +25,12 @@ class References : public ::testing::Test {
     EXPECT_EQ(LiveFrameCount(), 0);
   }
 
-  ScriptEnvironment env;
-  const PatternFormat small{16, 16, VideoInfo::CS_YV12, 25, 1, 100};
+  ScriptEnvironment env_;
+  const PatternFormat small_{16, 16, VideoInfo::CS_YV12, 25, 1, 100};
 };
 
 TEST_F(References, CopiesAndMovesOfClipsKeepOneClipUntilTheLastGoes) {
-  PClip clip = MakePatternClip(small, 1);
+  PClip clip = MakePatternClip(small_, 1);
   {
     PClip copy = clip;
     PClip assigned;
@@ -49,8 +49,8 @@ TEST_F(References, CopiesAndMovesOfClipsKeepOneClipUntilTheLastGoes) {
 }
 
 TEST_F(References, CopiesAndMovesOfFramesKeepOneFrameUntilTheLastGoes) {
-  const PClip clip = MakePatternClip(small, 1);
-  PVideoFrame frame = clip->GetFrame(3, &env);
+  const PClip clip = MakePatternClip(small_, 1);
+  PVideoFrame frame = clip->GetFrame(3, &env_);
   {
     std::vector<PVideoFrame> copies(5, frame);
     PVideoFrame moved = std::move(copies.back());
@@ -61,7 +61,7 @@ TEST_F(References, CopiesAndMovesOfFramesKeepOneFrameUntilTheLastGoes) {
     EXPECT_EQ(LiveFrameCount(), 1);
   }
   EXPECT_TRUE(frame->IsWritable());
-  frame = clip->GetFrame(4, &env);  // assigning releases the old frame
+  frame = clip->GetFrame(4, &env_);  // assigning releases the old frame
   EXPECT_EQ(LiveFrameCount(), 1);
   frame = PVideoFrame();
   EXPECT_EQ(LiveFrameCount(), 0);
@@ -70,21 +70,21 @@ TEST_F(References, CopiesAndMovesOfFramesKeepOneFrameUntilTheLastGoes) {
 // The plug-in never deletes a frame: the last release leaves it to the
 // runtime, which hands it out again for the same shape, zeroed.
 TEST_F(References, AReleasedFrameIsRecycledZeroedForTheSameShape) {
-  VideoInfo vi = MakePatternClip(small, 1)->GetVideoInfo();
-  PVideoFrame frame = env.NewVideoFrame(vi);
+  VideoInfo vi = MakePatternClip(small_, 1)->GetVideoInfo();
+  PVideoFrame frame = env_.NewVideoFrame(vi);
   const VideoFrame* const first = frame.get();
   std::memset(frame->GetWritePtr(PLANAR_Y), 0x5A, static_cast<std::size_t>(frame->GetRowSize(PLANAR_Y)));
-  const PVideoFrame held = env.NewVideoFrame(vi);
+  const PVideoFrame held = env_.NewVideoFrame(vi);
   EXPECT_NE(held.get(), first);  // in use: not handed out twice
   frame = PVideoFrame();
   EXPECT_EQ(LiveFrameCount(), 1);
-  frame = env.NewVideoFrame(vi);
+  frame = env_.NewVideoFrame(vi);
   EXPECT_EQ(frame.get(), first);
   EXPECT_TRUE(frame->IsWritable());
   EXPECT_EQ(frame->GetReadPtr(PLANAR_Y)[0], 0);
   frame = PVideoFrame();
   vi.width = 32;
-  frame = env.NewVideoFrame(vi);
+  frame = env_.NewVideoFrame(vi);
   EXPECT_NE(frame.get(), first);  // another shape
   EXPECT_EQ(frame->GetRowSize(PLANAR_Y), 32);
 }
@@ -93,7 +93,7 @@ TEST_F(References, ValuesAndFiltersHoldTheirClips) {
   std::vector<AVSValue> elements;
   AVSValue value;
   {
-    const PClip clip = MakePatternClip(small, 1);
+    const PClip clip = MakePatternClip(small_, 1);
     elements = {AVSValue(clip), AVSValue(new GenericVideoFilter(clip))};
     value = ArrayOf(elements);
   }
@@ -103,20 +103,20 @@ TEST_F(References, ValuesAndFiltersHoldTheirClips) {
   elements.clear();
   EXPECT_EQ(LiveClipCount(), 1);  // the filter still holds its child
   EXPECT_EQ(filter->GetVideoInfo().width, 16);
-  EXPECT_EQ(ReadFrameStamp({filter->GetFrame(9, &env)->GetReadPtr(), 5}), (FrameStamp{9, 1}));
+  EXPECT_EQ(ReadFrameStamp({filter->GetFrame(9, &env_)->GetReadPtr(), 5}), (FrameStamp{9, 1}));
 }
 
 TEST_F(References, ThreadsSharingClipsAndFramesLeaveNothingBehind) {
-  PClip clip = MakePatternClip(small, 1);
-  PVideoFrame shared = clip->GetFrame(0, &env);
+  PClip clip = MakePatternClip(small_, 1);
+  PVideoFrame shared = clip->GetFrame(0, &env_);
   std::vector<std::thread> threads;
   for (int t = 0; t < 8; ++t) {
     threads.emplace_back([&, t] {
       for (int i = 0; i < 2000; ++i) {
         PClip copy = clip;
         PVideoFrame sharedCopy = shared;
-        PVideoFrame own = copy->GetFrame(t * 10000 + i, &env);
-        PVideoFrame fresh = env.NewVideoFrame(copy->GetVideoInfo());
+        PVideoFrame own = copy->GetFrame(t * 10000 + i, &env_);
+        PVideoFrame fresh = env_.NewVideoFrame(copy->GetVideoInfo());
         std::vector<PVideoFrame> frames{own, sharedCopy, std::move(fresh)};
         ASSERT_EQ(ReadFrameStamp({frames[0]->GetReadPtr(), 5}), (FrameStamp{t * 10000 + i, 1}));
       }

@@ -41,8 +41,8 @@ struct CallCase {
 class SignatureTest : public ::testing::Test {
  protected:
   SignatureTest() {
-    env.AddFunction("Probe", "sscc[skipcost]i[mergecost]i", Echo, nullptr);
-    env.AddFunction("Numbers", "[ratio]f[flag]b", Echo, nullptr);
+    env_.AddFunction("Probe", "sscc[skipcost]i[mergecost]i", Echo, nullptr);
+    env_.AddFunction("Numbers", "[ratio]f[flag]b", Echo, nullptr);
   }
 
   std::string Run(const char* function, const std::vector<AVSValue>& positional,
@@ -54,7 +54,7 @@ class SignatureTest : public ::testing::Test {
       names.push_back(argument.name);
     }
     try {
-      return env.Invoke(function, ArrayOf(values), names.data()).AsString();
+      return env_.Invoke(function, ArrayOf(values), names.data()).AsString();
     } catch (const AvisynthError& error) {
       return error.msg;
     } catch (const IScriptEnvironment::NotFound&) {
@@ -62,30 +62,30 @@ class SignatureTest : public ::testing::Test {
     }
   }
 
-  ScriptEnvironment env;
-  PClip clip = MakePatternClip({}, 1);
+  ScriptEnvironment env_;
+  PClip clip_ = MakePatternClip({}, 1);
 };
 
 TEST_F(SignatureTest, FitsCallsToTheSignatureOrRefusesThemByName) {
   const CallCase cases[] = {
-      {"required only", "Probe", {"a", "b", clip, clip}, {}, "'a' 'b' clip clip - -"},
-      {"all positional", "Probe", {"a", "b", clip, clip, 1, 2}, {}, "'a' 'b' clip clip 1 2"},
-      {"second optional by name", "Probe", {"a", "b", clip, clip}, {{"mergecost", 7}}, "'a' 'b' clip clip - 7"},
-      {"names in any order", "Probe", {"a", "b", clip, clip}, {{"mergecost", 7}, {"skipcost", 0}}, "'a' 'b' clip clip 0 7"},
-      {"names ignore case", "Probe", {"a", "b", clip, clip}, {{"SkipCost", -3}}, "'a' 'b' clip clip -3 -"},
-      {"undefined counts as left out", "Probe", {"a", "b", clip, clip}, {{"skipcost", AVSValue()}}, "'a' 'b' clip clip - -"},
-      {"missing clip", "Probe", {"a", "b", clip}, {}, "Probe: argument 4 (a clip) is required but missing."},
+      {"required only", "Probe", {"a", "b", clip_, clip_}, {}, "'a' 'b' clip clip - -"},
+      {"all positional", "Probe", {"a", "b", clip_, clip_, 1, 2}, {}, "'a' 'b' clip clip 1 2"},
+      {"second optional by name", "Probe", {"a", "b", clip_, clip_}, {{"mergecost", 7}}, "'a' 'b' clip clip - 7"},
+      {"names in any order", "Probe", {"a", "b", clip_, clip_}, {{"mergecost", 7}, {"skipcost", 0}}, "'a' 'b' clip clip 0 7"},
+      {"names ignore case", "Probe", {"a", "b", clip_, clip_}, {{"SkipCost", -3}}, "'a' 'b' clip clip -3 -"},
+      {"undefined counts as left out", "Probe", {"a", "b", clip_, clip_}, {{"skipcost", AVSValue()}}, "'a' 'b' clip clip - -"},
+      {"missing clip", "Probe", {"a", "b", clip_}, {}, "Probe: argument 4 (a clip) is required but missing."},
       {"nothing at all", "Probe", {}, {}, "Probe: argument 1 (a string) is required but missing."},
-      {"wrong type", "Probe", {"a", "b", 3, clip}, {}, "Probe: argument 3 must be a clip, not an int."},
-      {"string for int", "Probe", {"a", "b", clip, clip, "20"}, {},
+      {"wrong type", "Probe", {"a", "b", 3, clip_}, {}, "Probe: argument 3 must be a clip, not an int."},
+      {"string for int", "Probe", {"a", "b", clip_, clip_, "20"}, {},
        "Probe: argument 5 (\"skipcost\") must be an int, not a string."},
-      {"wrong type by name", "Probe", {"a", "b", clip, clip}, {{"mergecost", clip}},
+      {"wrong type by name", "Probe", {"a", "b", clip_, clip_}, {{"mergecost", clip_}},
        "Probe: argument 6 (\"mergecost\") must be an int, not a clip."},
-      {"unknown name", "Probe", {"a", "b", clip, clip}, {{"cost", 1}}, "Probe has no argument named \"cost\"."},
-      {"given twice", "Probe", {"a", "b", clip, clip, 1}, {{"skipcost", 2}},
+      {"unknown name", "Probe", {"a", "b", clip_, clip_}, {{"cost", 1}}, "Probe has no argument named \"cost\"."},
+      {"given twice", "Probe", {"a", "b", clip_, clip_, 1}, {{"skipcost", 2}},
        "Probe: argument 5 (\"skipcost\") is given twice."},
-      {"too many", "Probe", {"a", "b", clip, clip, 1, 2, 3}, {}, "Probe takes at most 6 arguments."},
-      {"required by name", "Probe", {"a", "b", clip}, {{"clip", clip}}, "Probe has no argument named \"clip\"."},
+      {"too many", "Probe", {"a", "b", clip_, clip_, 1, 2, 3}, {}, "Probe takes at most 6 arguments."},
+      {"required by name", "Probe", {"a", "b", clip_}, {{"clip", clip_}}, "Probe has no argument named \"clip\"."},
       {"positional after named", "Probe", {}, {{"skipcost", 1}, {nullptr, "a"}},
        "Probe: positional argument 2 follows a named one."},
       {"floats take ints", "Numbers", {}, {{"ratio", 2}}, "2.0f -"},
@@ -99,16 +99,16 @@ TEST_F(SignatureTest, FitsCallsToTheSignatureOrRefusesThemByName) {
 }
 
 TEST_F(SignatureTest, FunctionNamesIgnoreCaseAndUnknownOnesAreNotFound) {
-  EXPECT_TRUE(env.FunctionExists("probe"));
-  EXPECT_FALSE(env.FunctionExists("Prob"));
-  EXPECT_STREQ(Call(env, "PROBE", {"a", "b", clip, clip}).AsString(), "'a' 'b' clip clip - -");
+  EXPECT_TRUE(env_.FunctionExists("probe"));
+  EXPECT_FALSE(env_.FunctionExists("Prob"));
+  EXPECT_STREQ(Call(env_, "PROBE", {"a", "b", clip_, clip_}).AsString(), "'a' 'b' clip clip - -");
   EXPECT_EQ(Run("Nope", {}, {}), "(not found)");
 }
 
 TEST_F(SignatureTest, ASingleValueIsOneArgumentAndAnUndefinedOneIsNone) {
-  env.AddFunction("One", "[text]s", Echo, nullptr);
-  EXPECT_STREQ(env.Invoke("One", AVSValue("x")).AsString(), "'x'");
-  EXPECT_STREQ(env.Invoke("One", AVSValue()).AsString(), "-");
+  env_.AddFunction("One", "[text]s", Echo, nullptr);
+  EXPECT_STREQ(env_.Invoke("One", AVSValue("x")).AsString(), "'x'");
+  EXPECT_STREQ(env_.Invoke("One", AVSValue()).AsString(), "-");
 }
 
 TEST(ParseSignature, ReadsTypeLettersAndOptionalNames) {
