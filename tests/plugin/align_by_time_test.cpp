@@ -30,9 +30,9 @@ TEST_F(CutweaveByTime, AlignsByTheClipsRatesAndServesTheirOwnFrames) {
   const PClip byTime = Cutweave("film.txt", "tv.txt", film, tv, {{"bytime", true}});
   EXPECT_EQ(ReadReport(), "0...99\t0...124\t25\n100...219\t\t\n220...299\t125...224\t-75\n");
   ASSERT_EQ(byTime->GetVideoInfo().num_frames, 24);
-  EXPECT_EQ(StampOf(byTime->GetFrame(3, &env)), (FrameStamp{99, 1}));
-  EXPECT_EQ(StampOf(byTime->GetFrame(7, &env)), (FrameStamp{124, 2}));
-  EXPECT_EQ(StampOf(byTime->GetFrame(20, &env)), (FrameStamp{125, 2}));
+  EXPECT_EQ(StampOf(byTime->GetFrame(3, &env_)), (FrameStamp{99, 1}));
+  EXPECT_EQ(StampOf(byTime->GetFrame(7, &env_)), (FrameStamp{124, 2}));
+  EXPECT_EQ(StampOf(byTime->GetFrame(20, &env_)), (FrameStamp{125, 2}));
 
   // bytime=false, or no such argument, aligns by frames.
   const std::string byFrames = (Cutweave("film.txt", "tv.txt", film, tv), ReadReport());

@@ -56,9 +56,9 @@ TEST_F(CutweaveClip, ServesTheFramePlanForYV12AndI420) {
     EXPECT_EQ(vi.fps_denominator, source.fps_denominator);
 
     // Asked back to front: requests may come in any order.
-    const PVideoFrame blank = clip->GetFrame(FirstBlank, &env);
+    const PVideoFrame blank = clip->GetFrame(FirstBlank, &env_);
     for (int n = vi.num_frames - 1; n >= 0; --n) {
-      const PVideoFrame frame = clip->GetFrame(n, &env);
+      const PVideoFrame frame = clip->GetFrame(n, &env_);
       EXPECT_EQ(StampOf(frame), TwoPairFrames[static_cast<std::size_t>(n)]) << "output frame " << n;
       EXPECT_EQ(frame.get() == blank.get(), n >= FirstBlank) << "output frame " << n;
     }
@@ -75,7 +75,7 @@ TEST_F(CutweaveClip, OtherFormatsAreBuiltAndRefusedAtEveryRequest) {
     EXPECT_EQ(clip->GetVideoInfo().pixel_type, pixelType);
     EXPECT_EQ(clip->GetVideoInfo().num_frames, 16);
     for (const int n : {0, 0, 5, FirstBlank}) {
-      EXPECT_EQ(MessageOf<AvisynthError>([&] { clip->GetFrame(n, &env); }), RequiresYV12Message) << "output frame " << n;
+      EXPECT_EQ(MessageOf<AvisynthError>([&] { clip->GetFrame(n, &env_); }), RequiresYV12Message) << "output frame " << n;
     }
   }
 }
@@ -93,7 +93,7 @@ TEST_F(CutweaveClip, ForwardsParityAndAudioWithTheOutputFrameNumber) {
   EXPECT_EQ(recorder->parityRequests, (std::vector<int>{5, 6, 9}));
 
   std::vector<BYTE> samples(64 * 4, 0);
-  clip->GetAudio(samples.data(), 1000, 64, &env);
+  clip->GetAudio(samples.data(), 1000, 64, &env_);
   EXPECT_EQ(recorder->audioRequests, (std::vector<RecordingClip::AudioRequest>{{1000, 64}}));
   for (std::size_t k = 0; k < samples.size(); ++k) ASSERT_EQ(samples[k], (1000 + k) & 0xFF) << "byte " << k;
 
@@ -113,8 +113,8 @@ TEST_F(CutweaveClip, PassesFramesOfASecondClipOfAnotherSizeThroughUnchanged) {
   const PClip clip = Cutweave("first.txt", "second.txt", Pattern(1, 64, 48), second);
   ASSERT_TRUE(clip);
   for (int n = 4; n < 8; ++n) {
-    const PVideoFrame got = clip->GetFrame(n, &env);
-    const PVideoFrame direct = second->GetFrame(TwoPairFrames[static_cast<std::size_t>(n)].frame, &env);
+    const PVideoFrame got = clip->GetFrame(n, &env_);
+    const PVideoFrame direct = second->GetFrame(TwoPairFrames[static_cast<std::size_t>(n)].frame, &env_);
     ASSERT_EQ(got->GetRowSize(), direct->GetRowSize());
     ASSERT_EQ(got->GetHeight(), direct->GetHeight());
     EXPECT_EQ(got->GetRowSize(PLANAR_U), 0);
@@ -132,7 +132,7 @@ TEST_F(CutweaveClip, ReleasesSourcesAndTableWithItsLastReference) {
   {
     const PClip clip = Cutweave("first.txt", "second.txt", Pattern(1), Pattern(2));
     ASSERT_TRUE(clip);
-    keptBlank = clip->GetFrame(FirstBlank, &env);
+    keptBlank = clip->GetFrame(FirstBlank, &env_);
     EXPECT_EQ(LiveClipCount(), 2);
   }
   // The sources went with the clip; the blank frame lives on while held.
@@ -150,8 +150,8 @@ class CutweaveBlankFrame : public ::testing::Test {
     EXPECT_EQ(LiveClipCount(), 0);
     EXPECT_EQ(LiveFrameCount(), 0);
   }
-  ScratchDirectory scratch;
-  TestEnvironment env;
+  ScratchDirectory scratch_;
+  TestEnvironment env_;
 };
 
 // Rows of `rowSize` bytes of `value`, each followed by padding bytes of
@@ -169,28 +169,28 @@ void ExpectPlane(const PVideoFrame& frame, int plane, int rowSize, int height, B
 
 TEST_F(CutweaveBlankFrame, IsBlackWithNeutralChromaAndUntouchedPadding) {
   constexpr BYTE Marker = 0xA5;
-  ASSERT_STREQ(env.LoadModule(CUTWEAVE_MODULE_PATH), "Cutweave plugin");
-  env.PrefillNewFrames(Marker);
+  ASSERT_STREQ(env_.LoadModule(CUTWEAVE_MODULE_PATH), "Cutweave plugin");
+  env_.PrefillNewFrames(Marker);
   WriteTwoPairLists();
   const PClip first = Pattern(1, 720, 576);
   {
-    const PClip clip = Call(env, "Cutweave", {"first.txt", "second.txt", first, Pattern(2)}).AsClip();
+    const PClip clip = Call(env_, "Cutweave", {"first.txt", "second.txt", first, Pattern(2)}).AsClip();
     ASSERT_TRUE(clip);
-    ASSERT_EQ(env.FrameRequests().size(), 1u);
-    const FrameRequest& request = env.FrameRequests().front();
+    ASSERT_EQ(env_.FrameRequests().size(), 1u);
+    const FrameRequest& request = env_.FrameRequests().front();
     EXPECT_EQ(request.align, 16);
     EXPECT_EQ(request.vi.width, 720);
     EXPECT_EQ(request.vi.height, 576);
     EXPECT_EQ(request.vi.pixel_type, VideoInfo::CS_YV12);
     EXPECT_EQ(request.vi.num_frames, first->GetVideoInfo().num_frames) << "the frame count was changed first";
 
-    const PVideoFrame blank = clip->GetFrame(FirstBlank, &env);
+    const PVideoFrame blank = clip->GetFrame(FirstBlank, &env_);
     ASSERT_GT(blank->GetPitch(PLANAR_U), 360) << "no chroma padding to watch";
     ExpectPlane(blank, PLANAR_Y, 720, 576, 0, Marker);
     ExpectPlane(blank, PLANAR_U, 360, 288, 128, Marker);
     ExpectPlane(blank, PLANAR_V, 360, 288, 128, Marker);
-    for (int n = FirstBlank; n < 16; ++n) EXPECT_EQ(clip->GetFrame(n, &env).get(), blank.get());
-    EXPECT_EQ(env.FrameRequests().size(), 1u) << "a frame request made a frame";
+    for (int n = FirstBlank; n < 16; ++n) EXPECT_EQ(clip->GetFrame(n, &env_).get(), blank.get());
+    EXPECT_EQ(env_.FrameRequests().size(), 1u) << "a frame request made a frame";
   }
 }
 

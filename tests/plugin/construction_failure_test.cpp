@@ -50,7 +50,7 @@ TEST_F(CutweaveSceneListErrors, BecomeScriptErrorsNamingTheFile) {
 class CutweaveConstructionFailure : public ::testing::Test {
  protected:
   void SetUp() override {
-    ASSERT_STREQ(env.LoadModule(CUTWEAVE_MODULE_PATH), "Cutweave plugin");
+    ASSERT_STREQ(env_.LoadModule(CUTWEAVE_MODULE_PATH), "Cutweave plugin");
     WriteWholeFile("first.txt", "221 120 220\n");
     WriteWholeFile("second.txt", "142 40\n");
     WriteWholeFile(ReportFileName, OldReport);
@@ -59,31 +59,31 @@ class CutweaveConstructionFailure : public ::testing::Test {
     EXPECT_EQ(LiveClipCount(), 0);
     EXPECT_EQ(LiveFrameCount(), 0);
   }
-  ScratchDirectory scratch;
-  TestEnvironment env;
+  ScratchDirectory scratch_;
+  TestEnvironment env_;
 };
 
 // The table is built by then; the sanitizers' leak check sees it go.
 TEST_F(CutweaveConstructionFailure, AFailedBlankFrameLeavesNothingAndNoReport) {
-  env.FailNewVideoFrame();
-  EXPECT_EQ(MessageOf<AvisynthError>([&] { Call(env, "Cutweave", {"first.txt", "second.txt", Pattern(1), Pattern(2)}); }),
+  env_.FailNewVideoFrame();
+  EXPECT_EQ(MessageOf<AvisynthError>([&] { Call(env_, "Cutweave", {"first.txt", "second.txt", Pattern(1), Pattern(2)}); }),
             FailedNewVideoFrameMessage);
-  EXPECT_EQ(env.FrameRequests().size(), 1u);
+  EXPECT_EQ(env_.FrameRequests().size(), 1u);
   EXPECT_EQ(ReadReport(), OldReport);
 }
 
 TEST_F(CutweaveConstructionFailure, ClipArgumentsWithoutClipsAreRefused) {
-  ASSERT_EQ(env.Registrations().size(), 1u);
-  const ApplyFunc create = env.Registrations().front().apply;
+  ASSERT_EQ(env_.Registrations().size(), 1u);
+  const ApplyFunc create = env_.Registrations().front().apply;
   const std::vector<std::vector<AVSValue>> calls = {
       {"first.txt", "second.txt", AVSValue(), Pattern(2), AVSValue(), AVSValue()},
       {"first.txt", "second.txt", Pattern(1), AVSValue(), AVSValue(), AVSValue()},
       {"first.txt", "second.txt", 7, "not a clip", AVSValue(), AVSValue()},
   };
   for (const std::vector<AVSValue>& args : calls) {
-    EXPECT_EQ(MessageOf<AvisynthError>([&] { create(ArrayOf(args), nullptr, &env); }), RequiresTwoClipsMessage);
+    EXPECT_EQ(MessageOf<AvisynthError>([&] { create(ArrayOf(args), nullptr, &env_); }), RequiresTwoClipsMessage);
   }
-  EXPECT_TRUE(env.FrameRequests().empty());
+  EXPECT_TRUE(env_.FrameRequests().empty());
   EXPECT_EQ(ReadReport(), OldReport);
 }
 

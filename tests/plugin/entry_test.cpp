@@ -95,7 +95,7 @@ TEST_F(CutweaveCosts, ReachTheAlignmentAsGiven) {
       args.push_back(argument.value);
       names.push_back(argument.name);
     }
-    const PClip clip = env.Invoke("Cutweave", ArrayOf(args), names.data()).AsClip();
+    const PClip clip = env_.Invoke("Cutweave", ArrayOf(args), names.data()).AsClip();
     ASSERT_TRUE(clip);
     EXPECT_EQ(ReadReport(), c.report);
   }

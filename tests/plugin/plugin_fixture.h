@@ -21,7 +21,7 @@ namespace cutweave::testing {
 // current one, and ends with every clip and frame released.
 class CutweaveTest : public ::testing::Test {
  protected:
-  void SetUp() override { ASSERT_STREQ(env.LoadPlugin(CUTWEAVE_MODULE_PATH), "Cutweave plugin"); }
+  void SetUp() override { ASSERT_STREQ(env_.LoadPlugin(CUTWEAVE_MODULE_PATH), "Cutweave plugin"); }
   void TearDown() override {
     EXPECT_EQ(LiveClipCount(), 0) << "clips outlived the test";
     EXPECT_EQ(LiveFrameCount(), 0) << "frames outlived the test";
@@ -30,11 +30,11 @@ class CutweaveTest : public ::testing::Test {
   // Calls Cutweave with two scene-list files, two clips and named costs.
   PClip Cutweave(const char* firstFile, const char* secondFile, const PClip& first, const PClip& second,
                  std::initializer_list<NamedArgument> named = {}) {
-    return Call(env, "Cutweave", {firstFile, secondFile, first, second}, named).AsClip();
+    return Call(env_, "Cutweave", {firstFile, secondFile, first, second}, named).AsClip();
   }
 
-  ScratchDirectory scratch;
-  ScriptEnvironment env;
+  ScratchDirectory scratch_;
+  ScriptEnvironment env_;
 };
 
 // The report in the current directory, empty when there is none.

@@ -20,16 +20,16 @@ class RecordingClip final : public IClip {
     friend bool operator==(const AudioRequest&, const AudioRequest&) = default;
   };
 
-  explicit RecordingClip(PClip pictures) : source(std::move(pictures)), vi(source->GetVideoInfo()) {
-    vi.audio_samples_per_second = 48000;
-    vi.sample_type = VideoInfo::SAMPLE_INT16;
-    vi.nchannels = 2;
-    vi.num_audio_samples = 4'800'000;
+  explicit RecordingClip(PClip pictures) : source_(std::move(pictures)), vi_(source_->GetVideoInfo()) {
+    vi_.audio_samples_per_second = 48000;
+    vi_.sample_type = VideoInfo::SAMPLE_INT16;
+    vi_.nchannels = 2;
+    vi_.num_audio_samples = 4'800'000;
   }
 
   static bool ParityOf(int n) { return n % 3 == 0; }
 
-  PVideoFrame GetFrame(int n, IScriptEnvironment* env) override { return source->GetFrame(n, env); }
+  PVideoFrame GetFrame(int n, IScriptEnvironment* env) override { return source_->GetFrame(n, env); }
   bool GetParity(int n) override {
     parityRequests.push_back(n);
     return ParityOf(n);
@@ -37,17 +37,17 @@ class RecordingClip final : public IClip {
   void GetAudio(void* buf, std::int64_t start, std::int64_t count, IScriptEnvironment*) override {
     audioRequests.push_back({start, count});
     auto* bytes = static_cast<BYTE*>(buf);
-    for (std::int64_t k = 0; k < count * vi.BytesPerAudioSample(); ++k) bytes[k] = static_cast<BYTE>((start + k) & 0xFF);
+    for (std::int64_t k = 0; k < count * vi_.BytesPerAudioSample(); ++k) bytes[k] = static_cast<BYTE>((start + k) & 0xFF);
   }
   void SetCacheHints(int, int) override {}
-  const VideoInfo& GetVideoInfo() override { return vi; }
+  const VideoInfo& GetVideoInfo() override { return vi_; }
 
   std::vector<int> parityRequests;
   std::vector<AudioRequest> audioRequests;
 
  private:
-  PClip source;
-  VideoInfo vi;
+  PClip source_;
+  VideoInfo vi_;
 };
 
 }  // namespace cutweave::testing

@@ -34,21 +34,21 @@ class TestEnvironment final : public ScriptEnvironment {
   const char* LoadModule(const char* path) { return LoadPlugin(path); }
 
   // Every byte of every plane of each later new frame is set to `marker`.
-  void PrefillNewFrames(BYTE marker) { prefill = marker; }
+  void PrefillNewFrames(BYTE marker) { prefill_ = marker; }
   // Each later NewVideoFrame raises FailedNewVideoFrameMessage instead.
-  void FailNewVideoFrame() { failNewVideoFrame = true; }
+  void FailNewVideoFrame() { failNewVideoFrame_ = true; }
 
-  const std::vector<Registration>& Registrations() const { return registrations; }
-  const std::vector<FrameRequest>& FrameRequests() const { return frameRequests; }
+  const std::vector<Registration>& Registrations() const { return registrations_; }
+  const std::vector<FrameRequest>& FrameRequests() const { return frameRequests_; }
 
   void AddFunction(const char* name, const char* params, ApplyFunc apply, void* user_data) override;
   PVideoFrame NewVideoFrame(const VideoInfo& vi, int align = FRAME_ALIGN) override;
 
  private:
-  std::vector<Registration> registrations;
-  std::vector<FrameRequest> frameRequests;
-  std::optional<BYTE> prefill;
-  bool failNewVideoFrame = false;
+  std::vector<Registration> registrations_;
+  std::vector<FrameRequest> frameRequests_;
+  std::optional<BYTE> prefill_;
+  bool failNewVideoFrame_ = false;
 };
 
 // What NewVideoFrame raises once FailNewVideoFrame was called.
