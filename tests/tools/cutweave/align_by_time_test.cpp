@@ -60,7 +60,7 @@ std::vector<std::string> RowStamps(const std::string& stream, int row) {
 
 class AlignByTime : public ::testing::Test {
  protected:
-  ScratchDirectory scratch;
+  ScratchDirectory scratch_;
 };
 
 // A pulldown pair, 23.976 against 29.97 with one scene cut: by frames two of

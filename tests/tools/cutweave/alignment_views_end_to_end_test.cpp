@@ -62,7 +62,7 @@ class AlignmentViews : public ::testing::Test {
     WriteWholeFile("first.txt", "500 0 100 140 200 350 360\n");
     WriteWholeFile("second.txt", "1490 0 100 200 260 350 1350\n");
   }
-  testing::ScratchDirectory scratch;
+  testing::ScratchDirectory scratch_;
 };
 
 TEST_F(AlignmentViews, CsvMapHasTheReportsRangesAndEveryKind) {
@@ -230,7 +230,7 @@ TEST_F(AlignmentViews, HtmlReportOfTestPatternsLoadsCleanlyInChromium) {
   const testing::RgbPicture sheet = testing::DecodePng("sheet.png");
   EXPECT_EQ(sheet.width, 4 * (2 * 160 + 12) + 4);
   EXPECT_EQ(sheet.height, 2 * (90 + 16 + 8) + 4);
-  ExpectCleanReport(scratch.Path() / "profile");
+  ExpectCleanReport(scratch_.Path() / "profile");
 }
 
 TEST_F(AlignmentViews, HtmlReportOfVideoFilesLoadsCleanlyInChromium) {
@@ -256,7 +256,7 @@ TEST_F(AlignmentViews, HtmlReportOfVideoFilesLoadsCleanlyInChromium) {
       RunCutweave("first.txt second.txt --quiet --first-clip first.mp4 --second-clip second.mkv --html report");
   ASSERT_EQ(run.status, 0) << run.err;
   EXPECT_EQ(ReadWholeFile("cutweave.txt"), "0...39\t0...39\t0\n40...49\t\t\n50...89\t40...79\t-10\n90...119\t80...109\t-10\n");
-  ExpectCleanReport(scratch.Path() / "profile");
+  ExpectCleanReport(scratch_.Path() / "profile");
 }
 
 // Paints shots one after another: shot ids and lengths in frames. Each shot

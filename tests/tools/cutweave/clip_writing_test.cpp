@@ -24,17 +24,17 @@ struct RecordedProgress final : Progress {
   int finished = 0;
 };
 
-// Serves the frames of a pattern clip, or fails from frame `failAt` on.
+// Serves the frames of a pattern clip, or fails from frame `failAt_` on.
 class FailingClip final : public GenericVideoFilter {
  public:
-  FailingClip(PClip clip, int firstFailure) : GenericVideoFilter(std::move(clip)), failAt(firstFailure) {}
+  FailingClip(PClip clip, int firstFailure) : GenericVideoFilter(std::move(clip)), failAt_(firstFailure) {}
   PVideoFrame GetFrame(int n, IScriptEnvironment* env) override {
-    if (n >= failAt) env->ThrowError("Frame %d cannot be served.", n);
+    if (n >= failAt_) env->ThrowError("Frame %d cannot be served.", n);
     return child->GetFrame(n, env);
   }
 
  private:
-  int failAt;
+  int failAt_;
 };
 
 TEST(ClipWriting, WritesEveryFrameInOrderAndReportsEach) {

@@ -68,7 +68,7 @@ class CutweaveCommand : public ::testing::Test {
     WriteWholeFile("first.txt", "300 0 100 250\n");
     WriteWholeFile("second.txt", "150\n0\n100\n");
   }
-  ScratchDirectory scratch;
+  ScratchDirectory scratch_;
 };
 
 TEST_F(CutweaveCommand, WritesTheExamplesReportAsTheGoldenFileAndSaysSo) {
@@ -76,7 +76,7 @@ TEST_F(CutweaveCommand, WritesTheExamplesReportAsTheGoldenFileAndSaysSo) {
   const ProgramRun outcome = RunCutweave(kExampleArguments);
   EXPECT_EQ(outcome.status, 0) << outcome.err;
   EXPECT_EQ(ReadWholeFile("cutweave.txt"), ReadWholeFile(kExamples + "expected-cutweave.txt"));
-  EXPECT_EQ(outcome.err, "cutweave: 37 aligned rows in " + (scratch.Path() / "cutweave.txt").string() +
+  EXPECT_EQ(outcome.err, "cutweave: 37 aligned rows in " + (scratch_.Path() / "cutweave.txt").string() +
                              ", 296 comparison frames (not rendered; see --y4m)\n");
   EXPECT_EQ(outcome.out, "");
   EXPECT_EQ(RunCutweave("--quiet " + kExampleArguments).err, "");
@@ -131,7 +131,7 @@ TEST_F(CutweaveCommand, StreamsTheComparisonClipFrameByFrameAsTheAlignmentPlansI
   }
   EXPECT_EQ(stream.frames[12].u, 128);  // the blank frame: black with neutral chroma
   EXPECT_EQ(stream.frames[12].v, 128);
-  EXPECT_EQ(outcome.err, "cutweave: 3 aligned rows in " + (scratch.Path() / "cutweave.txt").string() +
+  EXPECT_EQ(outcome.err, "cutweave: 3 aligned rows in " + (scratch_.Path() / "cutweave.txt").string() +
                              ", 24 comparison frames written to out.y4m\n");
 
   // Standard output gets the same stream.
@@ -273,7 +273,7 @@ TEST_F(CutweaveCommand, FailuresToReadOrWriteGiveOneLineAndStatus1) {
   const ProgramRun noReport = RunCutweave("first.txt second.txt");
   EXPECT_EQ(noReport.status, 1);
   EXPECT_EQ(noReport.err,
-            "cutweave: The report \"" + (scratch.Path() / "cutweave.txt").string() + "\" could not be written whole.\n");
+            "cutweave: The report \"" + (scratch_.Path() / "cutweave.txt").string() + "\" could not be written whole.\n");
 }
 
 TEST_F(CutweaveCommand, RunsFromAnyDirectoryWithTheModuleBesideIt) {
@@ -284,7 +284,7 @@ TEST_F(CutweaveCommand, RunsFromAnyDirectoryWithTheModuleBesideIt) {
   const ProgramRun outcome = RunCommandLine(program + " ../../first.txt ../../second.txt --quiet");
   EXPECT_EQ(outcome.status, 0) << outcome.err;
   EXPECT_EQ(ReadWholeFile("cutweave.txt"), "0...99\t0...99\t0\n100...249\t\t\n250...299\t100...149\t-150\n");
-  fs::current_path(scratch.Path());
+  fs::current_path(scratch_.Path());
 }
 
 }  // namespace

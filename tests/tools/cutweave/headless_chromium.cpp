@@ -45,70 +45,70 @@ class DevToolsPipe {
     std::vector<char*> argv;
     for (std::string& argument : arguments) argv.push_back(argument.data());
     argv.push_back(nullptr);
-    const int spawned = ::posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), environ);
+    const int spawned = ::posix_spawn(&pid_, program.c_str(), &actions, nullptr, argv.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
     ::close(toBrowser[0]);
     ::close(fromBrowser[1]);
-    output = toBrowser[1];
-    input = fromBrowser[0];
+    output_ = toBrowser[1];
+    input_ = fromBrowser[0];
     if (spawned != 0) throw std::runtime_error("Cannot start " + program + ": " + std::strerror(spawned));
   }
 
   ~DevToolsPipe() {
-    ::close(output);
-    ::close(input);
+    ::close(output_);
+    ::close(input_);
     // Chromium exits once its pipe closes; a hung one is stopped.
     for (int tries = 0; tries < 100; ++tries) {
-      if (::waitpid(pid, nullptr, WNOHANG) == pid) return;
+      if (::waitpid(pid_, nullptr, WNOHANG) == pid_) return;
       ::usleep(50'000);
     }
-    ::kill(pid, SIGKILL);
-    ::waitpid(pid, nullptr, 0);
+    ::kill(pid_, SIGKILL);
+    ::waitpid(pid_, nullptr, 0);
   }
 
   DevToolsPipe(const DevToolsPipe&) = delete;
   DevToolsPipe& operator=(const DevToolsPipe&) = delete;
 
   int Send(const std::string& method, nlohmann::json params, const std::string& session = {}) {
-    nlohmann::json message = {{"id", ++lastId}, {"method", method}, {"params", std::move(params)}};
+    nlohmann::json message = {{"id", ++lastId_}, {"method", method}, {"params", std::move(params)}};
     if (!session.empty()) message["sessionId"] = session;
     std::string bytes = message.dump();
     bytes.push_back('\0');
     for (std::size_t sent = 0; sent < bytes.size();) {
-      const ssize_t n = ::write(output, bytes.data() + sent, bytes.size() - sent);
+      const ssize_t n = ::write(output_, bytes.data() + sent, bytes.size() - sent);
       if (n < 0 && errno == EINTR) continue;
       if (n <= 0) throw std::runtime_error("Chromium closed its DevTools pipe.");
       sent += static_cast<std::size_t>(n);
     }
-    return lastId;
+    return lastId_;
   }
 
   nlohmann::json Receive(Clock::time_point deadline) {
     for (;;) {
-      const std::size_t end = buffer.find('\0');
+      const std::size_t end = buffer_.find('\0');
       if (end != std::string::npos) {
-        nlohmann::json message = nlohmann::json::parse(std::string_view(buffer).substr(0, end));
-        buffer.erase(0, end + 1);
+        nlohmann::json message = nlohmann::json::parse(std::string_view(buffer_).substr(0, end));
+        buffer_.erase(0, end + 1);
         return message;
       }
       const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
       if (left <= 0) throw std::runtime_error("Chromium did not answer within a minute.");
-      pollfd ready{input, POLLIN, 0};
+      pollfd ready{input_, POLLIN, 0};
       if (::poll(&ready, 1, static_cast<int>(left)) <= 0) continue;
       char chunk[65536];
-      const ssize_t n = ::read(input, chunk, sizeof chunk);
+      const ssize_t n = ::read(input_, chunk, sizeof chunk);
       if (n < 0 && errno == EINTR) continue;
       if (n <= 0) throw std::runtime_error("Chromium closed its DevTools pipe.");
-      buffer.append(chunk, static_cast<std::size_t>(n));
+      buffer_.append(chunk, static_cast<std::size_t>(n));
     }
   }
 
  private:
-  pid_t pid = -1;
-  int output = -1;
-  int input = -1;
-  int lastId = 0;
-  std::string buffer;
+  pid_t pid_ = -1;
+  int output_ = -1;
+  int input_ = -1;
+  int lastId_ = 0;
+  std::string buffer_;
 };
 
 // Notes what an event says about the page.

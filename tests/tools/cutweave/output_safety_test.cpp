@@ -41,7 +41,7 @@ class OutputSafety : public ::testing::Test {
     WriteWholeFile("first.txt", "300 0 100 250\n");
     WriteWholeFile("second.txt", "150\n0\n100\n");
   }
-  ScratchDirectory scratch;
+  ScratchDirectory scratch_;
 };
 
 // A file-size limit cuts every output short: each is left as it was, or for

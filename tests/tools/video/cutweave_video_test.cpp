@@ -55,7 +55,7 @@ class CutweaveWithVideoFiles : public ::testing::Test {
     WriteWholeFile("second.txt", "130 0 50 100\n");
   }
 
-  ScratchDirectory scratch;
+  ScratchDirectory scratch_;
 };
 
 TEST_F(CutweaveWithVideoFiles, ShowsTheSampledFramesOfBothFilesAtTheFirstFilesSize) {

@@ -37,7 +37,7 @@ class VideoModuleLoading : public ::testing::Test {
     EncodeTestVideo("clip.mkv", options, StampedPainter());
   }
 
-  const ScratchDirectory scratch;
+  const ScratchDirectory scratch_;
 };
 
 TEST_F(VideoModuleLoading, RunsWithoutVideoLoadNoFfmpegLibrary) {
