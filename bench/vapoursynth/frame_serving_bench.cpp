@@ -69,22 +69,22 @@ const SceneFiles& Files() {
 class ReadyFrameClip final : public IClip {
  public:
   explicit ReadyFrameClip(IScriptEnvironment& env) {
-    vi.width = Width;
-    vi.height = Height;
-    vi.pixel_type = VideoInfo::CS_YV12;
-    vi.fps_numerator = 25;
-    vi.num_frames = SourceFrames;
-    frame = env.NewVideoFrame(vi);
+    vi_.width = Width;
+    vi_.height = Height;
+    vi_.pixel_type = VideoInfo::CS_YV12;
+    vi_.fps_numerator = 25;
+    vi_.num_frames = SourceFrames;
+    frame_ = env.NewVideoFrame(vi_);
   }
-  PVideoFrame GetFrame(int, IScriptEnvironment*) override { return frame; }
+  PVideoFrame GetFrame(int, IScriptEnvironment*) override { return frame_; }
   bool GetParity(int) override { return false; }
   void GetAudio(void*, std::int64_t, std::int64_t, IScriptEnvironment*) override {}
   void SetCacheHints(int, int) override {}
-  const VideoInfo& GetVideoInfo() override { return vi; }
+  const VideoInfo& GetVideoInfo() override { return vi_; }
 
  private:
-  VideoInfo vi;
-  PVideoFrame frame;
+  VideoInfo vi_;
+  PVideoFrame frame_;
 };
 
 void AviSynthPlugin(benchmark::State& state) {
