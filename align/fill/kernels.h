@@ -35,9 +35,8 @@ struct KernelTable {
   std::int16_t narrowCap;                // the tight clamp T; 0 when 16-bit lanes are not proven exact
   const std::int16_t* narrowFirstLength;  // firstLength in 16 bits
   const std::int16_t* narrowFirstSpan;    // firstSpan in 16 bits
-  std::int16_t* narrowRows;               // three rows of rowLength keys, relative to their blocks' bases;
+  std::int16_t* narrowRows;               // three rows of rowLength keys, modulo 2^16;
                                           // laid out for every table, for the scalar kernel
-  std::int32_t* narrowBases;              // four rows of rowLength block bases
 };
 
 // What every kernel does: fills the move grid and the cost rows, and gives

@@ -203,6 +203,8 @@ template <int W, int... I>
 template <int W>
 using NarrowVector [[gnu::vector_size(sizeof(std::int16_t) * W)]] = std::int16_t;
 template <int W>
+using NarrowUnsigned [[gnu::vector_size(sizeof(std::int16_t) * W)]] = std::uint16_t;  // keys modulo 2^16
+template <int W>
 using NarrowPairs [[gnu::vector_size(sizeof(std::int16_t) * W)]] = std::uint32_t;  // W / 2 pairs of lanes
 template <int W>
 using NarrowNibbles [[gnu::vector_size(W / 2)]] = std::uint8_t;

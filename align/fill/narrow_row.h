@@ -1,4 +1,4 @@
-// One interior row in W lanes of 16-bit keys relative to a base cell per block, written once for every width.
+// One interior row in W lanes of 16-bit keys, its rows kept modulo 2^16 and each block compared relative to one cell, written once for every width.
 #pragma once
 
 #include <bit>
@@ -23,10 +23,10 @@ namespace {
 
 // Each lane holds a key, cost x 8 + move code, so that the smallest key is
 // the cheapest candidate and, among equal costs, the one offered first: one
-// minimum settles cost and tie. The costs of a block of W columns are kept
-// relative to the cost of its base cell, the cell left of its first column
-// in the row above, which keeps them within 16 bits (see
-// NarrowLaneDifferenceCap); the bases themselves are kept in 32 bits.
+// minimum settles cost and tie. A block of W columns compares its keys
+// relative to the cost of its reference cell, the cell left of its first
+// column in the row above, which keeps them within 16 bits (see
+// NarrowLaneDifferenceCap); the rows themselves are kept modulo 2^16.
 
 // What a candidate adds to the key it extends: 8 min(|d|, T)^2 for its
 // length difference d, plus its fixed step (its code and any fixed cost
@@ -60,34 +60,33 @@ struct KeyAddend {
   }
 };
 
-// The 16-bit key rows and the bases of row r.
+// The rolling row of keys, modulo 2^16 and with their code bits clear,
+// that holds row r.
 inline std::int16_t* NarrowRow(const KernelTable& table, std::int32_t r) noexcept {
   return table.narrowRows + static_cast<std::size_t>(r % 3) * table.rowLength;
 }
 
-inline std::int32_t* NarrowBases(const KernelTable& table, std::int32_t r) noexcept {
-  return table.narrowBases + static_cast<std::size_t>(r % 4) * table.rowLength;
-}
-
-// Lays out row r (0 or 1, filled by the exact rule in 32 bits) as 16-bit
-// keys, each block relative to the cell left of its first column in row r
-// itself; that cell is also the base of row r + 1's block, since row 2 is
-// the first the lanes fill.
-template <int W>
-void LayOutNarrowRow(const KernelTable& table, std::int32_t r) noexcept {
+// Cells 0 to end - 1 of row r, filled by the exact rule in 32 bits, as keys:
+// 8 * cost modulo 2^16.
+inline void LayOutNarrowRow(const KernelTable& table, std::int32_t r, std::int32_t end) noexcept {
   const std::int32_t* costs = CostRow(table, r);
   std::int16_t* keys = NarrowRow(table, r);
-  std::int32_t* bases = NarrowBases(table, r);
-  std::int32_t* nextBases = NarrowBases(table, r + 1);
-  for (std::int32_t k = 0; 2 + k * W < table.cols; ++k) {
-    const std::int32_t first = 2 + k * W;
-    const std::int32_t base = costs[first - 1];
-    bases[k] = base;
-    if (r == 1) nextBases[k] = base;
-    for (std::int32_t c = first; c < first + W && c < table.cols; ++c) {
-      keys[c] = static_cast<std::int16_t>(8 * (costs[c] - base));
-    }
+  for (std::int32_t c = 0; c < end; ++c) {
+    keys[c] = static_cast<std::int16_t>(static_cast<std::uint16_t>(static_cast<std::uint32_t>(costs[c]) * 8U));
   }
+}
+
+// The cost of the row's last cell in 32 bits, from that of cell (1, r):
+// neighbouring cells differ by at most max(|skipcost|, 2 skipcost -
+// mergecost), which the 16-bit bounds keep far below 2^12, so their keys
+// differ by less than 2^15 and each wrapped difference is exact.
+inline std::int32_t LastCostOfNarrowRow(const std::int16_t* keys, std::int32_t cost1, std::int32_t cols) noexcept {
+  std::int32_t cost = cost1;
+  for (std::int32_t c = 2; c < cols; ++c) {
+    const auto difference = static_cast<std::int16_t>(static_cast<std::uint16_t>(keys[c] - keys[c - 1]));
+    cost += difference / 8;
+  }
+  return cost;
 }
 
 // Cells (2.., r) of a row r >= 2, where every candidate is valid, W at a
@@ -95,14 +94,22 @@ void LayOutNarrowRow(const KernelTable& table, std::int32_t r) noexcept {
 // independent across columns; the skip of a first-list scene, K(c) =
 // min(R(c), 8 C(c - 1) + 8 skipcost + 2), is a prefix minimum of
 // R(j) - 8 j skipcost carried from block to block, whose cost bits give
-// C(c - 1), and one more minimum then settles the cell's key.
+// C(c - 1), and one more minimum then settles the cell's key. The rows of
+// keys are kept modulo 2^16; each block compares its values relative to
+// the key of its reference, the cell left of its first column in the row
+// above, which NarrowLaneDifferenceCap proves within 16 bits of every value
+// the block holds, so each wrapped difference is exact. So no block needs a
+// base of its own, and the rows of keys are read at any column, with no
+// shift of lanes across blocks.
 template <int W>
 void FillRowInNarrowLanes(const KernelTable& table, std::int32_t r) noexcept {
   using Keys = NarrowVector<W>;
+  using Wrapped = NarrowUnsigned<W>;
   if (r == 2) {
-    LayOutNarrowRow<W>(table, 0);
-    LayOutNarrowRow<W>(table, 1);
+    LayOutNarrowRow(table, 0, table.cols);
+    LayOutNarrowRow(table, 1, table.cols);
   }
+  LayOutNarrowRow(table, r, 2);
   const auto skipKey = static_cast<std::int16_t>(8 * table.skipcost);
   const Keys laneSkip = NarrowIndices<W>(std::make_integer_sequence<int, W>{}) * skipKey;
   const auto skipSecondStep = static_cast<std::int16_t>(8 * table.skipcost + static_cast<int>(Move::SkipSecond));
@@ -119,85 +126,56 @@ void FillRowInNarrowLanes(const KernelTable& table, std::int32_t r) noexcept {
   std::int16_t* here = NarrowRow(table, r);
   const std::int16_t* above = NarrowRow(table, r - 1);
   const std::int16_t* above2 = NarrowRow(table, r - 2);
-  std::int32_t* bases = NarrowBases(table, r);
-  const std::int32_t* aboveBases = NarrowBases(table, r - 1);
-  const std::int32_t* above2Bases = NarrowBases(table, r - 2);
-  std::int32_t* nextBases = NarrowBases(table, r + 1);
-  const std::int32_t* costs = CostRow(table, r);
-  const std::int32_t* aboveCosts = CostRow(table, r - 1);
-  const std::int32_t* above2Costs = CostRow(table, r - 2);
   std::uint8_t* moves = table.moves + static_cast<std::size_t>(r) * table.moveStride;
   const auto secondLength = static_cast<std::int16_t>(table.secondLength[r]);
   const auto secondSpan = static_cast<std::int16_t>(table.secondSpan[r]);
   const std::int16_t* firstLengths = table.narrowFirstLength;
   const std::int16_t* firstSpans = table.narrowFirstSpan;
   const std::int32_t cols = table.cols;
+  const auto relative = [](const std::int16_t* keys, Wrapped reference) {
+    return std::bit_cast<Keys>(std::bit_cast<Wrapped>(LoadNarrow<W>(keys)) - reference);
+  };
 
-  // Block 0's base is cell (1, r - 1); columns 0 and 1 come from the rows
-  // of the exact rule.
-  std::int32_t base = aboveCosts[1];
-  bases[0] = base;
-  nextBases[0] = costs[1];
-  Keys aboveBefore{};
-  aboveBefore[W - 2] = static_cast<std::int16_t>(8 * (aboveCosts[0] - base));
-  Keys above2Before{};
-  above2Before[W - 1] = static_cast<std::int16_t>(8 * (above2Costs[1] - base));
-  // The key of the cell before the block, one in-row skip on: only its
-  // cost bits are kept meaningful.
-  Keys carried = Keys{} + static_cast<std::int16_t>(8 * (costs[1] - base) + skipKey);
-
-  std::int32_t k = 0;
-  for (std::int32_t c = 2; c < cols; c += W, ++k) {
-    if (k > 0) {
-      // Move what the last block left in registers onto this block's base.
-      const std::int32_t blockBase = bases[k];
-      const auto rebase = static_cast<std::int16_t>(8 * (base - blockBase));
-      aboveBefore += rebase;
-      above2Before += rebase;
-      carried += rebase;
-      base = blockBase;
-    }
-    const Keys aboveKeys = LoadNarrow<W>(above + c) + static_cast<std::int16_t>(8 * (aboveBases[k] - base));
-    const Keys above2Keys = LoadNarrow<W>(above2 + c) + static_cast<std::int16_t>(8 * (above2Bases[k] - base));
+  // The key of the cell before the block, one in-row skip on, modulo 2^16
+  // in every lane; only its cost bits are kept meaningful.
+  Wrapped carried = Wrapped{} + static_cast<std::uint16_t>(here[1] + skipKey);
+  for (std::int32_t c = 2; c < cols; c += W) {
+    const Wrapped reference = Wrapped{} + static_cast<std::uint16_t>(above[c - 1]);
     const Keys firstLength = LoadNarrow<W>(firstLengths + c);
     const Keys firstSpan = LoadNarrow<W>(firstSpans + c);
 
-    const Keys match = ShiftInFrom<W, 1>(aboveBefore, aboveKeys) + matchAddend(firstLength - secondLength);
-    const Keys skipSecond = aboveKeys + skipSecondStep;
-    const Keys mergeFirst = ShiftInFrom<W, 2>(aboveBefore, aboveKeys) + mergeFirstAddend(firstSpan - secondLength);
-    const Keys mergeSecond = ShiftInFrom<W, 1>(above2Before, above2Keys) + mergeSecondAddend(firstLength - secondSpan);
+    const Keys match = relative(above + c - 1, reference) + matchAddend(firstLength - secondLength);
+    const Keys skipSecond = relative(above + c, reference) + skipSecondStep;
+    const Keys mergeFirst = relative(above + c - 2, reference) + mergeFirstAddend(firstSpan - secondLength);
+    const Keys mergeSecond = relative(above2 + c - 1, reference) + mergeSecondAddend(firstLength - secondSpan);
     const Keys rowIndependent = NarrowMin<W>(NarrowMin<W>(match, skipSecond), NarrowMin<W>(mergeFirst, mergeSecond));
 
     // The cost bits of each cell, from the prefix minimum; the code bits of
     // a minimum of keys are those of one of them, not yet the cell's own.
     // The scan of the block's own candidates does not wait for the block
-    // before: only the carried skip does, one minimum and one add a block,
-    // so that the scans of several blocks can run at once.
+    // before: only the carried skip does, one minimum and two adds a
+    // block, so that the scans of several blocks can run at once.
+    const auto carriedHere = std::bit_cast<Keys>(carried - reference);
     const Keys scanned = NarrowPrefixMin<W>(rowIndependent - laneSkip);
-    const Keys skipped = NarrowMin<W>(scanned, carried) + laneSkipOn;
-    const Keys before = ShiftInFrom<W, 1>(carried, skipped);
+    const Keys skipped = NarrowMin<W>(scanned, carriedHere) + laneSkipOn;
+    const Keys before = ShiftInFrom<W, 1>(carriedHere, skipped);
     // (before | 7) sets the code bits of the cell before, one skip on, and
     // taking 7 - SkipFirst puts the skip's code in their place.
     const Keys key = NarrowMin<W>(rowIndependent, (before | 7) - skipFirstFromSet);
 
-    const Keys stripped = key & static_cast<std::int16_t>(~7);
-    std::memcpy(here + c, &stripped, sizeof stripped);
+    const Wrapped stored = std::bit_cast<Wrapped>(key & static_cast<std::int16_t>(~7)) + reference;
+    std::memcpy(here + c, &stored, sizeof stored);
     StoreNarrowNibbles<W>(moves + c / 2, key & 7);
-    carried = NarrowMin<W>(SpreadLastNarrow<W>(scanned, std::make_integer_sequence<int, W>{}), carried) + blockSkip;
-    // The next row's base for the next block: this block's last cell, taken
-    // from a register, since reading it back from the row just stored would
-    // wait for the store.
-    nextBases[k + 1] = base + (skipped[W - 1] >> 3) - table.skipcost;
-    aboveBefore = aboveKeys;
-    above2Before = above2Keys;
+    carried = std::bit_cast<Wrapped>(
+                  NarrowMin<W>(SpreadLastNarrow<W>(scanned, std::make_integer_sequence<int, W>{}), carriedHere) +
+                  blockSkip) +
+              reference;
   }
   // The last block also coded columns past the end: keep the row's unused
   // half byte clear, as the readable fill leaves it.
   if ((cols & 1) != 0) moves[cols / 2] &= 0x0F;
-  // The row's last cost, in 32 bits, for the driver.
-  const std::int32_t last = cols - 1;
-  const std::int32_t lastBlock = (last - 2) / W;
-  CostRow(table, r)[last] = bases[lastBlock] + (here[last] >> 3);
+  // The driver reads the last row's last cost.
+  if (r == table.rows - 1) CostRow(table, r)[cols - 1] = LastCostOfNarrowRow(here, CostRow(table, r)[1], cols);
 }
 
 // The whole fill in W lanes of 16-bit keys.

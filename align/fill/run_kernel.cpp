@@ -46,7 +46,6 @@ std::optional<KernelInput> KernelInput::Prepare(std::span<const Scene> first, st
       input.narrowFirstLength_.push_back(static_cast<std::int16_t>(length));
     }
     for (const std::int32_t span : input.firstSpan_) input.narrowFirstSpan_.push_back(static_cast<std::int16_t>(span));
-    input.narrowBases_.assign(4 * input.firstLength_.size(), 0);
   }
   return input;
 }
@@ -56,7 +55,7 @@ KernelTable KernelInput::TableFor(MoveGrid& moves) noexcept {
           costRows_.data(),          firstLength_.size(),     cols_,                rows_,
           skipcost_,                 mergecost_,              differenceCap_,       moves.RowBytes(0),
           moves.RowStride(),         narrowCap_,              narrowFirstLength_.data(), narrowFirstSpan_.data(),
-          narrowRows_.data(),        narrowBases_.data()};
+          narrowRows_.data()};
 }
 
 Cost RunKernel(KernelFunction kernel, std::span<const Scene> first, std::span<const Scene> second,

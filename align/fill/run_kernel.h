@@ -39,7 +39,6 @@ class KernelInput {
   std::vector<std::int16_t> narrowFirstLength_;
   std::vector<std::int16_t> narrowFirstSpan_;
   std::vector<std::int16_t> narrowRows_;
-  std::vector<std::int32_t> narrowBases_;
   std::int32_t cols_ = 0;
   std::int32_t rows_ = 0;
   std::int32_t skipcost_ = 0;
