@@ -25,29 +25,29 @@ using vapoursynth::NodeReference;
 class VapourSynthModuleByTime : public ::testing::Test {
  protected:
   void SetUp() override {
-    const auto error = core.LoadPlugin(CUTWEAVE_VAPOURSYNTH_MODULE_PATH);
+    const auto error = core_.LoadPlugin(CUTWEAVE_VAPOURSYNTH_MODULE_PATH);
     ASSERT_FALSE(error) << *error;
   }
 
   // Stamped clips 1 and 2 at these rates and lengths.
   void MakeClips(ClipRate firstRate, std::int32_t firstFrames, ClipRate secondRate, std::int32_t secondFrames) {
-    first = core.StampedClipAtRate(1, firstFrames, firstRate.numerator, firstRate.denominator);
-    second = core.StampedClipAtRate(2, secondFrames, secondRate.numerator, secondRate.denominator);
+    first_ = core_.StampedClipAtRate(1, firstFrames, firstRate.numerator, firstRate.denominator);
+    second_ = core_.StampedClipAtRate(2, secondFrames, secondRate.numerator, secondRate.denominator);
   }
 
   // cutweave.Cutweave on the clips and "first.txt" and "second.txt"; `timing` adds the optional arguments.
   VapourSynthMap Cutweave(const std::function<void(VapourSynthMap&)>& timing) {
-    VapourSynthMap arguments = core.Arguments();
-    arguments.Set("first", first.get()).Set("second", second.get());
+    VapourSynthMap arguments = core_.Arguments();
+    arguments.Set("first", first_.get()).Set("second", second_.get());
     arguments.Set("first_scenes", std::string("first.txt")).Set("second_scenes", std::string("second.txt"));
     timing(arguments);
-    return core.Invoke("cutweave", "Cutweave", arguments);
+    return core_.Invoke("cutweave", "Cutweave", arguments);
   }
 
-  ScratchDirectory scratch;
-  VapourSynthCore core{4};
-  NodeReference first;
-  NodeReference second;
+  ScratchDirectory scratch_;
+  VapourSynthCore core_{4};
+  NodeReference first_;
+  NodeReference second_;
 };
 
 // What a call should align to: the film's true rows, or the rows by frames.
@@ -116,16 +116,16 @@ TEST_F(VapourSynthModuleByTime, AlignsByRatesOrTimestampFilesAndShowsEachClipsOw
       EXPECT_LT(TrueMatchesIn(byFrames, film.trueRows), trueMatches / 2) << "the pair aligns well by frames too";
     }
 
-    const NodeReference clip = core.ClipOf(result);
+    const NodeReference clip = core_.ClipOf(result);
     const std::vector<ShownFrame> planned = PlannedFrames(expected, film.firstFrames, film.secondFrames);
-    const VSVideoInfo& info = *core.Api()->getVideoInfo(clip.get());
+    const VSVideoInfo& info = *core_.Api()->getVideoInfo(clip.get());
     ASSERT_EQ(info.numFrames, static_cast<int>(planned.size()));
     EXPECT_EQ(info.fpsNum, film.firstRate.numerator);
     EXPECT_EQ(info.fpsDen, film.firstRate.denominator);
     for (int n = 0; n < info.numFrames; ++n) {
-      const auto frame = core.GetFrame(clip.get(), n);
+      const auto frame = core_.GetFrame(clip.get(), n);
       ASSERT_TRUE(frame);
-      ASSERT_EQ(ReadShownFrame(frame.get(), core.Api()), planned[static_cast<std::size_t>(n)]) << "output frame " << n;
+      ASSERT_EQ(ReadShownFrame(frame.get(), core_.Api()), planned[static_cast<std::size_t>(n)]) << "output frame " << n;
       ++framesChecked;
     }
   }
@@ -190,7 +190,7 @@ TEST_F(VapourSynthModuleByTime, BadTimingIsRefusedAtCreation) {
     MakeClips(errorCase.firstRate, 300, errorCase.secondRate, 225);
     const VapourSynthMap result = Cutweave(errorCase.timing);
     EXPECT_EQ(result.Error().value_or("(no error)"), errorCase.message);
-    EXPECT_FALSE(core.ClipOf(result)) << "a clip was made despite the error";
+    EXPECT_FALSE(core_.ClipOf(result)) << "a clip was made despite the error";
   }
   EXPECT_FALSE(std::filesystem::exists("cutweave.txt")) << "a refused call wrote a report";
 }

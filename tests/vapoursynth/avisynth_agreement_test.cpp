@@ -55,14 +55,14 @@ int CompareFrames(const VapourSynthCore& core, VSNode* clip, const PClip& avisyn
 class VapourSynthModuleAgreement : public ::testing::Test {
  protected:
   void SetUp() override {
-    const auto loadError = core.LoadPlugin(CUTWEAVE_VAPOURSYNTH_MODULE_PATH);
+    const auto loadError = core_.LoadPlugin(CUTWEAVE_VAPOURSYNTH_MODULE_PATH);
     ASSERT_FALSE(loadError) << *loadError;
-    env.LoadPlugin(CUTWEAVE_AVISYNTH_MODULE_PATH);
+    env_.LoadPlugin(CUTWEAVE_AVISYNTH_MODULE_PATH);
   }
 
-  ScratchDirectory scratch;
-  VapourSynthCore core{4};
-  ScriptEnvironment env;
+  ScratchDirectory scratch_;
+  VapourSynthCore core_{4};
+  ScriptEnvironment env_;
 };
 
 TEST_F(VapourSynthModuleAgreement, ReportBytesAndFramesEqualTheAviSynthPluginsOnTheSameLists) {
@@ -81,7 +81,7 @@ TEST_F(VapourSynthModuleAgreement, ReportBytesAndFramesEqualTheAviSynthPluginsOn
     WriteWholeFile("second.txt", testCase.secondList);
 
     PClip avisynthClip =
-        Call(env, "Cutweave",
+        Call(env_, "Cutweave",
              {"first.txt", "second.txt", MakePatternClip(PatternFormat{.width = 64, .height = 32}, 1),
               MakePatternClip(PatternFormat{.width = 64, .height = 32}, 2)},
              {{"skipcost", testCase.skipcost}, {"mergecost", testCase.mergecost}})
@@ -89,18 +89,18 @@ TEST_F(VapourSynthModuleAgreement, ReportBytesAndFramesEqualTheAviSynthPluginsOn
     const std::string avisynthReport = ReadWholeFile("cutweave.txt");
     ASSERT_FALSE(avisynthReport.empty());
 
-    const auto first = core.StampedClip(1, SourceFrames);
-    const auto second = core.StampedClip(2, SourceFrames);
-    VapourSynthMap arguments = core.Arguments();
+    const auto first = core_.StampedClip(1, SourceFrames);
+    const auto second = core_.StampedClip(2, SourceFrames);
+    VapourSynthMap arguments = core_.Arguments();
     arguments.Set("first", first.get()).Set("second", second.get());
     arguments.Set("first_scenes", std::string("first.txt")).Set("second_scenes", std::string("second.txt"));
     arguments.Set("skipcost", testCase.skipcost).Set("mergecost", testCase.mergecost);
     arguments.Set("report", std::string("vapoursynth.txt"));
-    const VapourSynthMap result = core.Invoke("cutweave", "Cutweave", arguments);
+    const VapourSynthMap result = core_.Invoke("cutweave", "Cutweave", arguments);
     ASSERT_FALSE(result.Error()) << *result.Error();
     EXPECT_EQ(ReadWholeFile("vapoursynth.txt"), avisynthReport);
 
-    framesCompared += CompareFrames(core, core.ClipOf(result).get(), avisynthClip, env);
+    framesCompared += CompareFrames(core_, core_.ClipOf(result).get(), avisynthClip, env_);
   }
   RecordProperty("frames_compared", framesCompared);
 }
@@ -151,17 +151,17 @@ TEST_F(VapourSynthModuleAgreement, ByTimeTheReportBytesAndFramesEqualTheAviSynth
 
     const NamedArgument timing = testCase.timestampFile ? NamedArgument{"secondtimestamps", "second-times.txt"}
                                                         : NamedArgument{"bytime", true};
-    PClip avisynthClip = Call(env, "Cutweave",
+    PClip avisynthClip = Call(env_, "Cutweave",
                               {"first.txt", "second.txt", RatePattern(1, film.firstRate), RatePattern(2, film.secondRate)},
                               {timing})
                              .AsClip();
     const std::string avisynthReport = ReadWholeFile("cutweave.txt");
     ASSERT_FALSE(avisynthReport.empty());
 
-    const auto first = core.StampedClipAtRate(1, film.firstFrames, film.firstRate.numerator, film.firstRate.denominator);
+    const auto first = core_.StampedClipAtRate(1, film.firstFrames, film.firstRate.numerator, film.firstRate.denominator);
     const auto second =
-        core.StampedClipAtRate(2, film.secondFrames, film.secondRate.numerator, film.secondRate.denominator);
-    VapourSynthMap arguments = core.Arguments();
+        core_.StampedClipAtRate(2, film.secondFrames, film.secondRate.numerator, film.secondRate.denominator);
+    VapourSynthMap arguments = core_.Arguments();
     arguments.Set("first", first.get()).Set("second", second.get());
     arguments.Set("first_scenes", std::string("first.txt")).Set("second_scenes", std::string("second.txt"));
     if (testCase.timestampFile) {
@@ -170,10 +170,10 @@ TEST_F(VapourSynthModuleAgreement, ByTimeTheReportBytesAndFramesEqualTheAviSynth
       arguments.Set("bytime", 1);
     }
     arguments.Set("report", std::string("vapoursynth.txt"));
-    const VapourSynthMap result = core.Invoke("cutweave", "Cutweave", arguments);
+    const VapourSynthMap result = core_.Invoke("cutweave", "Cutweave", arguments);
     ASSERT_FALSE(result.Error()) << *result.Error();
     EXPECT_EQ(ReadWholeFile("vapoursynth.txt"), avisynthReport);
-    framesCompared += CompareFrames(core, core.ClipOf(result).get(), avisynthClip, env);
+    framesCompared += CompareFrames(core_, core_.ClipOf(result).get(), avisynthClip, env_);
   }
   RecordProperty("frames_compared", framesCompared);
 }

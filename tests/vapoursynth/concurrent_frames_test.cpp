@@ -59,38 +59,38 @@ class AsyncRequests {
 class ConcurrentVapourSynthModule : public ::testing::Test {
  protected:
   void SetUp() override {
-    const auto error = core.LoadPlugin(CUTWEAVE_VAPOURSYNTH_MODULE_PATH);
+    const auto error = core_.LoadPlugin(CUTWEAVE_VAPOURSYNTH_MODULE_PATH);
     ASSERT_FALSE(error) << *error;
     WriteWholeFile("first.txt", RandomSceneList(21, 150));
     WriteWholeFile("second.txt", RandomSceneList(22, 170));
-    expected = PlannedFrames("first.txt", "second.txt", 20, 25, SourceFrames, SourceFrames);
-    first = core.StampedClip(1, SourceFrames);
-    second = core.StampedClip(2, SourceFrames);
-    VapourSynthMap arguments = core.Arguments();
-    arguments.Set("first", first.get()).Set("second", second.get());
+    expected_ = PlannedFrames("first.txt", "second.txt", 20, 25, SourceFrames, SourceFrames);
+    first_ = core_.StampedClip(1, SourceFrames);
+    second_ = core_.StampedClip(2, SourceFrames);
+    VapourSynthMap arguments = core_.Arguments();
+    arguments.Set("first", first_.get()).Set("second", second_.get());
     arguments.Set("first_scenes", std::string("first.txt")).Set("second_scenes", std::string("second.txt"));
-    clip = core.ClipOf(core.Invoke("cutweave", "Cutweave", arguments));
-    ASSERT_TRUE(clip);
-    ASSERT_EQ(core.Api()->getVideoInfo(clip.get())->numFrames, static_cast<int>(expected.size()));
+    clip_ = core_.ClipOf(core_.Invoke("cutweave", "Cutweave", arguments));
+    ASSERT_TRUE(clip_);
+    ASSERT_EQ(core_.Api()->getVideoInfo(clip_.get())->numFrames, static_cast<int>(expected_.size()));
   }
 
   static constexpr int SourceFrames = 20000;
-  ScratchDirectory scratch;
-  VapourSynthCore core{CoreThreads};
-  std::vector<ShownFrame> expected;
-  vapoursynth::NodeReference first;
-  vapoursynth::NodeReference second;
-  vapoursynth::NodeReference clip;
+  ScratchDirectory scratch_;
+  VapourSynthCore core_{CoreThreads};
+  std::vector<ShownFrame> expected_;
+  vapoursynth::NodeReference first_;
+  vapoursynth::NodeReference second_;
+  vapoursynth::NodeReference clip_;
 };
 
 TEST_F(ConcurrentVapourSynthModule, EveryFrameRequestedAtOnceFromTheCoresThreadPoolIsThePlannedOne) {
-  AsyncRequests requests(expected, core.Api());
+  AsyncRequests requests(expected_, core_.Api());
   constexpr int Rounds = 4;
   for (int round = 0; round < Rounds; ++round) {
-    for (int n = 0; n < static_cast<int>(expected.size()); ++n) requests.Request(clip.get(), n);
+    for (int n = 0; n < static_cast<int>(expected_.size()); ++n) requests.Request(clip_.get(), n);
   }
   EXPECT_EQ(requests.WaitForMismatches(), 0);
-  RecordProperty("requests", Rounds * static_cast<int>(expected.size()));
+  RecordProperty("requests", Rounds * static_cast<int>(expected_.size()));
   RecordProperty("core_threads", CoreThreads);
 }
 
@@ -102,15 +102,15 @@ TEST_F(ConcurrentVapourSynthModule, SeveralThreadsAskingAtRandomGetThePlannedFra
   for (int t = 0; t < Threads; ++t) {
     threads.emplace_back([&, t] {
       std::mt19937 random(static_cast<unsigned>(t));
-      std::uniform_int_distribution<int> frame(0, static_cast<int>(expected.size()) - 1);
+      std::uniform_int_distribution<int> frame(0, static_cast<int>(expected_.size()) - 1);
       for (int k = 0; k < RequestsPerThread; ++k) {
         const int n = frame(random);
         char error[256] = "";
-        const VSFrame* shown = core.Api()->getFrame(n, clip.get(), error, sizeof error);
-        if (shown == nullptr || !(ReadShownFrame(shown, core.Api()) == expected[static_cast<std::size_t>(n)])) {
+        const VSFrame* shown = core_.Api()->getFrame(n, clip_.get(), error, sizeof error);
+        if (shown == nullptr || !(ReadShownFrame(shown, core_.Api()) == expected_[static_cast<std::size_t>(n)])) {
           ++mismatches;
         }
-        core.Api()->freeFrame(shown);
+        core_.Api()->freeFrame(shown);
       }
     });
   }

@@ -20,7 +20,7 @@ using vapoursynth::NodeReference;
 class VapourSynthModuleTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    const auto error = core.LoadPlugin(CUTWEAVE_VAPOURSYNTH_MODULE_PATH);
+    const auto error = core_.LoadPlugin(CUTWEAVE_VAPOURSYNTH_MODULE_PATH);
     ASSERT_FALSE(error) << *error;
   }
 
@@ -28,11 +28,11 @@ class VapourSynthModuleTest : public ::testing::Test {
   template <class Extra>
   VapourSynthMap Cutweave(VSNode* first, VSNode* second, const std::string& firstScenes,
                           const std::string& secondScenes, Extra extra) {
-    VapourSynthMap arguments = core.Arguments();
+    VapourSynthMap arguments = core_.Arguments();
     arguments.Set("first", first).Set("second", second);
     arguments.Set("first_scenes", firstScenes).Set("second_scenes", secondScenes);
     extra(arguments);
-    return core.Invoke("cutweave", "Cutweave", arguments);
+    return core_.Invoke("cutweave", "Cutweave", arguments);
   }
 
   VapourSynthMap Cutweave(VSNode* first, VSNode* second, const std::string& firstScenes,
@@ -49,15 +49,15 @@ class VapourSynthModuleTest : public ::testing::Test {
   }
   NodeReference SmallComparison() {
     WriteSmallLists();
-    const NodeReference first = core.StampedClip(1, 300);
-    const NodeReference second = core.StampedClip(2, 250);
-    return core.ClipOf(Cutweave(first.get(), second.get(), "first.txt", "second.txt"));
+    const NodeReference first = core_.StampedClip(1, 300);
+    const NodeReference second = core_.StampedClip(2, 250);
+    return core_.ClipOf(Cutweave(first.get(), second.get(), "first.txt", "second.txt"));
   }
 
-  const VSAPI* Api() const { return core.Api(); }
+  const VSAPI* Api() const { return core_.Api(); }
 
-  ScratchDirectory scratch;
-  VapourSynthCore core{4};
+  ScratchDirectory scratch_;
+  VapourSynthCore core_{4};
 };
 
 struct ComparisonCase {
@@ -93,15 +93,15 @@ TEST_F(VapourSynthModuleTest, EveryFrameShowsThePlannedSourceFrameWithItsPropert
     SCOPED_TRACE(testCase.name);
     WriteWholeFile("first.txt", testCase.firstList);
     WriteWholeFile("second.txt", testCase.secondList);
-    const NodeReference first = core.StampedClip(1, testCase.firstFrames);
-    const NodeReference second = core.StampedClip(2, testCase.secondFrames);
+    const NodeReference first = core_.StampedClip(1, testCase.firstFrames);
+    const NodeReference second = core_.StampedClip(2, testCase.secondFrames);
     const VapourSynthMap result =
         Cutweave(first.get(), second.get(), "first.txt", "second.txt", [&](VapourSynthMap& arguments) {
           if (testCase.skipcost) arguments.Set("skipcost", *testCase.skipcost);
           if (testCase.mergecost) arguments.Set("mergecost", *testCase.mergecost);
         });
     ASSERT_FALSE(result.Error()) << *result.Error();
-    const NodeReference clip = core.ClipOf(result);
+    const NodeReference clip = core_.ClipOf(result);
 
     const std::vector<ShownFrame> planned =
         PlannedFrames("first.txt", "second.txt", testCase.skipcost.value_or(20), testCase.mergecost.value_or(25),
@@ -113,7 +113,7 @@ TEST_F(VapourSynthModuleTest, EveryFrameShowsThePlannedSourceFrameWithItsPropert
     EXPECT_EQ(info.fpsNum, 25);
     EXPECT_EQ(info.fpsDen, 1);
     for (int n = 0; n < info.numFrames; ++n) {
-      const auto frame = core.GetFrame(clip.get(), n);
+      const auto frame = core_.GetFrame(clip.get(), n);
       ASSERT_TRUE(frame);
       ASSERT_EQ(ReadShownFrame(frame.get(), Api()), planned[static_cast<std::size_t>(n)]) << "output frame " << n;
       ++framesChecked;
@@ -125,15 +125,15 @@ TEST_F(VapourSynthModuleTest, EveryFrameShowsThePlannedSourceFrameWithItsPropert
 TEST_F(VapourSynthModuleTest, BlankPositionsShareOneFrameAndSourcePropertiesSurvive) {
   const NodeReference clip = SmallComparison();
   ASSERT_TRUE(clip);
-  const auto blankA = core.GetFrame(clip.get(), 20);
-  const auto blankB = core.GetFrame(clip.get(), 23);
+  const auto blankA = core_.GetFrame(clip.get(), 20);
+  const auto blankB = core_.GetFrame(clip.get(), 23);
   ASSERT_TRUE(blankA && blankB);
   EXPECT_TRUE(IsBlankFrame(blankA.get(), Api()));
   for (int plane = 0; plane < 3; ++plane) {
     EXPECT_EQ(Api()->getReadPtr(blankA.get(), plane), Api()->getReadPtr(blankB.get(), plane))
         << "plane " << plane << " of two blank positions is not the one shared frame's";
   }
-  const auto sourceFrame = core.GetFrame(clip.get(), 4);
+  const auto sourceFrame = core_.GetFrame(clip.get(), 4);
   ASSERT_TRUE(sourceFrame);
   int error = 0;
   EXPECT_EQ(Api()->mapGetInt(Api()->getFramePropertiesRO(sourceFrame.get()), "_DurationDen", 0, &error), 25);
@@ -147,23 +147,23 @@ TEST_F(VapourSynthModuleTest, ComparisonClipOfACutweaveClipKeepsOnlyItsOwnProper
   ASSERT_TRUE(inner);
   WriteWholeFile("outer-first.txt", "18 0 8\n");
   WriteWholeFile("outer-second.txt", "8 0\n");
-  const NodeReference outer = core.ClipOf(Cutweave(inner.get(), inner.get(), "outer-first.txt", "outer-second.txt"));
+  const NodeReference outer = core_.ClipOf(Cutweave(inner.get(), inner.get(), "outer-first.txt", "outer-second.txt"));
   ASSERT_TRUE(outer);
   // Outer frame 3 is inner frame 7, the last second-side sample of the
   // inner first row; outer frame 8 is inner frame 8, a frame of the inner
   // second row (a match, with a shift), shown in an outer row of the first
   // list alone, which has no shift.
-  ShownFrame shown = ReadShownFrame(core.GetFrame(outer.get(), 3).get(), Api());
+  ShownFrame shown = ReadShownFrame(core_.GetFrame(outer.get(), 3).get(), Api());
   EXPECT_EQ(shown, (ShownFrame{SourceStamp{2, 99}, false, 0, "match", "first", 0, 7, 0}));
-  shown = ReadShownFrame(core.GetFrame(outer.get(), 8).get(), Api());
+  shown = ReadShownFrame(core_.GetFrame(outer.get(), 8).get(), Api());
   EXPECT_EQ(shown, (ShownFrame{SourceStamp{1, 100}, false, 1, "first-only", "first", 20, 8, std::nullopt}));
 }
 
 TEST_F(VapourSynthModuleTest, ReportGoesToTheNamedFileOrToCutweaveTxt) {
   WriteSmallLists();
   const std::string expected = "0...99\t0...99\t0\n100...249\t100...249\t0\n250...299\t\t\n";
-  const NodeReference first = core.StampedClip(1, 300);
-  const NodeReference second = core.StampedClip(2, 250);
+  const NodeReference first = core_.StampedClip(1, 300);
+  const NodeReference second = core_.StampedClip(2, 250);
 
   ASSERT_FALSE(Cutweave(first.get(), second.get(), "first.txt", "second.txt").Error());
   EXPECT_EQ(ReadWholeFile("cutweave.txt"), expected);
@@ -223,27 +223,27 @@ TEST_F(VapourSynthModuleTest, BadCallsAreRefusedAtCreationWithAMessageNamingTheF
   };
   for (const ErrorCase& errorCase : cases) {
     SCOPED_TRACE(errorCase.name);
-    const NodeReference first = core.StampedClip(1, 300, errorCase.firstFormat);
-    const NodeReference second = core.StampedClip(2, 200, errorCase.secondFormat, errorCase.secondWidth);
+    const NodeReference first = core_.StampedClip(1, 300, errorCase.firstFormat);
+    const NodeReference second = core_.StampedClip(2, 200, errorCase.secondFormat, errorCase.secondWidth);
     const VapourSynthMap result =
         Cutweave(first.get(), second.get(), errorCase.firstScenes, errorCase.secondScenes, errorCase.extra);
     EXPECT_EQ(result.Error().value_or("(no error)"), errorCase.message);
-    EXPECT_FALSE(core.ClipOf(result)) << "a clip was made despite the error";
+    EXPECT_FALSE(core_.ClipOf(result)) << "a clip was made despite the error";
   }
   EXPECT_FALSE(std::filesystem::exists("cutweave.txt")) << "a refused call wrote a report";
 }
 
 TEST_F(VapourSynthModuleTest, FirstClipWhoseFormatChangesFromFrameToFrameIsRefused) {
   WriteSmallLists();
-  const NodeReference yuv = core.StampedClip(1, 100);
-  const NodeReference rgb = core.StampedClip(1, 200, pfRGB24);
-  VapourSynthMap spliceArguments = core.Arguments();
+  const NodeReference yuv = core_.StampedClip(1, 100);
+  const NodeReference rgb = core_.StampedClip(1, 200, pfRGB24);
+  VapourSynthMap spliceArguments = core_.Arguments();
   Api()->mapSetNode(spliceArguments.Get(), "clips", yuv.get(), maAppend);
   Api()->mapSetNode(spliceArguments.Get(), "clips", rgb.get(), maAppend);
   spliceArguments.Set("mismatch", 1);
-  const NodeReference mixed = core.ClipOf(core.Invoke("std", "Splice", spliceArguments));
+  const NodeReference mixed = core_.ClipOf(core_.Invoke("std", "Splice", spliceArguments));
   ASSERT_TRUE(mixed);
-  const NodeReference second = core.StampedClip(2, 250);
+  const NodeReference second = core_.StampedClip(2, 250);
   EXPECT_EQ(Cutweave(mixed.get(), second.get(), "first.txt", "second.txt").Error().value_or("(no error)"),
             "Cutweave: the first clip must be YUV 4:2:0 8-bit (YUV420P8) of one size, not variable format 64x32.");
 }

@@ -113,7 +113,7 @@ class FfprobeVideoTest : public ::testing::Test {
         << ffmpegErrors;
   }
 
-  const ScratchDirectory scratch;
+  const ScratchDirectory scratch_;
 };
 
 // A second, shorter video stream (as a cover picture is one) is left out, and said so.

@@ -31,34 +31,34 @@ namespace fs = std::filesystem;
 class PlanClip : public GenericVideoFilter {
  public:
   PlanClip(PClip firstClip, PClip secondClip, std::vector<AlignedPair> rows, IScriptEnvironment& env)
-      : GenericVideoFilter(firstClip), second(std::move(secondClip)), pairs(std::move(rows)) {
-    vi.num_frames = ComparisonFrameCount(pairs);
-    blank = env.NewVideoFrame(vi);
+      : GenericVideoFilter(firstClip), second_(std::move(secondClip)), pairs_(std::move(rows)) {
+    vi.num_frames = ComparisonFrameCount(pairs_);
+    blank_ = env.NewVideoFrame(vi);
     for (int plane : {PLANAR_Y, PLANAR_U, PLANAR_V}) {
-      for (int y = 0; y < blank->GetHeight(plane); ++y) {
-        BYTE* row = blank->GetWritePtr(plane) + y * blank->GetPitch(plane);
-        std::fill(row, row + blank->GetRowSize(plane), plane == PLANAR_Y ? 0 : 128);
+      for (int y = 0; y < blank_->GetHeight(plane); ++y) {
+        BYTE* row = blank_->GetWritePtr(plane) + y * blank_->GetPitch(plane);
+        std::fill(row, row + blank_->GetRowSize(plane), plane == PLANAR_Y ? 0 : 128);
       }
     }
   }
 
   PVideoFrame GetFrame(int n, IScriptEnvironment* env) override {
     ++requests;
-    const ComparisonFrame source = MapComparisonFrame(pairs, n);
+    const ComparisonFrame source = MapComparisonFrame(pairs_, n);
     switch (source.source) {
       case FrameSource::FirstClip: return child->GetFrame(source.frame, env);
-      case FrameSource::SecondClip: return second->GetFrame(source.frame, env);
+      case FrameSource::SecondClip: return second_->GetFrame(source.frame, env);
       case FrameSource::Blank: break;
     }
-    return blank;
+    return blank_;
   }
 
   int requests = 0;
 
  private:
-  PClip second;
-  std::vector<AlignedPair> pairs;
-  PVideoFrame blank;
+  PClip second_;
+  std::vector<AlignedPair> pairs_;
+  PVideoFrame blank_;
 };
 
 Alignment SampleSummary() {
@@ -84,36 +84,36 @@ class HtmlReportTest : public ::testing::Test {
     PatternFormat first;
     first.width = 320;
     first.height = 180;
-    auto* plan = new PlanClip(MakePatternClip(first, 1), MakePatternClip(second, 2), Pairs(summary.rows), env);
-    comparison = plan;
-    WriteHtmlReport(folder, summary, comparison, env, {"tv.txt", "disc.txt", 0, 0}, progress);
-    requests = plan->requests;
+    auto* plan = new PlanClip(MakePatternClip(first, 1), MakePatternClip(second, 2), Pairs(summary_.rows), env_);
+    comparison_ = plan;
+    WriteHtmlReport(folder_, summary_, comparison_, env_, {"tv.txt", "disc.txt", 0, 0}, progress);
+    requests_ = plan->requests;
   }
 
-  testing::ScratchDirectory scratch;
-  fs::path folder = scratch.Path() / "report";
-  Alignment summary = SampleSummary();
+  testing::ScratchDirectory scratch_;
+  fs::path folder_ = scratch_.Path() / "report";
+  Alignment summary_ = SampleSummary();
   // A thumbnail's name without the digest of its picture: "first-33.jpg".
   static std::string SourceFrameOf(const fs::path& file) {
     return std::regex_replace(file.filename().string(), std::regex("-[0-9a-f]{16}\\.jpg$"), ".jpg");
   }
   // The thumbnail file of a source frame named as SourceFrameOf gives it.
   fs::path ThumbnailOf(const std::string& sourceFrame) const {
-    for (const auto& entry : fs::directory_iterator(folder / "thumbs")) {
+    for (const auto& entry : fs::directory_iterator(folder_ / "thumbs")) {
       if (SourceFrameOf(entry.path()) == sourceFrame && entry.path().filename() != sourceFrame) return entry.path();
     }
-    return folder / "thumbs" / sourceFrame;
+    return folder_ / "thumbs" / sourceFrame;
   }
 
-  ScriptEnvironment env;
-  PClip comparison;
-  int requests = 0;
+  ScriptEnvironment env_;
+  PClip comparison_;
+  int requests_ = 0;
 };
 
 TEST_F(HtmlReportTest, WritesEveryDistinctServedFrameOnceAsADecodableThumbnail) {
   WriteReport();
   std::set<std::string> files;
-  for (const auto& entry : fs::directory_iterator(folder / "thumbs")) files.insert(SourceFrameOf(entry.path()));
+  for (const auto& entry : fs::directory_iterator(folder_ / "thumbs")) files.insert(SourceFrameOf(entry.path()));
   // Row 3's one-frame scene is one file; a side without a scene has none.
   const std::set<std::string> expected = {
       "first-0.jpg",   "first-33.jpg",  "first-66.jpg",  "first-99.jpg",  "second-0.jpg",   "second-34.jpg",
@@ -121,14 +121,14 @@ TEST_F(HtmlReportTest, WritesEveryDistinctServedFrameOnceAsADecodableThumbnail) 
       "second-109.jpg", "first-100.jpg", "first-133.jpg", "first-166.jpg", "first-199.jpg",  "second-110.jpg",
       "second-143.jpg", "second-176.jpg", "second-209.jpg", "first-200.jpg"};
   EXPECT_EQ(files, expected);
-  EXPECT_EQ(requests, static_cast<int>(expected.size()));
+  EXPECT_EQ(requests_, static_cast<int>(expected.size()));
   for (const std::string& name : files) {
     const DecodedPicture picture = DecodeJpeg(ThumbnailOf(name));
     EXPECT_EQ(picture.width, 128) << name;
     EXPECT_EQ(picture.height, 72) << name;
     EXPECT_GT(picture.meanLuma, 8) << name;
   }
-  EXPECT_TRUE(fs::is_regular_file(folder / "index.html"));
+  EXPECT_TRUE(fs::is_regular_file(folder_ / "index.html"));
 }
 
 // Remembers what a progress hook was told.
@@ -142,16 +142,16 @@ struct RecordedProgress final : Progress {
 // Thumbnails of an earlier run that the new page does not show go; files of
 // other names, and names this writer never makes, stay.
 TEST_F(HtmlReportTest, RemovesTheUnusedThumbnailsOfAnEarlierRunAndNothingElse) {
-  fs::create_directories(folder / "thumbs");
+  fs::create_directories(folder_ / "thumbs");
   const std::vector<std::string> stale = {"first-999.jpg", "second-5-0123456789abcdef.jpg", "blank.jpg"};
   const std::vector<std::string> foreign = {"notes.txt", "first-1.png", "first-x.jpg", "second-5-cafe.jpg"};
-  for (const std::string& name : stale) testing::WriteWholeFile(folder / "thumbs" / name, "old");
-  for (const std::string& name : foreign) testing::WriteWholeFile(folder / "thumbs" / name, "kept");
+  for (const std::string& name : stale) testing::WriteWholeFile(folder_ / "thumbs" / name, "old");
+  for (const std::string& name : foreign) testing::WriteWholeFile(folder_ / "thumbs" / name, "kept");
   WriteReport();
-  for (const std::string& name : stale) EXPECT_FALSE(fs::exists(folder / "thumbs" / name)) << name;
-  for (const std::string& name : foreign) EXPECT_EQ(testing::ReadWholeFile(folder / "thumbs" / name), "kept") << name;
-  const std::string page = testing::ReadWholeFile(folder / "index.html");
-  for (const auto& entry : fs::directory_iterator(folder / "thumbs")) {
+  for (const std::string& name : stale) EXPECT_FALSE(fs::exists(folder_ / "thumbs" / name)) << name;
+  for (const std::string& name : foreign) EXPECT_EQ(testing::ReadWholeFile(folder_ / "thumbs" / name), "kept") << name;
+  const std::string page = testing::ReadWholeFile(folder_ / "index.html");
+  for (const auto& entry : fs::directory_iterator(folder_ / "thumbs")) {
     const std::string name = entry.path().filename().string();
     if (name.ends_with(".jpg") && SourceFrameOf(entry.path()) != name) {
       EXPECT_NE(page.find("thumbs/" + name), std::string::npos) << name << " is left but not shown";
@@ -180,13 +180,13 @@ TEST_F(HtmlReportTest, ScalesASecondClipOfAnotherSizeToTheSameThumbnail) {
 }
 
 TEST_F(HtmlReportTest, NamesAFolderItCannotCreate) {
-  testing::WriteWholeFile(scratch.Path() / "file", "x");
-  folder = scratch.Path() / "file" / "report";
+  testing::WriteWholeFile(scratch_.Path() / "file", "x");
+  folder_ = scratch_.Path() / "file" / "report";
   try {
     WriteReport();
     FAIL() << "no error";
   } catch (const std::runtime_error& error) {
-    EXPECT_NE(std::string(error.what()).find("Cannot create the report folder \"" + folder.string() + "\""),
+    EXPECT_NE(std::string(error.what()).find("Cannot create the report folder \"" + folder_.string() + "\""),
               std::string::npos)
         << error.what();
   }
@@ -199,9 +199,9 @@ TEST_F(HtmlReportTest, ContactSheetHasACellPerRowWithItsSamplesAndKindColour) {
   PatternFormat first;
   first.width = 320;
   first.height = 180;
-  comparison = new PlanClip(MakePatternClip(first, 1), MakePatternClip({}, 2), Pairs(summary.rows), env);
-  WriteContactSheet(scratch.Path() / "sheet.png", summary, comparison, env, 1.0);
-  const testing::RgbPicture sheet = testing::DecodePng(scratch.Path() / "sheet.png");
+  comparison_ = new PlanClip(MakePatternClip(first, 1), MakePatternClip({}, 2), Pairs(summary_.rows), env_);
+  WriteContactSheet(scratch_.Path() / "sheet.png", summary_, comparison_, env_, 1.0);
+  const testing::RgbPicture sheet = testing::DecodePng(scratch_.Path() / "sheet.png");
   const SheetLayout layout = SheetLayoutFor(4, 160, 90);
   ASSERT_EQ(sheet.width, layout.width);
   ASSERT_EQ(sheet.height, layout.height);
@@ -282,9 +282,9 @@ TEST_F(HtmlReportTest, LoadsInChromiumWithoutErrorsOrRequestsOutsideItsFolder) {
   const auto chromium = testing::FindChromium();
   if (!chromium) GTEST_SKIP() << "Chromium is not installed";
   WriteReport();
-  const testing::PageVisit visit = testing::VisitPage(*chromium, folder / "index.html", InspectPage, scratch.Path() / "profile", 1400);
+  const testing::PageVisit visit = testing::VisitPage(*chromium, folder_ / "index.html", InspectPage, scratch_.Path() / "profile", 1400);
   EXPECT_TRUE(visit.errors.empty()) << ::testing::PrintToString(visit.errors);
-  const std::string inside = "file://" + fs::absolute(folder).string() + "/";
+  const std::string inside = "file://" + fs::absolute(folder_).string() + "/";
   ASSERT_FALSE(visit.requests.empty());
   for (const std::string& url : visit.requests) {
     EXPECT_EQ(url.rfind(inside, 0), 0u) << url;
