@@ -1,5 +1,6 @@
 // Time and memory per cell of the table's fill, every kernel side by side on
-// realistic pairs of lists, and the reading of a million-scene list.
+// realistic pairs of lists, the fill alone into a reused grid, and the
+// reading of a million-scene list.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
@@ -14,6 +15,7 @@
 
 #include "align/alignment_table.h"
 #include "align/fill/fast_fill.h"
+#include "align/move_grid.h"
 #include "align/scene_list_reader.h"
 #include "bench/align/realistic_lists.h"
 
@@ -60,6 +62,26 @@ BENCHMARK_CAPTURE(BM_AlignmentTable, generic, FillKernel::Generic)->Apply(Generi
 BENCHMARK_CAPTURE(BM_AlignmentTable, scalar, FillKernel::Scalar)->Apply(Sizes);
 BENCHMARK_CAPTURE(BM_AlignmentTable, avx2, FillKernel::Avx2)->Apply(Sizes);
 BENCHMARK_CAPTURE(BM_AlignmentTable, avx512, FillKernel::Avx512)->Apply(Sizes);
+
+// The fill alone, into one grid reused from fill to fill, so that no page
+// is touched for the first time: the kernel's own speed, as apart from
+// what a fresh table's pages cost.
+void BM_FillReusingGrid(benchmark::State& state, FillKernel kernel) {
+  if (!FastFillSupports(kernel)) {
+    state.SkipWithError("this CPU lacks the kernel's instructions");
+    return;
+  }
+  const auto& [first, second] = PairOf(state.range(0));
+  MoveGrid grid(static_cast<std::int32_t>(first.size()), static_cast<std::int32_t>(second.size()));
+  for (auto _ : state) benchmark::DoNotOptimize(FastFill(first, second, 20, 25, kernel, grid));
+  const double cells = static_cast<double>(first.size()) * static_cast<double>(second.size());
+  state.counters["time/cell"] =
+      benchmark::Counter(cells, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+
+BENCHMARK_CAPTURE(BM_FillReusingGrid, scalar, FillKernel::Scalar)->Arg(8'000)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_FillReusingGrid, avx2, FillKernel::Avx2)->Arg(8'000)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_FillReusingGrid, avx512, FillKernel::Avx512)->Arg(8'000)->Unit(benchmark::kMillisecond);
 
 // Reading a list of a million scenes of realistic lengths from its file.
 void BM_ReadSceneList(benchmark::State& state) {
