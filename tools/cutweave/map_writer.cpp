@@ -107,7 +107,7 @@ void WriteMapCsv(const Alignment& summary, const MapClips& clips, std::ostream& 
   if (alignedBy == MapAlignedBy::Time) out << "# align_by=time\n";
   WriteCsvClip("first", clips.first, out);
   WriteCsvClip("second", clips.second, out);
-  for (const ShiftRun& run : ShiftRuns(summary.rows, clips)) {
+  for (const ShiftRun& run : ShiftRuns(summary.rows, clips, alignedBy)) {
     out << "# offset first_row=" << run.firstRow << " last_row=" << run.lastRow << " shift=" << run.shift
         << " shift_seconds=" << CsvSeconds(run.shiftSeconds) << '\n';
   }
@@ -160,7 +160,7 @@ void WriteMapJson(const Alignment& summary, const MapClips& clips, std::ostream&
     });
   }
   nlohmann::json offsets = nlohmann::json::array();
-  for (const ShiftRun& run : ShiftRuns(summary.rows, clips)) {
+  for (const ShiftRun& run : ShiftRuns(summary.rows, clips, alignedBy)) {
     offsets.push_back({{"first_row", run.firstRow},
                        {"last_row", run.lastRow},
                        {"shift", run.shift},

@@ -11,11 +11,6 @@
 
 namespace cutweave {
 
-// What the rows' lengths were: frame counts, or durations (--align-by time).
-// By durations the map says so, since times then carry across in seconds,
-// not frames, for the tools that move subtitles and edits by it.
-enum class MapAlignedBy { Frames, Time };
-
 // One line "# total_cost=T skipcost=S mergecost=M", by durations a line
 // "# align_by=time", a line "# first ..." and
 // "# second ..." naming each clip with its rate and frame count (and, when

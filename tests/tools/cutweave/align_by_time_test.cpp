@@ -1,9 +1,11 @@
 // The cutweave command aligning by duration, on patterns and videos at different rates, and its fit warnings.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -120,6 +122,51 @@ TEST_F(AlignByTime, TheMapGivesTheRowsInOwnFramesWithCostsInFramesOfTheFirstClip
                           "\n2,match,220,300,299,125,225,224,-95,0,0,", "\n3,match,300,400,399,225,350,349,-75,0,0,"}) {
     EXPECT_TRUE(Has(map, row)) << row << " in " << map;
   }
+}
+
+// A film of 40 scenes against its 3:2 pulldown broadcast (every start x 5/4,
+// rounded, at 30000/1001) with three scenes cut: the rows' shifts in frames
+// change on nearly every row, but the map's offsets are the four true ones,
+// each within half a film frame of its shift in seconds.
+TEST_F(AlignByTime, TheMapSummarisesAPulldownPairByItsTrueOffsets) {
+  const std::vector<int> cutScenes = {7, 19, 30};
+  std::string film, tv;
+  std::vector<double> trueShifts = {0};
+  int filmStart = 0, cutFrames = 0;
+  for (int scene = 0; scene < 40; ++scene) {
+    const int length = 40 + scene * 37 % 90;
+    if (std::find(cutScenes.begin(), cutScenes.end(), scene) != cutScenes.end()) {
+      cutFrames += length;
+      trueShifts.push_back(-cutFrames * 1001 / 24000.0);
+    } else {
+      tv += " " + std::to_string(((filmStart - cutFrames) * 5 + 2) / 4);
+    }
+    film += " " + std::to_string(filmStart);
+    filmStart += length;
+  }
+  WriteWholeFile("film.txt", std::to_string(filmStart) + film + "\n");
+  WriteWholeFile("tv.txt", std::to_string(((filmStart - cutFrames) * 5 + 2) / 4) + tv + "\n");
+  const ProgramRun run = RunCommand("film.txt tv.txt --quiet --align-by time --first-fps 24000/1001 "
+                                    "--second-fps 30000/1001 --map map.csv");
+  ASSERT_EQ(run.status, 0) << run.err;
+  const std::string map = ReadWholeFile("map.csv");
+  std::istringstream lines(map);
+  std::vector<double> shifts;
+  int matches = 0;
+  std::set<std::string> frameShifts;
+  for (std::string line; std::getline(lines, line);) {
+    if (line.starts_with("# offset ")) shifts.push_back(std::stod(line.substr(line.find("shift_seconds=") + 14)));
+    if (!Has(line, ",match,")) continue;
+    ++matches;
+    std::istringstream fields(line);
+    std::string field;
+    for (int column = 0; column <= 8; ++column) std::getline(fields, field, ',');
+    frameShifts.insert(field);
+  }
+  EXPECT_EQ(matches, 37) << map;
+  EXPECT_GT(frameShifts.size(), 20u) << map;
+  ASSERT_EQ(shifts.size(), trueShifts.size()) << map;
+  for (std::size_t k = 0; k < shifts.size(); ++k) EXPECT_NEAR(shifts[k], trueShifts[k], 0.5 * 1001 / 24000) << k;
 }
 
 TEST_F(AlignByTime, RefusesTimesThatDoNotFit) {

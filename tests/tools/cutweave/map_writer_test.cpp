@@ -225,16 +225,57 @@ TEST(ShiftRuns, JoinsConsecutiveTwoSidedRowsOfOneShiftAndBreaksAtOneSidedRows) {
   EXPECT_EQ(std::tuple(runs[2].firstRow, runs[2].lastRow, runs[2].shift), std::tuple(5u, 5u, 7));
 
   // Timed by timestamps, rows 0 to 2 keep their shift of 5 frames but not
-  // of 0.2 s: frame 35 of the second clip starts 40 ms late.
+  // of 0.2 s: frame 35 of the second clip starts two frames late. A
+  // millisecond early at frame 15 is the timestamps' rounding, not an offset.
   std::vector<std::int64_t> ticks;
-  for (std::int64_t frame = 0; frame <= 80; ++frame) ticks.push_back(frame < 35 ? 40 * frame : 40 * frame + 40);
+  for (std::int64_t frame = 0; frame <= 80; ++frame) {
+    ticks.push_back(frame < 35 ? 40 * frame - (frame == 15 ? 1 : 0) : 40 * frame + 80);
+  }
   MapClips timed = clips;
   timed.second.timestamps = std::make_shared<const FrameTiming>(FrameTiming::Timestamps(ticks, MakeSeconds(1, 1000)));
   const std::vector<ShiftRun> timedRuns = ShiftRuns(rows, timed);
   ASSERT_EQ(timedRuns.size(), 4u);
   EXPECT_EQ(std::tuple(timedRuns[0].firstRow, timedRuns[0].lastRow), std::tuple(0u, 1u));
+  EXPECT_DOUBLE_EQ(timedRuns[0].shiftSeconds, 0.1995);
   EXPECT_EQ(std::tuple(timedRuns[1].firstRow, timedRuns[1].lastRow, timedRuns[1].shift), std::tuple(2u, 2u, 5));
-  EXPECT_DOUBLE_EQ(timedRuns[1].shiftSeconds, 0.24);
+  EXPECT_DOUBLE_EQ(timedRuns[1].shiftSeconds, 0.28);
+}
+
+// By durations a run keeps one shift in seconds, whatever its rows' shifts in
+// frames: a film against its 3:2 pulldown (every start x 5/4, rounded, at
+// 30000/1001) is one offset until a scene of 96 film frames is cut, then
+// another, 4.004 s earlier. Between clips of one rate, a frame apart is
+// another offset by durations too.
+TEST(ShiftRuns, ByDurationsKeepsOneShiftInSecondsWithinHalfAFrameOfTheSlowerClip) {
+  const MapClips rates{{"film", "film.txt", 24000, 1001, 0, {}, {}}, {"tv", "tv.txt", 30000, 1001, 0, {}, {}}};
+  const auto pulldown = [](std::int32_t frame) { return (frame * 5 + 2) / 4; };
+  std::vector<AlignmentRow> rows;
+  const std::int32_t starts[] = {0, 37, 75, 118, 150, 201, 297, 330, 371, 400};
+  for (std::size_t k = 0; k + 1 < std::size(starts); ++k) {
+    if (starts[k] == 201) continue;  // the cut scene, 201 to 297
+    const std::int32_t cut = starts[k] > 201 ? 96 : 0;
+    const std::int32_t second = pulldown(starts[k] - cut);
+    rows.push_back({RowKind::Match,
+                    {true, true, {starts[k], starts[k + 1]}, {second, pulldown(starts[k + 1] - cut)}}, 0, 0, {}, {}});
+  }
+  std::vector<std::int64_t> frameShifts;
+  for (const AlignmentRow& row : rows) frameShifts.push_back(*Shift(row.pair));
+  ASSERT_EQ(frameShifts, (std::vector<std::int64_t>{0, 9, 19, 30, 38, -46, -37, -27}));
+
+  const std::vector<ShiftRun> byTime = ShiftRuns(rows, rates, MapAlignedBy::Time);
+  ASSERT_EQ(byTime.size(), 2u);
+  EXPECT_EQ(std::tuple(byTime[0].firstRow, byTime[0].lastRow, byTime[0].shift), std::tuple(0u, 4u, 0));
+  EXPECT_EQ(std::tuple(byTime[1].firstRow, byTime[1].lastRow, byTime[1].shift), std::tuple(5u, 7u, -46));
+  EXPECT_NEAR(byTime[0].shiftSeconds, 0.0, 0.5 * 1001 / 24000.0);
+  EXPECT_NEAR(byTime[1].shiftSeconds, -96 * 1001 / 24000.0, 0.5 * 1001 / 24000.0);
+  EXPECT_EQ(ShiftRuns(rows, rates).size(), rows.size());  // by frames, as the rows' shifts say
+
+  const MapClips sameRate{{"a", "a.txt", 25, 1, 0, {}, {}}, {"b", "b.txt", 25, 1, 0, {}, {}}};
+  const std::vector<AlignmentRow> frameApart = {
+      {RowKind::Match, {true, true, {0, 10}, {5, 15}}, 0, 0, {}, {}},
+      {RowKind::Match, {true, true, {10, 20}, {16, 26}}, 0, 0, {}, {}},
+  };
+  EXPECT_EQ(ShiftRuns(frameApart, sameRate, MapAlignedBy::Time).size(), 2u);
 }
 
 TEST(WriteMapFile, ChoosesJsonByTheFileNameAndCsvOtherwise) {
