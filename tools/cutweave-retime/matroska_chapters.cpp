@@ -22,10 +22,17 @@ struct TextRange {
   std::size_t end = 0;
 };
 
+// An element by where it lies: from its start tag to just after its end tag.
+struct ElementRange {
+  std::size_t begin = 0;
+  std::size_t end = 0;
+};
+
 struct Atom {
   std::size_t begin = 0;  // its start tag
   std::size_t end = 0;    // just after its end tag
   std::optional<std::size_t> parent;
+  std::optional<std::size_t> edition;  // the EditionEntry it stands in
   unsigned long line = 0;
   std::optional<TextRange> start;  // ChapterTimeStart's text
   std::optional<TextRange> stop;   // ChapterTimeEnd's text
@@ -35,6 +42,8 @@ struct Atom {
 struct Scan {
   XML_Parser parser = nullptr;
   std::vector<Atom> atoms;
+  std::vector<ElementRange> editions;
+  std::optional<std::size_t> openEdition;
   std::vector<std::string> openElements;
   std::vector<std::size_t> openAtoms;
   // The time element being read: its atom, whether it is the start, and the
@@ -60,10 +69,14 @@ void XMLCALL StartElement(void* data, const XML_Char* name, const XML_Char**) {
   Scan& scan = *static_cast<Scan*>(data);
   const std::string element = name;
   const bool inAtom = !scan.openElements.empty() && scan.openElements.back() == "ChapterAtom";
-  if (element == "ChapterAtom") {
+  if (element == "EditionEntry" && !scan.openEdition) {
+    scan.openEdition = scan.editions.size();
+    scan.editions.push_back({Here(scan), Here(scan)});
+  } else if (element == "ChapterAtom") {
     Atom atom;
     atom.begin = Here(scan);
     if (!scan.openAtoms.empty()) atom.parent = scan.openAtoms.back();
+    atom.edition = scan.openEdition;
     atom.line = XML_GetCurrentLineNumber(scan.parser);
     scan.openAtoms.push_back(scan.atoms.size());
     scan.atoms.push_back(atom);
@@ -79,6 +92,10 @@ void XMLCALL EndElement(void* data, const XML_Char*) {
   if (scan.openElements.back() == "ChapterAtom") {
     scan.atoms[scan.openAtoms.back()].end = AfterHere(scan);
     scan.openAtoms.pop_back();
+  } else if (scan.openElements.back() == "EditionEntry" && scan.openEdition &&
+             std::count(scan.openElements.begin(), scan.openElements.end(), "EditionEntry") == 1) {
+    scan.editions[*scan.openEdition].end = AfterHere(scan);
+    scan.openEdition.reset();
   } else if (scan.openTime && scan.openTime->depth + 1 == scan.openElements.size()) {
     // An empty element <ChapterTimeStart/> ends where it starts: no text.
     std::optional<TextRange>& range = scan.Range(*scan.openTime);
@@ -92,7 +109,13 @@ struct ParserFreer {
   void operator()(XML_Parser parser) const { XML_ParserFree(parser); }
 };
 
-std::vector<Atom> FindAtoms(std::string_view text, const std::string& name) {
+// The chapters and the editions that hold them, in document order.
+struct Chapters {
+  std::vector<Atom> atoms;
+  std::vector<ElementRange> editions;
+};
+
+Chapters FindChapters(std::string_view text, const std::string& name) {
   if (text.size() > static_cast<std::size_t>(INT_MAX))
     throw std::runtime_error("The chapters " + Quoted(name) + " are too large to read.");
   const std::unique_ptr<XML_ParserStruct, ParserFreer> parser(XML_ParserCreate(nullptr));
@@ -106,11 +129,12 @@ std::vector<Atom> FindAtoms(std::string_view text, const std::string& name) {
                              XML_ErrorString(XML_GetErrorCode(parser.get())) + " at line " +
                              std::to_string(XML_GetCurrentLineNumber(parser.get())) + ".");
   }
-  return std::move(scan.atoms);
+  return {std::move(scan.atoms), std::move(scan.editions)};
 }
 
 // `range` widened to the whole line when only blanks stand beside it there.
-TextRange WholeLines(std::string_view text, TextRange range) {
+TextRange WholeLines(std::string_view text, ElementRange element) {
+  TextRange range{element.begin, element.end};
   std::size_t begin = range.begin;
   while (begin > 0 && (text[begin - 1] == ' ' || text[begin - 1] == '\t')) --begin;
   std::size_t end = range.end;
@@ -132,7 +156,7 @@ std::optional<ChapterTime> TimeIn(std::string_view text, const std::optional<Tex
 }  // namespace
 
 std::string RetimeMatroskaChapters(std::string_view text, const std::string& name, EventMover& mover) {
-  const std::vector<Atom> atoms = FindAtoms(text, name);
+  const auto [atoms, editions] = FindChapters(text, name);
   std::vector<ChapterSpan> spans;
   std::vector<ChapterTime> times;
   for (const Atom& atom : atoms) {
@@ -168,8 +192,28 @@ std::string RetimeMatroskaChapters(std::string_view text, const std::string& nam
     edits.push_back({*atoms[k].start, FormatChapterTime(moved->start, spans[k].start)});
     if (spans[k].end) edits.push_back({*atoms[k].stop, FormatChapterTime(moved->end, *spans[k].end)});
   }
-  // A dropped chapter's edit holds every edit inside it, which then goes.
-  std::sort(edits.begin(), edits.end(), [](const Edit& a, const Edit& b) { return a.range.begin < b.range.begin; });
+  // An edition must hold a chapter: one whose chapters all went goes whole,
+  // and a file left with none is refused rather than written unplayable.
+  std::vector<bool> editionKept(editions.size(), false);
+  for (std::size_t k = 0; k < atoms.size(); ++k) {
+    if (atoms[k].edition && !dropped[k]) editionKept[*atoms[k].edition] = true;
+  }
+  bool emptied = false;
+  for (std::size_t k = 0; k < atoms.size(); ++k) {
+    const std::optional<std::size_t> edition = atoms[k].edition;
+    if (!edition || editionKept[*edition]) continue;
+    emptied = true;
+    if (k == 0 || atoms[k - 1].edition != edition) edits.push_back({WholeLines(text, editions[*edition]), {}});
+  }
+  if (emptied && std::find(editionKept.begin(), editionKept.end(), true) == editionKept.end()) {
+    throw std::runtime_error("Every chapter of " + Quoted(name) +
+                             " lies in a scene the other version lacks, and a chapter file without an edition that "
+                             "holds a chapter is no chapter file; --keep-unmatched keeps them.");
+  }
+  // A dropped chapter's or edition's edit holds every edit inside it, which then goes.
+  std::sort(edits.begin(), edits.end(), [](const Edit& a, const Edit& b) {
+    return a.range.begin != b.range.begin ? a.range.begin < b.range.begin : a.range.end > b.range.end;
+  });
   std::string result;
   result.reserve(text.size());
   std::size_t at = 0;

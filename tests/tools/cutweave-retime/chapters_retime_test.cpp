@@ -87,6 +87,41 @@ TEST(ChapterFiles, MoveEachChapterAndDropOrKeepThoseOfTheMissingScene) {
   }
 }
 
+// An edition must hold a chapter: one whose chapters all lie in the missing
+// scene goes whole, its chapters counted as dropped; when no edition would
+// keep one, the file is refused, unless the chapters are kept.
+TEST(ChapterFiles, DropAnEditionLeftEmptyAndRefuseAFileLeftWithNone) {
+  const RetimeMap map = DiscOntoBroadcast();
+  const std::string gone = XmlAtom("00:00:23.000000000", Nested("00:00:24.000000000"));
+  const std::string second = "  <EditionEntry>\n    <EditionUID>5678</EditionUID>\n";
+  EventMover dropping(map, false);
+  EXPECT_EQ(RetimeMatroskaChapters(XmlHead + gone + XmlTail.substr(0, 18) + second + XmlAtom("00:00:02.000000000") +
+                                       XmlTail,
+                                   "chapters", dropping),
+            "<?xml version=\"1.0\"?>\n<!-- <!DOCTYPE Chapters SYSTEM \"matroskachapters.dtd\"> -->\n<Chapters>\n" +
+                second + XmlAtom("00:00:05.003000000") + XmlTail);
+  EXPECT_EQ(dropping.Counts().moved, 1);
+  EXPECT_EQ(dropping.Counts().dropped, 2);
+
+  // On one line, with every edition emptied.
+  for (const std::string& in : {XmlHead + gone + XmlTail,
+                                std::string("<Chapters><EditionEntry><ChapterAtom><ChapterTimeStart>00:00:23.0"
+                                            "</ChapterTimeStart></ChapterAtom></EditionEntry></Chapters>")}) {
+    EventMover refusing(map, false);
+    try {
+      RetimeMatroskaChapters(in, "tv chapters.xml", refusing);
+      ADD_FAILURE() << "no error for " << in;
+    } catch (const std::runtime_error& error) {
+      EXPECT_EQ(std::string(error.what()),
+                "Every chapter of \"tv chapters.xml\" lies in a scene the other version lacks, and a chapter file "
+                "without an edition that holds a chapter is no chapter file; --keep-unmatched keeps them.");
+    }
+    EventMover keeping(map, true);
+    EXPECT_NE(RetimeMatroskaChapters(in, "tv chapters.xml", keeping).find("<ChapterAtom>"), std::string::npos);
+    EXPECT_EQ(keeping.Counts().dropped, 0);
+  }
+}
+
 TEST(ChapterFiles, NameTheFileAndWhatCannotBeRead) {
   const RetimeMap map = DiscOntoBroadcast();
   struct Failure {
