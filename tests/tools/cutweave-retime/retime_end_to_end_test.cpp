@@ -184,7 +184,7 @@ class RetimeOntoBroadcast : public ::testing::TestWithParam<Format> {
   void SetUp() override {
     ASSERT_EQ(WriteDiscAndBroadcastMap(), "");
   }
-  testing::ScratchDirectory scratch;
+  testing::ScratchDirectory scratch_;
 };
 
 // The expected file is the same format's text with every kept event at its

@@ -50,7 +50,7 @@ class RetimeOntoVariableRate : public ::testing::Test {
               0)
         << err;
   }
-  testing::ScratchDirectory scratch;
+  testing::ScratchDirectory scratch_;
 };
 
 TEST_F(RetimeOntoVariableRate, LandsEachEventByItsScenesStartInSeconds) {
