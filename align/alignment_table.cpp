@@ -97,9 +97,11 @@ Cost AlignmentTable::FillGeneric() {
   return Cell(cols_ - 1, rows_ - 1).Cost();
 }
 
+// The chain is collected straight from the last cell: its cost, which a
+// CellStep would add up over the whole chain first, is not needed here.
 AlignedPairList AlignmentTable::BestPath() const {
   AlignedPairList pairs;
-  Cell(cols_ - 1, rows_ - 1).Collect(pairs);
+  CollectChain(cols_ - 1, rows_ - 1, pairs);
   return pairs;
 }
 

@@ -1,38 +1,129 @@
-// The scene-list reader: formatted extraction of 32-bit integers from a text stream.
+// The scene-list reader: 32-bit integers taken from the text as a stream's formatted extraction takes them.
 #include "align/scene_list_reader.h"
 
+#include <algorithm>
+#include <array>
 #include <cstdint>
 #include <fstream>
+#include <optional>
 
 #include "align/quoting.h"
 
 namespace cutweave {
 namespace {
 
-// Reads the list after whatever `scenes` already holds.
-void AppendScenes(std::istream& in, const std::string& name, SceneList& scenes) {
-  // The stream stays in its default state (classic locale, decimal, white
-  // space skipped): scene lists in use rely on exactly its rules, such as
-  // "010" reading as ten and "1,000" ending the list after the 1. Only a
-  // missing total or first boundary is an error: without them the list
-  // would be a made-up scene that the alignment would treat as real.
-  std::int32_t total = 0;
-  std::int32_t firstBoundary = 0;
-  if (!(in >> total >> firstBoundary)) throw SceneListError(MissingSceneListHeaderMessage(name));
+// A file's bytes a block at a time, through the file buffer an ifstream
+// reads with (text mode, as the lists were always read), without the
+// stream's per-number locale work. A read error ends the bytes, as it ended
+// the stream's extraction.
+class FileBytes {
+ public:
+  explicit FileBytes(std::filebuf& file) : file_(file) {}
 
-  std::int32_t previous = firstBoundary;
-  std::int32_t boundary = 0;
-  while (in >> boundary) {
-    scenes.push_back(Scene{previous, boundary});
-    previous = boundary;
+  // The next byte, or nothing at the end.
+  std::optional<unsigned char> Next() {
+    if (position_ == end_ && !Refill()) return std::nullopt;
+    return static_cast<unsigned char>(block_[position_++]);
   }
-  scenes.push_back(Scene{previous, total});
+
+  // Gives back the byte Next just gave.
+  void Unread() { --position_; }
+
+ private:
+  bool Refill() {
+    position_ = 0;
+    end_ = static_cast<std::size_t>(std::max<std::streamsize>(file_.sgetn(block_.data(), BlockBytes), 0));
+    return end_ > 0;
+  }
+
+  static constexpr std::streamsize BlockBytes = 16384;
+
+  std::filebuf& file_;
+  std::array<char, BlockBytes> block_{};
+  std::size_t position_ = 0;
+  std::size_t end_ = 0;
+};
+
+// Formatted extraction of std::int32_t in a stream's default state: white
+// space (the classic locale's: space, \t, \n, \v, \f, \r) skipped, one
+// optional sign, then decimal digits up to the first other byte, which
+// stays unread. A number without digits or outside 32 bits fails, and so
+// does every later one, as with a stream's failbit.
+class IntegerReader {
+ public:
+  explicit IntegerReader(FileBytes& bytes) : bytes_(bytes) {}
+
+  std::optional<std::int32_t> Next() {
+    if (failed_) return std::nullopt;
+    std::optional<unsigned char> byte = bytes_.Next();
+    while (byte && IsSpace(*byte)) byte = bytes_.Next();
+    const bool negative = byte == '-';
+    if (byte == '-' || byte == '+') byte = bytes_.Next();
+    // Past 2^32 the value is out of range whatever digits follow; capping it
+    // there keeps the sum within 64 bits for any number of digits.
+    std::int64_t magnitude = 0;
+    bool anyDigit = false;
+    for (; byte && *byte >= '0' && *byte <= '9'; byte = bytes_.Next()) {
+      anyDigit = true;
+      if (magnitude <= MagnitudeCap) magnitude = magnitude * 10 + (*byte - '0');
+    }
+    if (byte) bytes_.Unread();
+    const std::int64_t value = negative ? -magnitude : magnitude;
+    if (!anyDigit || value < INT32_MIN || value > INT32_MAX) {
+      failed_ = true;
+      return std::nullopt;
+    }
+    return static_cast<std::int32_t>(value);
+  }
+
+ private:
+  static constexpr std::int64_t MagnitudeCap = std::int64_t{1} << 32;
+  static bool IsSpace(unsigned char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
+
+  FileBytes& bytes_;
+  bool failed_ = false;
+};
+
+// Scene lists in use rely on exactly the extraction's rules, such as "010"
+// reading as ten and "1,000" ending the list after the 1. Only a missing
+// total or first boundary is an error: without them the list would be a
+// made-up scene that the alignment would treat as real.
+template <class Numbers>
+void AppendScenes(Numbers& numbers, const std::string& name, SceneList& scenes) {
+  const auto total = numbers.Next();
+  const auto firstBoundary = total ? numbers.Next() : std::nullopt;
+  if (!firstBoundary) throw SceneListError(MissingSceneListHeaderMessage(name));
+
+  std::int32_t previous = *firstBoundary;
+  while (const auto boundary = numbers.Next()) {
+    scenes.push_back(Scene{previous, *boundary});
+    previous = *boundary;
+  }
+  scenes.push_back(Scene{previous, *total});
 }
 
-SceneList ReadFile(const std::string& fileName, SceneList scenes) {
-  std::ifstream file(fileName);
-  if (!file.is_open()) throw SceneListError(CannotOpenSceneListMessage(fileName));
-  AppendScenes(file, fileName, scenes);
+// The same rules through the stream's own extraction, whatever state the
+// caller's stream is in.
+class StreamIntegers {
+ public:
+  explicit StreamIntegers(std::istream& in) : in_(in) {}
+
+  std::optional<std::int32_t> Next() {
+    std::int32_t value = 0;
+    if (!(in_ >> value)) return std::nullopt;
+    return value;
+  }
+
+ private:
+  std::istream& in_;
+};
+
+SceneList ReadFile(const std::string& fileName, const std::string& name, SceneList scenes) {
+  std::filebuf file;
+  if (file.open(fileName, std::ios::in) == nullptr) throw SceneListError(CannotOpenSceneListMessage(name));
+  FileBytes bytes(file);
+  IntegerReader numbers(bytes);
+  AppendScenes(numbers, name, scenes);
   return scenes;
 }
 
@@ -47,13 +138,18 @@ std::string MissingSceneListHeaderMessage(const std::string& fileName) {
 }
 
 // Element 0 is the placeholder the alignment expects in front of the scenes.
-SceneList ReadSceneList(const std::string& fileName) { return ReadFile(fileName, SceneList{Scene{0, 0}}); }
+SceneList ReadSceneList(const std::string& fileName) { return ReadSceneList(fileName, fileName); }
 
-std::vector<Scene> ReadScenes(const std::string& fileName) { return ReadFile(fileName, {}); }
+SceneList ReadSceneList(const std::string& fileName, const std::string& name) {
+  return ReadFile(fileName, name, SceneList{Scene{0, 0}});
+}
+
+std::vector<Scene> ReadScenes(const std::string& fileName) { return ReadFile(fileName, fileName, {}); }
 
 std::vector<Scene> ReadScenes(std::istream& in, const std::string& name) {
   std::vector<Scene> scenes;
-  AppendScenes(in, name, scenes);
+  StreamIntegers numbers(in);
+  AppendScenes(numbers, name, scenes);
   return scenes;
 }
 

@@ -12,4 +12,8 @@ namespace cutweave {
 // and with the same errors.
 SceneList ReadSceneList(const std::string& fileName);
 
+// The same from the file `fileName`, with `name` in the messages: for a
+// list read from a copy of the file the user named.
+SceneList ReadSceneList(const std::string& fileName, const std::string& name);
+
 }  // namespace cutweave

@@ -73,6 +73,10 @@ std::string ReportLine(const AlignedPair& pair) { return std::string(LineOf(pair
 // swallow a failed allocation and leave the text cut short.
 std::string AlignmentReportText(std::span<const AlignedPair> pairs) {
   std::string text;
+  // Room for the longest lines at once: growing by doubling would copy the
+  // text and touch fresh pages again at every step. Only a hint: were the
+  // product ever to wrap, the appends would still grow the text as needed.
+  text.reserve(pairs.size() * (MaxLineLength + 1));
   for (const AlignedPair& pair : pairs) {
     LineOf(pair).AppendTo(text);
 #ifdef _WIN32

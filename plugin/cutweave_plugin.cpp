@@ -50,10 +50,7 @@ class SceneCompareClip final : public GenericVideoFilter {
     FillPlane(blankFrame_, PLANAR_U);
     FillPlane(blankFrame_, PLANAR_V);
 
-    const AlignedPairList bestPath =
-        ownFrames ? PathInOwnFrames(alignment_, ownFrames->first, ownFrames->second) : alignment_.BestPath();
-    path_.reserve(bestPath.size());
-    path_.insert(path_.end(), bestPath.begin(), bestPath.end());
+    path_ = ownFrames ? PathInOwnFrames(alignment_, ownFrames->first, ownFrames->second) : alignment_.BestPath();
 
     vi.num_frames = ComparisonFrameCount(path_);
     WriteAlignmentReport(path_);

@@ -4,6 +4,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -46,11 +47,63 @@ const std::vector<ReaderCase>& ReaderCases() {
   return cases;
 }
 
+// A file is read a block at a time, a stream by its own extraction: both
+// give the same scenes.
 TEST(SceneListReaderTest, ReadsEachFileAsTheStreamExtractsIt) {
   const testing::ScratchDirectory scratch;
   for (const ReaderCase& readerCase : ReaderCases()) {
     testing::WriteWholeFile("scenes.txt", readerCase.text);
     EXPECT_THAT(ReadSceneList("scenes.txt"), ElementsAreArray(readerCase.expected)) << readerCase.name;
+    std::istringstream stream(readerCase.text);
+    const SceneList withoutPlaceholder(readerCase.expected.begin() + 1, readerCase.expected.end());
+    EXPECT_THAT(ReadScenes(stream, "scenes.txt"), ElementsAreArray(withoutPlaceholder)) << readerCase.name;
+  }
+}
+
+// Files far longer than any block the reader takes at once: numbers, signs,
+// runs of digits and white space cut at every place a block may end.
+TEST(SceneListReaderTest, NumbersAcrossTheReadersBlocksReadWhole) {
+  const testing::ScratchDirectory scratch;
+  std::string text = "1000000 0";
+  SceneList expected{{0, 0}};
+  std::int32_t previous = 0;
+  for (std::int32_t boundary = 7; boundary < 1000000; boundary += 7) {
+    // Leading zeros and plus signs of varying length shift every later number by a byte or more.
+    text += (boundary % 3 == 0 ? "\n+" : " ") + std::string(static_cast<std::size_t>(boundary % 5), '0') +
+            std::to_string(boundary);
+    expected.push_back({previous, boundary});
+    previous = boundary;
+  }
+  expected.push_back({previous, 1000000});
+  testing::WriteWholeFile("long.txt", text);
+  EXPECT_THAT(ReadSceneList("long.txt"), ElementsAreArray(expected));
+
+  const std::vector<ReaderCase> longRuns = {
+      {"digits longer than a block", "1000 0 " + std::string(100000, '0') + "7 9", {{0, 0}, {0, 7}, {7, 9}, {9, 1000}}},
+      {"out of range after a long run of digits", "1000 0 5 1" + std::string(100000, '0'), {{0, 0}, {0, 5}, {5, 1000}}},
+      {"white space longer than a block", "1000" + std::string(100000, ' ') + "0\t\t-3", {{0, 0}, {0, -3}, {-3, 1000}}},
+  };
+  for (const ReaderCase& longRun : longRuns) {
+    testing::WriteWholeFile("long.txt", longRun.text);
+    EXPECT_THAT(ReadSceneList("long.txt"), ElementsAreArray(longRun.expected)) << longRun.name;
+  }
+}
+
+// A list read from a copy (of a pipe, say) names the list as the user gave it.
+TEST(SceneListReaderTest, AListReadUnderAnotherNameGivesThatNameInItsErrors) {
+  const testing::ScratchDirectory scratch;
+  testing::WriteWholeFile("copy.txt", "1000 word");
+  const std::vector<std::pair<const char*, std::string>> cases = {
+      {"copy.txt", MissingSceneListHeaderMessage("/dev/fd/63")},
+      {"missing.txt", CannotOpenSceneListMessage("/dev/fd/63")},
+  };
+  for (const auto& [file, message] : cases) {
+    try {
+      ReadSceneList(file, "/dev/fd/63");
+      ADD_FAILURE() << file << ": nothing thrown";
+    } catch (const SceneListError& error) {
+      EXPECT_EQ(error.what(), message) << file;
+    }
   }
 }
 

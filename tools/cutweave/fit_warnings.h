@@ -2,9 +2,9 @@
 #pragma once
 
 #include <cstdint>
-#include <filesystem>
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace cutweave {
 
@@ -19,8 +19,8 @@ std::optional<std::string> ListLengthWarning(const std::string& side, const std:
 // probably run at those rates; it names --align-by time.
 std::optional<std::string> RatePairWarning(std::int64_t firstTotal, std::int64_t secondTotal);
 
-// When fewer than half the rows of a report (one line a row, its first two
-// fields the two sides) have both sides: swapped or wrong lists, mostly.
-std::optional<std::string> OneSidedWarning(const std::filesystem::path& report);
+// When fewer than half the rows of a report's text (one line a row, its first
+// two fields the two sides) have both sides: swapped or wrong lists, mostly.
+std::optional<std::string> OneSidedWarning(std::string_view report);
 
 }  // namespace cutweave

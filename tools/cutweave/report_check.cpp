@@ -1,10 +1,12 @@
 // The report check: the file's identity before and after the call, and its lines.
 #include "tools/cutweave/report_check.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
-#include <fstream>
+#include <cerrno>
 #include <string>
 #include <utility>
 
@@ -17,12 +19,27 @@ namespace {
 // two tabs and the line end.
 constexpr std::int64_t MaxLineBytes = 64;
 
-// The first `limit` bytes of `file`, or fewer when it is shorter.
+// The first `limit` bytes of `file`, or fewer when it is shorter; empty
+// when it cannot be read. The buffer is sized by the open file, so that a
+// short report costs no buffer of the longest one's size.
 std::string ReadAtMost(const std::filesystem::path& file, std::int64_t limit) {
-  std::ifstream in(file, std::ios::binary);
-  std::string bytes(static_cast<std::size_t>(limit), '\0');
-  in.read(bytes.data(), static_cast<std::streamsize>(limit));
-  bytes.resize(static_cast<std::size_t>(in.gcount()));
+  const int descriptor = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+  if (descriptor < 0) return {};
+  struct stat status {};
+  std::string bytes;
+  if (::fstat(descriptor, &status) == 0) {
+    // One byte past the file's size tells, at the end, that nothing was appended.
+    bytes.resize(static_cast<std::size_t>(std::min<std::int64_t>(limit, std::int64_t{status.st_size} + 1)));
+    std::size_t filled = 0;
+    while (filled < bytes.size()) {
+      const ssize_t got = ::read(descriptor, bytes.data() + filled, bytes.size() - filled);
+      if (got < 0 && errno == EINTR) continue;
+      if (got <= 0) break;
+      filled += static_cast<std::size_t>(got);
+    }
+    bytes.resize(filled);
+  }
+  ::close(descriptor);
   return bytes;
 }
 
@@ -51,13 +68,15 @@ ReportCheck::Standing ReportCheck::StandingAt(const std::filesystem::path& file)
   return {S_ISREG(status.st_mode) ? Kind::Regular : Kind::Missing, {status.st_dev, status.st_ino}};
 }
 
-void ReportCheck::ExpectWritten(std::int64_t rows) const {
+std::optional<std::string> ReportCheck::ExpectWritten(std::int64_t rows) const {
   const Standing after = StandingAt(report_);
-  if (after.kind == Kind::Other) return;
+  if (after.kind == Kind::Other) return std::nullopt;
   const bool replaced = after.kind == Kind::Regular && (before_.kind != Kind::Regular || after.identity != before_.identity);
   // One byte past the longest possible report tells a longer file from it.
-  if (!replaced || !IsWholeReport(ReadAtMost(report_, rows * MaxLineBytes + 1), rows))
+  std::string text = replaced ? ReadAtMost(report_, rows * MaxLineBytes + 1) : std::string();
+  if (!replaced || !IsWholeReport(text, rows))
     throw CommandError("The report \"" + report_.string() + "\" could not be written whole.");
+  return text;
 }
 
 }  // namespace cutweave

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <optional>
+#include <string>
 
 namespace cutweave {
 
@@ -19,9 +20,10 @@ class ReportCheck {
 
   // Throws CommandError naming the report unless a new regular file holding
   // exactly `rows` complete lines of three tab-separated fields stands under
-  // the report's name. A device or FIFO in that place takes the report
-  // directly and cannot be read back; it passes.
-  void ExpectWritten(std::int64_t rows) const;
+  // the report's name, and gives its text, read once. A device or FIFO in
+  // that place takes the report directly and cannot be read back; it passes,
+  // with no text.
+  std::optional<std::string> ExpectWritten(std::int64_t rows) const;
 
  private:
   struct Identity {

@@ -317,15 +317,7 @@ struct SceneListInput {
 // The list `path` names, read from `readable`: the path itself, or the copy
 // SceneListInputs made of a list that is no regular file.
 SceneListInput ReadListOnce(const std::string& path, const std::string& readable) {
-  std::ifstream in(readable, std::ios::binary);
-  if (!in.is_open()) throw SceneListError(CannotOpenSceneListMessage(path));
-  std::ostringstream text;
-  text << in.rdbuf();
-  std::istringstream content(text.str());
-  SceneListInput input{SceneList{Scene{}}, readable};
-  const std::vector<Scene> scenes = ReadScenes(content, path);
-  input.scenes.insert(input.scenes.end(), scenes.begin(), scenes.end());
-  return input;
+  return {ReadSceneList(readable, path), readable};
 }
 
 // The list's total: the end of its last scene.
@@ -442,8 +434,9 @@ void Run(ScriptEnvironment& env, const CutweaveOptions& options) {
     const fs::path report = fs::absolute(ReportFileName);
     const ReportCheck reportCheck(report);
     const PClip comparison = EvaluateCutweave(env, options, firstList.pluginPath, secondList.pluginPath, first, second, timed);
-    reportCheck.ExpectWritten(comparison->GetVideoInfo().num_frames / FramesPerPair);
-    if (auto warning = OneSidedWarning(report)) SourceWarnings(options)(*warning);
+    const std::optional<std::string> reportText =
+        reportCheck.ExpectWritten(comparison->GetVideoInfo().num_frames / FramesPerPair);
+    if (auto warning = reportText ? OneSidedWarning(*reportText) : std::nullopt) SourceWarnings(options)(*warning);
 
     WriteOutputs(env, options, report, first, second, comparison, firstList.scenes, secondList.scenes, inUnits,
                  timestamps);
