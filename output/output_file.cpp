@@ -213,9 +213,11 @@ void OutputFile::WriteOut(std::string_view bytes) {
   }
 }
 
+// The bytes go out as they are: copying them through the buffer first would
+// only take and touch as much memory again.
 void WriteWholeFile(const std::string& target, std::string_view bytes) {
   OutputFile file(target);
-  file.Write(bytes);
+  file.WriteOut(bytes);
   file.Commit();
 }
 

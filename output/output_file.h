@@ -54,6 +54,8 @@ class OutputFile {
   const std::string& Name() const { return name_; }
 
  private:
+  friend void WriteWholeFile(const std::string& target, std::string_view bytes);
+
   OutputFile() = default;
   [[noreturn]] void Fail(int error) const;
   void WriteOut(std::string_view bytes);
