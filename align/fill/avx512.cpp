@@ -2,10 +2,12 @@
 #include "align/fill/kernels.h"
 #include "align/fill/lane_row.h"
 #include "align/fill/narrow_row.h"
+#include "align/fill/wave_strip.h"
 
 namespace cutweave {
 
 Cost FillAvx512(const KernelTable& table) noexcept {
+  if (WaveFits<32>(table)) return FillInWaveStrips<32>(table);
   return table.narrowCap != 0 ? FillInNarrowLanes<32>(table) : FillInLanes<16>(table);
 }
 

@@ -12,6 +12,19 @@ namespace cutweave {
 // column array, so that a vector block may run past the end of a row.
 inline constexpr std::int32_t LanePadding = 32;
 
+// The anti-diagonal fill runs over strips of up to WaveLanes rows, one
+// row a lane, and writes the codes of WaveChunk pairs of steps at a time.
+inline constexpr std::int32_t WaveLanes = 32;
+inline constexpr std::int32_t WaveChunk = 32;
+
+// The chunks a strip of `lanes` rows runs through in a table of `cols`
+// columns: enough pairs of steps for its last row to reach the last byte
+// of the move grid's row.
+constexpr std::int32_t WaveChunksFor(std::int32_t cols, std::int32_t lanes) noexcept {
+  const std::int32_t rowBytes = cols / 2 + cols % 2;
+  return (rowBytes + lanes / 2) / WaveChunk + 1;
+}
+
 // A table prepared for the kernels: every value fits 32 bits, as
 // LaneDifferenceCap has proven. Plain pointers only, because the kernel
 // files that read it are compiled for instruction sets the rest of the
@@ -37,6 +50,16 @@ struct KernelTable {
   const std::int16_t* narrowFirstSpan;    // firstSpan in 16 bits
   std::int16_t* narrowRows;               // three rows of rowLength keys, modulo 2^16;
                                           // laid out for every table, for the scalar kernel
+  // For the anti-diagonal fill of strips of rows, set with narrowCap: the
+  // first list's lengths and spans in 16 bits, reversed so that the lanes
+  // of one anti-diagonal read them in one load (column c at waveBase - c,
+  // zero outside the list), and two rows of wavePairLength pairs of keys
+  // that carry the last two rows of one strip to the next.
+  const std::int16_t* waveFirstLength;
+  const std::int16_t* waveFirstSpan;
+  std::int32_t waveBase;
+  std::uint32_t* wavePairs;
+  std::size_t wavePairLength;
 };
 
 // What every kernel does: fills the move grid and the cost rows, and gives
@@ -62,5 +85,9 @@ Cost FillPortable8(const KernelTable& table) noexcept;
 Cost FillPortable16(const KernelTable& table) noexcept;
 Cost FillPortableNarrow16(const KernelTable& table) noexcept;
 Cost FillPortableNarrow32(const KernelTable& table) noexcept;
+// The anti-diagonal fill in strips of 16 and 32 rows, where the table
+// allows it (the 16-bit row fills otherwise).
+Cost FillPortableWave16(const KernelTable& table) noexcept;
+Cost FillPortableWave32(const KernelTable& table) noexcept;
 
 }  // namespace cutweave

@@ -2,6 +2,7 @@
 #include "align/fill/kernels.h"
 #include "align/fill/lane_row.h"
 #include "align/fill/narrow_row.h"
+#include "align/fill/wave_strip.h"
 
 namespace cutweave {
 
@@ -15,6 +16,18 @@ Cost FillPortableNarrow16(const KernelTable& table) noexcept {
 
 Cost FillPortableNarrow32(const KernelTable& table) noexcept {
   return table.narrowCap != 0 ? FillInNarrowLanes<32>(table) : FillInLanes<16>(table);
+}
+
+}  // namespace cutweave
+
+namespace cutweave {
+
+Cost FillPortableWave16(const KernelTable& table) noexcept {
+  return WaveFits<16>(table) ? FillInWaveStrips<16>(table) : FillPortableNarrow16(table);
+}
+
+Cost FillPortableWave32(const KernelTable& table) noexcept {
+  return WaveFits<32>(table) ? FillInWaveStrips<32>(table) : FillPortableNarrow32(table);
 }
 
 }  // namespace cutweave

@@ -46,8 +46,23 @@ std::optional<KernelInput> KernelInput::Prepare(std::span<const Scene> first, st
       input.narrowFirstLength_.push_back(static_cast<std::int16_t>(length));
     }
     for (const std::int32_t span : input.firstSpan_) input.narrowFirstSpan_.push_back(static_cast<std::int16_t>(span));
+    input.LayOutWave();
   }
   return input;
+}
+
+void KernelInput::LayOutWave() {
+  // Every step of the widest strip reads its lanes' columns within reach
+  // of the base; a strip starts two steps before its first column.
+  waveBase_ = 2 * WaveChunk * WaveChunksFor(cols_, WaveLanes);
+  const auto reversedLength = static_cast<std::size_t>(waveBase_) + WaveLanes + 8;
+  waveFirstLength_.assign(reversedLength, 0);
+  waveFirstSpan_.assign(reversedLength, 0);
+  for (std::int32_t c = 0; c < cols_; ++c) {
+    waveFirstLength_[static_cast<std::size_t>(waveBase_ - c)] = narrowFirstLength_[static_cast<std::size_t>(c)];
+    waveFirstSpan_[static_cast<std::size_t>(waveBase_ - c)] = narrowFirstSpan_[static_cast<std::size_t>(c)];
+  }
+  wavePairs_.assign(2 * WavePairLength(), 0);
 }
 
 KernelTable KernelInput::TableFor(MoveGrid& moves) noexcept {
@@ -55,7 +70,8 @@ KernelTable KernelInput::TableFor(MoveGrid& moves) noexcept {
           costRows_.data(),          firstLength_.size(),     cols_,                rows_,
           skipcost_,                 mergecost_,              differenceCap_,       moves.RowBytes(0),
           moves.RowStride(),         narrowCap_,              narrowFirstLength_.data(), narrowFirstSpan_.data(),
-          narrowRows_.data()};
+          narrowRows_.data(),        waveFirstLength_.data(), waveFirstSpan_.data(), waveBase_,
+          wavePairs_.data(),         WavePairLength()};
 }
 
 Cost RunKernel(KernelFunction kernel, std::span<const Scene> first, std::span<const Scene> second,

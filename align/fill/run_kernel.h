@@ -31,6 +31,11 @@ class KernelInput {
  private:
   KernelInput() = default;
 
+  // The reversed 16-bit lengths and the rows of pairs of the anti-diagonal
+  // fill (see KernelTable).
+  void LayOutWave();
+  std::size_t WavePairLength() const noexcept { return static_cast<std::size_t>(waveBase_) + 4; }
+
   std::vector<std::int32_t> firstLength_;
   std::vector<std::int32_t> firstSpan_;
   std::vector<std::int32_t> secondLength_;
@@ -39,6 +44,10 @@ class KernelInput {
   std::vector<std::int16_t> narrowFirstLength_;
   std::vector<std::int16_t> narrowFirstSpan_;
   std::vector<std::int16_t> narrowRows_;
+  std::vector<std::int16_t> waveFirstLength_;
+  std::vector<std::int16_t> waveFirstSpan_;
+  std::vector<std::uint32_t> wavePairs_;
+  std::int32_t waveBase_ = 0;
   std::int32_t cols_ = 0;
   std::int32_t rows_ = 0;
   std::int32_t skipcost_ = 0;

@@ -48,6 +48,8 @@ std::vector<CheckedKernel> Kernels() {
       {"Portable16", true, FillPortable16},
       {"PortableNarrow16", true, FillPortableNarrow16},
       {"PortableNarrow32", true, FillPortableNarrow32},
+      {"PortableWave16", true, FillPortableWave16},
+      {"PortableWave32", true, FillPortableWave32},
   };
 }
 

@@ -1,0 +1,449 @@
+// The fill in strips of W rows, one row a lane, along anti-diagonals in 16-bit keys, written once for every width.
+#pragma once
+
+#include <bit>
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <utility>
+
+#include "align/fill/kernels.h"
+#include "align/fill/lanes.h"
+#include "align/fill/narrow_row.h"
+#include "align/fill/row_driver.h"
+#include "align/move.h"
+
+#if defined(__AVX2__)
+#include <immintrin.h>
+#endif
+
+// Each kernel file includes this with its own instruction set; internal
+// linkage keeps every copy to its own file (see cell_rule.h).
+namespace cutweave {
+namespace {
+
+// Lane i of a strip holds row r0 + i; step t fills cell (t - i, r0 + i) in
+// every lane at once. The cells a cell's candidates read lie on the three
+// anti-diagonals before its own, so no candidate waits for another cell of
+// its step and the in-row skip needs no scan: it is the same lane one step
+// back. The rows above read one lane down, which the steps' vectors give
+// shifted by one or two lanes, the first lanes taking the last two rows of
+// the strip before. Each cell's candidates are compared relative to the
+// key of its match's source, the cell above and left of it, which lies
+// within one step of every other source; the keys themselves are kept
+// modulo 2^16, as the row fill keeps them (see NarrowLaneDifferenceCap).
+
+template <int W>
+using WaveKeys = NarrowUnsigned<W>;
+template <int W>
+using WaveCodeBytes [[gnu::vector_size(W)]] = std::uint8_t;
+
+template <int W, int... I>
+[[gnu::always_inline]] inline WaveKeys<W> WaveLaneIndices(std::integer_sequence<int, I...>) noexcept {
+  return WaveKeys<W>{static_cast<std::uint16_t>(I)...};
+}
+
+template <int W>
+[[gnu::always_inline]] inline WaveKeys<W> LoadWave(const std::int16_t* from) noexcept {
+  WaveKeys<W> lanes;
+  std::memcpy(&lanes, from, sizeof lanes);
+  return lanes;
+}
+
+template <int W>
+[[gnu::always_inline]] inline WaveKeys<W> WaveMin(WaveKeys<W> a, WaveKeys<W> b) noexcept {
+  const auto signedA = std::bit_cast<NarrowVector<W>>(a);
+  const auto signedB = std::bit_cast<NarrowVector<W>>(b);
+  return std::bit_cast<WaveKeys<W>>(signedA < signedB ? signedA : signedB);
+}
+
+// Lane i takes lane i - 1 of `lanes`; lane 0 takes the high half of the
+// pair `pair` holds in every 32 bits.
+template <int W, int... I>
+[[gnu::always_inline]] inline WaveKeys<W> ShiftInOne(WaveKeys<W> lanes, WaveKeys<W> pair,
+                                                    std::integer_sequence<int, I...>) noexcept {
+  return __builtin_shufflevector(lanes, pair, (I == 0 ? W + 1 : I - 1)...);
+}
+
+// Lane i takes lane i - 2 of `lanes`; lanes 0 and 1 take the pair.
+template <int W, int... I>
+[[gnu::always_inline]] inline WaveKeys<W> ShiftInTwo(WaveKeys<W> lanes, WaveKeys<W> pair,
+                                                    std::integer_sequence<int, I...>) noexcept {
+  return __builtin_shufflevector(lanes, pair, (I < 2 ? W + I : I - 2)...);
+}
+
+// What a candidate adds to the key it extends, from the index d + T of its
+// length difference d, clamped to 2T + 1 (|d| > T loses, as in KeyAddend):
+// 8 min(|d|, T)^2 plus its fixed step. `reach` is T in every lane.
+template <int W>
+struct WaveAddend {
+  WaveKeys<W> reach;
+  WaveKeys<W> step;
+  WaveKeys<W> byIndex;  // lane k: 8 min(|k - T|, T)^2 + step, for k <= 2T + 1 < W
+
+  WaveAddend(std::int16_t cap, std::int16_t stepValue) noexcept
+      : reach(WaveKeys<W>{} + static_cast<std::uint16_t>(cap)),
+        step(WaveKeys<W>{} + static_cast<std::uint16_t>(stepValue)),
+        byIndex{} {
+    for (int k = 0; k < W && k <= 2 * cap + 1; ++k) {
+      const int magnitude = k < cap ? cap - k : (k - cap > cap ? cap : k - cap);
+      byIndex[k] = static_cast<std::uint16_t>(8 * magnitude * magnitude + stepValue);
+    }
+  }
+
+  // `index` is d + T modulo 2^16; any d outside [-T, T] reads past 2T.
+  [[gnu::always_inline]] WaveKeys<W> operator()(WaveKeys<W> index) const noexcept {
+    const WaveKeys<W> last = reach + reach + 1;
+    index = index < last ? index : last;
+#if defined(__AVX512BW__)
+    if constexpr (W == 32) {
+      return std::bit_cast<WaveKeys<W>>(
+          _mm512_permutexvar_epi16(std::bit_cast<__m512i>(index), std::bit_cast<__m512i>(byIndex)));
+    }
+#endif
+    const auto d = std::bit_cast<NarrowVector<W>>(index - reach);
+    auto magnitude = std::bit_cast<WaveKeys<W>>(d < 0 ? -d : d);
+    magnitude = magnitude < reach ? magnitude : reach;
+    return magnitude * magnitude * 8 + step;
+  }
+};
+
+// Whether the anti-diagonal fill takes this table in W lanes: 16-bit keys
+// proven exact, its addends' table within one vector, a row of more than
+// the two edge cells, and at least one whole strip.
+template <int W>
+bool WaveFits(const KernelTable& table) noexcept {
+  return table.narrowCap != 0 && 2 * table.narrowCap + 1 < W && table.cols > 2 && table.rows >= 2 + W &&
+         table.wavePairs != nullptr;
+}
+
+inline std::uint16_t KeyOfCost(std::int32_t cost) noexcept {
+  return static_cast<std::uint16_t>(static_cast<std::uint32_t>(cost) * 8U);
+}
+
+inline std::uint32_t KeyPair(std::uint16_t low, std::uint16_t high) noexcept {
+  return static_cast<std::uint32_t>(low) | static_cast<std::uint32_t>(high) << 16;
+}
+
+// The pairs the first strip reads, from rows 0 and 1 in 32 bits: entry
+// t + 2 holds the keys of (t + 2, 0) and (t + 1, 1), zero past the row.
+inline void LayOutFirstPairs(const KernelTable& table, std::uint32_t* pairs) noexcept {
+  const std::int32_t* row0 = CostRow(table, 0);
+  const std::int32_t* row1 = CostRow(table, 1);
+  std::memset(pairs, 0, table.wavePairLength * sizeof *pairs);
+  for (std::int32_t p = 0; p <= table.cols; ++p) {
+    const std::uint16_t low = p < table.cols ? KeyOfCost(row0[p]) : 0;
+    const std::uint16_t high = p >= 1 ? KeyOfCost(row1[p - 1]) : 0;
+    pairs[p] = KeyPair(low, high);
+  }
+}
+
+// The last two rows of a strip as rows of keys for the row fill, and the
+// cost of the last cell of the table if the strip ends it.
+inline void LayOutRowsFromPairs(const KernelTable& table, const std::uint32_t* pairs, std::int32_t lastRow) noexcept {
+  std::int16_t* before = NarrowRow(table, lastRow - 1);
+  std::int16_t* last = NarrowRow(table, lastRow);
+  for (std::int32_t c = 0; c < table.cols; ++c) {
+    before[c] = static_cast<std::int16_t>(pairs[c] & 0xFFFFU);
+    last[c] = static_cast<std::int16_t>(pairs[c + 1] >> 16);
+  }
+  if (lastRow == table.rows - 1) {
+    CostRow(table, lastRow)[table.cols - 1] = LastCostOfNarrowRow(last, CostRow(table, lastRow)[1], table.cols);
+  }
+}
+
+// One strip, rows r0 to r0 + W - 1 of a table WaveFits takes.
+template <int W>
+class WaveStrip {
+ public:
+  using Keys = WaveKeys<W>;
+
+  WaveStrip(const KernelTable& table, std::int32_t r0, const std::uint32_t* pairsIn, std::uint32_t* pairsOut) noexcept
+      : table_(table),
+        r0_(r0),
+        pairsIn_(pairsIn),
+        pairsOut_(pairsOut),
+        match_(table.narrowCap, static_cast<std::int16_t>(Move::Match)),
+        mergeFirst_(table.narrowCap,
+                    static_cast<std::int16_t>(8 * table.mergecost + static_cast<int>(Move::MergeFirst))),
+        mergeSecond_(table.narrowCap,
+                     static_cast<std::int16_t>(8 * table.mergecost + static_cast<int>(Move::MergeSecond))),
+        skipFirst_(static_cast<std::uint16_t>(8 * table.skipcost + static_cast<int>(Move::SkipFirst))),
+        skipSecond_(static_cast<std::uint16_t>(8 * table.skipcost + static_cast<int>(Move::SkipSecond))) {
+    for (int i = 0; i < W; ++i) {
+      const std::int32_t r = r0 + i;
+      // Index d + T of a difference, as the lengths minus (length - T).
+      secondLength_[i] = static_cast<std::uint16_t>(table.secondLength[r] - table.narrowCap);
+      secondSpan_[i] = static_cast<std::uint16_t>(table.secondSpan[r] - table.narrowCap);
+    }
+  }
+
+  void Fill() noexcept {
+    FillEdges();
+    const std::int32_t chunks = WaveChunksFor(table_.cols, W);
+    RunChunk<true>(0);
+    for (std::int32_t k = 1; k < chunks; ++k) RunChunk<false>(k);
+    ClearPastLastColumn();
+  }
+
+ private:
+  // Columns 0 and 1 of every row of the strip by the exact rule, in order,
+  // and their keys, which the steps that reach them take in.
+  void FillEdges() noexcept {
+    for (int i = 0; i < W; ++i) {
+      FillCellsByRule(table_, r0_ + i, 2);
+      const std::int32_t* costs = CostRow(table_, r0_ + i);
+      column0_[i] = KeyOfCost(costs[0]);
+      column1_[i] = KeyOfCost(costs[1]);
+    }
+  }
+
+  // What a step reads besides the steps before, copied out of the strip
+  // into the chunk's own variables so that its stores of codes, which may
+  // alias anything, do not make the compiler read them again.
+  struct StepInput {
+    const std::int16_t* lengths;  // at waveBase: step t reads from t lanes back
+    const std::int16_t* spans;
+    const std::uint32_t* pairsIn;
+    std::uint32_t* pairsOut;
+    WaveAddend<W> match;
+    WaveAddend<W> mergeFirst;
+    WaveAddend<W> mergeSecond;
+    Keys secondLength;
+    Keys secondSpan;
+    Keys skipFirst;
+    Keys skipSecond;
+    Keys column0;
+    Keys column1;
+  };
+
+  // The steps before: left the last one's cells; up the last one's, and
+  // upLeft and upLeftLeft the two before's, shifted down one lane; upUp0
+  // to upUpLeft the last three's shifted down two; lastCodes the last
+  // one's codes.
+  struct StepState {
+    Keys left;
+    Keys up;
+    Keys upLeft;
+    Keys upLeftLeft;
+    Keys upUp0;
+    Keys upUp1;
+    Keys upUpLeft;
+    Keys lastCodes;
+  };
+
+  // Step t: the cells (t - i, r0 + i). Gives their codes.
+  template <bool Edges>
+  [[gnu::always_inline]] static Keys Step(const StepInput& in, StepState& state, std::int32_t t) noexcept {
+    const Keys firstLength = LoadWave<W>(in.lengths - t);
+    const Keys firstSpan = LoadWave<W>(in.spans - t);
+    const Keys reference = state.upLeft;
+    const Keys match = in.match(firstLength - in.secondLength);
+    const Keys mergeFirst = state.upLeftLeft - reference + in.mergeFirst(firstSpan - in.secondLength);
+    const Keys mergeSecond = state.upUpLeft - reference + in.mergeSecond(firstLength - in.secondSpan);
+    const Keys skipFirst = state.left + (in.skipFirst - reference);
+    const Keys skipSecond = state.up + (in.skipSecond - reference);
+    const Keys key = WaveMin<W>(WaveMin<W>(WaveMin<W>(match, mergeFirst), mergeSecond),
+                                WaveMin<W>(skipFirst, skipSecond));
+    Keys cell = (key & static_cast<std::uint16_t>(~7U)) + reference;
+    if constexpr (Edges) {
+      const Keys lanes = WaveLaneIndices<W>(std::make_integer_sequence<int, W>{});
+      cell = lanes == static_cast<std::uint16_t>(t) ? in.column0 : cell;
+      cell = lanes == static_cast<std::uint16_t>(t - 1) ? in.column1 : cell;
+    }
+    using Pairs [[gnu::vector_size(sizeof(Keys))]] = std::uint32_t;
+    const Keys pair = std::bit_cast<Keys>(Pairs{} + in.pairsIn[t + 2]);
+    state.upLeftLeft = state.upLeft;
+    state.upLeft = state.up;
+    state.up = ShiftInOne<W>(cell, pair, std::make_integer_sequence<int, W>{});
+    state.upUpLeft = state.upUp1;
+    state.upUp1 = state.upUp0;
+    state.upUp0 = ShiftInTwo<W>(cell, pair, std::make_integer_sequence<int, W>{});
+    state.left = cell;
+    if (t >= W - 2) {
+      // Lanes W - 2 and W - 1, the keys of (t - W + 2, r0 + W - 2) and
+      // (t - W + 1, r0 + W - 1), are what the next strip reads at step
+      // t - W.
+      in.pairsOut[t - W + 2] = std::bit_cast<Pairs>(cell)[W / 2 - 1];
+    }
+    return key & static_cast<std::uint16_t>(7);
+  }
+
+  StepInput InputOfSteps() const noexcept {
+    return {table_.waveFirstLength + table_.waveBase,
+            table_.waveFirstSpan + table_.waveBase,
+            pairsIn_,
+            pairsOut_,
+            match_,
+            mergeFirst_,
+            mergeSecond_,
+            secondLength_,
+            secondSpan_,
+            Keys{} + skipFirst_,
+            Keys{} + skipSecond_,
+            column0_,
+            column1_};
+  }
+
+  // Chunk k: pairs of steps 2s - 2 and 2s - 1 for s from 32k, whose codes
+  // make the bytes of every row, then those bytes written to the grid.
+  template <bool Edges>
+  void RunChunk(std::int32_t k) noexcept {
+    const StepInput in = InputOfSteps();
+    StepState state = state_;
+    std::uint8_t* stage = stage_;
+    const Keys oddLanes = WaveLaneIndices<W>(std::make_integer_sequence<int, W>{}) & 1;
+    for (std::int32_t j = 0; j < WaveChunk; ++j) {
+      const std::int32_t s = WaveChunk * k + j;
+      const Keys evenCodes = Step<Edges>(in, state, 2 * s - 2);
+      const Keys evenPairs = state.lastCodes | (evenCodes << 4);
+      const Keys oddCodes = Step<Edges>(in, state, 2 * s - 1);
+      const Keys oddPairs = evenCodes | (oddCodes << 4);
+      state.lastCodes = oddCodes;
+      // An even lane's byte pairs an even column with the odd one after it,
+      // which come at steps of its own parity; an odd lane's at the other.
+      const Keys bytes = oddLanes != 0 ? evenPairs : oddPairs;
+      const auto packed = __builtin_convertvector(bytes, WaveCodeBytes<W>);
+      for (std::int32_t half = 0; half < W / 16; ++half) {
+        std::memcpy(stage + StageOffset(j, half), reinterpret_cast<const std::uint8_t*>(&packed) + 16 * half, 16);
+      }
+    }
+    state_ = state;
+    WriteChunk(k);
+  }
+
+  // Where lane i's byte of slot j waits: the bytes of slots j and j + 16
+  // sit side by side, each in 16-lane halves, so that one in-lane 16 x 16
+  // transpose of every 128 bits turns the slots into rows.
+  static constexpr std::size_t StageOffset(std::int32_t j, std::int32_t half) noexcept {
+    return static_cast<std::size_t>((j % 16) * 2 * W + (j / 16) * 16 + half * 32);
+  }
+
+  // Lane i's byte of pair s is byte s - 1 - ceil(i / 2) of its row; only
+  // the bytes of columns 2 on, within the row, are the strip's to write.
+  void WriteChunk(std::int32_t k) noexcept {
+    const auto rowBytes = static_cast<std::int32_t>(table_.moveStride);
+    // In every chunk but the first and the last ones, every row's bytes lie
+    // within its columns 2 on.
+    [[maybe_unused]] const bool whole = WaveChunk * k - 1 - W / 2 >= 1 && WaveChunk * k - 1 + WaveChunk <= rowBytes;
+#if defined(__AVX512BW__)
+    if constexpr (W == 32) {
+      if (whole) return WriteWholeChunk512(k);
+    }
+#endif
+#if defined(__AVX2__)
+    if constexpr (W == 16) {
+      if (whole) return WriteWholeChunk256(k);
+    }
+#endif
+    for (int i = 0; i < W; ++i) {
+      std::uint8_t* row = RowOfLane(i);
+      const std::int32_t first = WaveChunk * k - 1 - (i + 1) / 2;
+      for (std::int32_t j = 0; j < WaveChunk; ++j) {
+        const std::int32_t b = first + j;
+        if (b >= 1 && b < rowBytes) row[b] = stage_[StageOffset(j, i / 16) + static_cast<std::size_t>(i % 16)];
+      }
+    }
+  }
+
+  std::uint8_t* RowOfLane(int i) const noexcept {
+    return table_.moves + static_cast<std::size_t>(r0_ + i) * table_.moveStride;
+  }
+
+  // Lane i's 32 bytes of chunk k, from byte 32k - 1 - ceil(i / 2) of its row.
+  std::uint8_t* ChunkInRow(std::int32_t k, int i) const noexcept {
+    return RowOfLane(i) + (WaveChunk * k - 1 - (i + 1) / 2);
+  }
+
+#if defined(__AVX512BW__)
+  // Four rounds of interleaving registers m and m + 8 transpose each 128
+  // bits of the 16 registers as a 16 x 16 matrix of bytes (each round
+  // rotates the four bits of register and the four of byte by one). The
+  // register of lane i then holds row i's 32 bytes and row 16 + i's.
+  void WriteWholeChunk512(std::int32_t k) noexcept {
+    __m512i lanes[16];
+    for (int m = 0; m < 16; ++m) lanes[m] = _mm512_load_si512(stage_ + 64 * m);
+    for (int round = 0; round < 4; ++round) {
+      __m512i next[16];
+      for (int m = 0; m < 8; ++m) {
+        next[2 * m] = _mm512_unpacklo_epi8(lanes[m], lanes[m + 8]);
+        next[2 * m + 1] = _mm512_unpackhi_epi8(lanes[m], lanes[m + 8]);
+      }
+      for (int m = 0; m < 16; ++m) lanes[m] = next[m];
+    }
+    for (int i = 0; i < 16; ++i) {
+      _mm256_storeu_si256(reinterpret_cast<__m256i*>(ChunkInRow(k, i)), _mm512_castsi512_si256(lanes[i]));
+      _mm256_storeu_si256(reinterpret_cast<__m256i*>(ChunkInRow(k, 16 + i)), _mm512_extracti64x4_epi64(lanes[i], 1));
+    }
+  }
+#endif
+
+#if defined(__AVX2__)
+  // As WriteWholeChunk512, in 256 bits: the register of lane i then holds
+  // row i's 32 bytes.
+  void WriteWholeChunk256(std::int32_t k) noexcept {
+    __m256i lanes[16];
+    for (int m = 0; m < 16; ++m) lanes[m] = _mm256_load_si256(reinterpret_cast<const __m256i*>(stage_ + 32 * m));
+    for (int round = 0; round < 4; ++round) {
+      __m256i next[16];
+      for (int m = 0; m < 8; ++m) {
+        next[2 * m] = _mm256_unpacklo_epi8(lanes[m], lanes[m + 8]);
+        next[2 * m + 1] = _mm256_unpackhi_epi8(lanes[m], lanes[m + 8]);
+      }
+      for (int m = 0; m < 16; ++m) lanes[m] = next[m];
+    }
+    for (int i = 0; i < 16; ++i) _mm256_storeu_si256(reinterpret_cast<__m256i*>(ChunkInRow(k, i)), lanes[i]);
+  }
+#endif
+
+  // An odd number of columns leaves the last byte's high half to a column
+  // past the end: keep it clear, as the readable fill leaves it.
+  void ClearPastLastColumn() noexcept {
+    if ((table_.cols & 1) == 0) return;
+    for (int i = 0; i < W; ++i) {
+      RowOfLane(i)[table_.moveStride - 1] &= 0x0F;
+    }
+  }
+
+  const KernelTable& table_;
+  std::int32_t r0_;
+  const std::uint32_t* pairsIn_;
+  std::uint32_t* pairsOut_;
+  WaveAddend<W> match_;
+  WaveAddend<W> mergeFirst_;
+  WaveAddend<W> mergeSecond_;
+  std::uint16_t skipFirst_;
+  std::uint16_t skipSecond_;
+  Keys secondLength_{};
+  Keys secondSpan_{};
+  Keys column0_{};
+  Keys column1_{};
+  StepState state_{};
+  alignas(64) std::uint8_t stage_[static_cast<std::size_t>(WaveChunk * W)]{};
+};
+
+// The whole fill: rows 0 and 1 by the exact rule, then strips of W rows
+// along anti-diagonals, and the rows left over, fewer than W, by the row
+// fill in 16-bit keys.
+template <int W>
+Cost FillInWaveStrips(const KernelTable& table) noexcept {
+  FillCellsByRule(table, 0, table.cols);
+  FillCellsByRule(table, 1, table.cols);
+  std::uint32_t* pairsIn = table.wavePairs;
+  std::uint32_t* pairsOut = table.wavePairs + table.wavePairLength;
+  LayOutFirstPairs(table, pairsIn);
+  std::int32_t r = 2;
+  for (; r + W <= table.rows; r += W) {
+    WaveStrip<W>(table, r, pairsIn, pairsOut).Fill();
+    std::swap(pairsIn, pairsOut);
+  }
+  LayOutRowsFromPairs(table, pairsIn, r - 1);
+  for (; r < table.rows; ++r) {
+    FillCellsByRule(table, r, 2);
+    FillRowInNarrowLanes<W>(table, r);
+  }
+  return CostRow(table, table.rows - 1)[table.cols - 1];
+}
+
+}  // namespace
+}  // namespace cutweave
