@@ -291,6 +291,7 @@ class WaveStrip {
   void RunChunk(std::int32_t k) noexcept {
     const StepInput in = InputOfSteps();
     StepState state = state_;
+    PrefetchChunk(k + 2);
     std::uint8_t* stage = stage_;
     const Keys oddLanes = WaveLaneIndices<W>(std::make_integer_sequence<int, W>{}) & 1;
     for (std::int32_t j = 0; j < WaveChunk; ++j) {
@@ -343,6 +344,19 @@ class WaveStrip {
         const std::int32_t b = first + j;
         if (b >= 1 && b < rowBytes) row[b] = stage_[StageOffset(j, i / 16) + static_cast<std::size_t>(i % 16)];
       }
+    }
+  }
+
+  // The grid's lines a later chunk writes: 32 rows at once are more
+  // streams than the processor's own prefetching follows.
+  void PrefetchChunk(std::int32_t k) const noexcept {
+    if (WaveChunk * k + WaveChunk >= static_cast<std::int32_t>(table_.moveStride)) return;
+    for (int i = 0; i < W; ++i) {
+      const std::uint8_t* at = ChunkInRow(k, i);
+      // Spelt out, as the compiler drops prefetches from loops it
+      // vectorises.
+      asm volatile("prefetcht0 %0" : : "m"(*at));
+      asm volatile("prefetcht0 %0" : : "m"(at[WaveChunk - 1]));
     }
   }
 
