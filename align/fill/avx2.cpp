@@ -2,10 +2,12 @@
 #include "align/fill/kernels.h"
 #include "align/fill/lane_row.h"
 #include "align/fill/narrow_row.h"
+#include "align/fill/wave_strip.h"
 
 namespace cutweave {
 
 Cost FillAvx2(const KernelTable& table) noexcept {
+  if (WaveFits<16>(table)) return FillInWaveStrips<16>(table);
   return table.narrowCap != 0 ? FillInNarrowLanes<16>(table) : FillInLanes<8>(table);
 }
 

@@ -34,7 +34,7 @@ class KernelInput {
   // The reversed 16-bit lengths and the rows of pairs of the anti-diagonal
   // fill (see KernelTable).
   void LayOutWave();
-  std::size_t WavePairLength() const noexcept { return static_cast<std::size_t>(waveBase_) + 4; }
+  std::size_t WavePairLength() const noexcept { return static_cast<std::size_t>(waveBase_) + 4 + WavePairLead; }
 
   std::vector<std::int32_t> firstLength_;
   std::vector<std::int32_t> firstSpan_;

@@ -69,6 +69,13 @@ template <int W, int... I>
 template <int W, int... I>
 [[gnu::always_inline]] inline WaveKeys<W> ShiftInTwo(WaveKeys<W> lanes, WaveKeys<W> pair,
                                                     std::integer_sequence<int, I...>) noexcept {
+#if defined(__AVX512BW__)
+  // A shift of whole 32-bit lanes, one cheap instruction where the
+  // compiler would take a two-source permutation of 16-bit lanes.
+  if constexpr (W == 32) {
+    return std::bit_cast<WaveKeys<W>>(_mm512_alignr_epi32(std::bit_cast<__m512i>(lanes), std::bit_cast<__m512i>(pair), 15));
+  }
+#endif
   return __builtin_shufflevector(lanes, pair, (I < 2 ? W + I : I - 2)...);
 }
 
@@ -130,7 +137,7 @@ inline std::uint32_t KeyPair(std::uint16_t low, std::uint16_t high) noexcept {
 inline void LayOutFirstPairs(const KernelTable& table, std::uint32_t* pairs) noexcept {
   const std::int32_t* row0 = CostRow(table, 0);
   const std::int32_t* row1 = CostRow(table, 1);
-  std::memset(pairs, 0, table.wavePairLength * sizeof *pairs);
+  std::memset(pairs, 0, (table.wavePairLength - WavePairLead) * sizeof *pairs);
   for (std::int32_t p = 0; p <= table.cols; ++p) {
     const std::uint16_t low = p < table.cols ? KeyOfCost(row0[p]) : 0;
     const std::uint16_t high = p >= 1 ? KeyOfCost(row1[p - 1]) : 0;
@@ -183,6 +190,7 @@ class WaveStrip {
     const std::int32_t chunks = WaveChunksFor(table_.cols, W);
     RunChunk<true>(0);
     for (std::int32_t k = 1; k < chunks; ++k) RunChunk<false>(k);
+    WriteChunk(chunks - 1);
     ClearPastLastColumn();
   }
 
@@ -264,7 +272,16 @@ class WaveStrip {
       // Lanes W - 2 and W - 1, the keys of (t - W + 2, r0 + W - 2) and
       // (t - W + 1, r0 + W - 1), are what the next strip reads at step
       // t - W.
+#if defined(__AVX512BW__)
+      if constexpr (W == 32) {
+        // One masked store of the vector's last 32 bits.
+        _mm512_mask_storeu_epi32(in.pairsOut + (t - W + 2) - (W / 2 - 1), 0x8000, std::bit_cast<__m512i>(cell));
+      } else {
+        in.pairsOut[t - W + 2] = std::bit_cast<Pairs>(cell)[W / 2 - 1];
+      }
+#else
       in.pairsOut[t - W + 2] = std::bit_cast<Pairs>(cell)[W / 2 - 1];
+#endif
     }
     return key & static_cast<std::uint16_t>(7);
   }
@@ -292,7 +309,7 @@ class WaveStrip {
     const StepInput in = InputOfSteps();
     StepState state = state_;
     PrefetchChunk(k + 2);
-    std::uint8_t* stage = stage_;
+    std::uint8_t* stage = StageOf(k);
     const Keys oddLanes = WaveLaneIndices<W>(std::make_integer_sequence<int, W>{}) & 1;
     for (std::int32_t j = 0; j < WaveChunk; ++j) {
       const std::int32_t s = WaveChunk * k + j;
@@ -310,7 +327,9 @@ class WaveStrip {
       }
     }
     state_ = state;
-    WriteChunk(k);
+    // The chunk before's codes, whose stores have long reached the cache,
+    // where this chunk's would still be on their way.
+    if (k >= 1) WriteChunk(k - 1);
   }
 
   // Where lane i's byte of slot j waits: the bytes of slots j and j + 16
@@ -342,7 +361,7 @@ class WaveStrip {
       const std::int32_t first = WaveChunk * k - 1 - (i + 1) / 2;
       for (std::int32_t j = 0; j < WaveChunk; ++j) {
         const std::int32_t b = first + j;
-        if (b >= 1 && b < rowBytes) row[b] = stage_[StageOffset(j, i / 16) + static_cast<std::size_t>(i % 16)];
+        if (b >= 1 && b < rowBytes) row[b] = StageOf(k)[StageOffset(j, i / 16) + static_cast<std::size_t>(i % 16)];
       }
     }
   }
@@ -376,7 +395,7 @@ class WaveStrip {
   // register of lane i then holds row i's 32 bytes and row 16 + i's.
   void WriteWholeChunk512(std::int32_t k) noexcept {
     __m512i lanes[16];
-    for (int m = 0; m < 16; ++m) lanes[m] = _mm512_load_si512(stage_ + 64 * m);
+    for (int m = 0; m < 16; ++m) lanes[m] = _mm512_load_si512(StageOf(k) + 64 * m);
     for (int round = 0; round < 4; ++round) {
       __m512i next[16];
       for (int m = 0; m < 8; ++m) {
@@ -397,7 +416,7 @@ class WaveStrip {
   // row i's 32 bytes.
   void WriteWholeChunk256(std::int32_t k) noexcept {
     __m256i lanes[16];
-    for (int m = 0; m < 16; ++m) lanes[m] = _mm256_load_si256(reinterpret_cast<const __m256i*>(stage_ + 32 * m));
+    for (int m = 0; m < 16; ++m) lanes[m] = _mm256_load_si256(reinterpret_cast<const __m256i*>(StageOf(k) + 32 * m));
     for (int round = 0; round < 4; ++round) {
       __m256i next[16];
       for (int m = 0; m < 8; ++m) {
@@ -433,7 +452,10 @@ class WaveStrip {
   Keys column0_{};
   Keys column1_{};
   StepState state_{};
-  alignas(64) std::uint8_t stage_[static_cast<std::size_t>(WaveChunk * W)]{};
+  static constexpr std::size_t StageBytes = static_cast<std::size_t>(WaveChunk * W);
+  std::uint8_t* StageOf(std::int32_t k) noexcept { return stage_ + StageBytes * static_cast<std::size_t>(k & 1); }
+  // Two chunks' codes, each chunk's written while the one before's go out.
+  alignas(64) std::uint8_t stage_[2 * StageBytes]{};
 };
 
 // The whole fill: rows 0 and 1 by the exact rule, then strips of W rows
@@ -443,8 +465,8 @@ template <int W>
 Cost FillInWaveStrips(const KernelTable& table) noexcept {
   FillCellsByRule(table, 0, table.cols);
   FillCellsByRule(table, 1, table.cols);
-  std::uint32_t* pairsIn = table.wavePairs;
-  std::uint32_t* pairsOut = table.wavePairs + table.wavePairLength;
+  std::uint32_t* pairsIn = table.wavePairs + WavePairLead;
+  std::uint32_t* pairsOut = table.wavePairs + table.wavePairLength + WavePairLead;
   LayOutFirstPairs(table, pairsIn);
   std::int32_t r = 2;
   for (; r + W <= table.rows; r += W) {
