@@ -62,6 +62,15 @@ template <int W>
 template <int W, int... I>
 [[gnu::always_inline]] inline WaveKeys<W> ShiftInOne(WaveKeys<W> lanes, WaveKeys<W> pair,
                                                     std::integer_sequence<int, I...>) noexcept {
+#if defined(__AVX2__) && !defined(__AVX512BW__)
+  // Each 128-bit half aligned against the half below it, the pair's below
+  // the low one: two cheap instructions where the compiler takes five.
+  if constexpr (W == 16) {
+    const auto value = std::bit_cast<__m256i>(lanes);
+    const __m256i below = _mm256_permute2x128_si256(value, std::bit_cast<__m256i>(pair), 0x02);
+    return std::bit_cast<WaveKeys<W>>(_mm256_alignr_epi8(value, below, 14));
+  }
+#endif
   return __builtin_shufflevector(lanes, pair, (I == 0 ? W + 1 : I - 1)...);
 }
 
@@ -76,12 +85,21 @@ template <int W, int... I>
     return std::bit_cast<WaveKeys<W>>(_mm512_alignr_epi32(std::bit_cast<__m512i>(lanes), std::bit_cast<__m512i>(pair), 15));
   }
 #endif
+#if defined(__AVX2__) && !defined(__AVX512BW__)
+  if constexpr (W == 16) {
+    const auto value = std::bit_cast<__m256i>(lanes);
+    const __m256i below = _mm256_permute2x128_si256(value, std::bit_cast<__m256i>(pair), 0x02);
+    return std::bit_cast<WaveKeys<W>>(_mm256_alignr_epi8(value, below, 12));
+  }
+#endif
   return __builtin_shufflevector(lanes, pair, (I < 2 ? W + I : I - 2)...);
 }
 
-// What a candidate adds to the key it extends, from the index d + T of its
-// length difference d, clamped to 2T + 1 (|d| > T loses, as in KeyAddend):
-// 8 min(|d|, T)^2 plus its fixed step. `reach` is T in every lane.
+// What a candidate adds to the key it extends, 8 min(|d|, T)^2 plus its
+// fixed step, for the difference d = first - second of its lengths (|d| of
+// T or more loses, as in KeyAddend). Where AVX-512 offers a lookup of 32
+// lanes, it reads a table by the index d + T, clamped to 2T + 1, from the
+// second length less T; otherwise it squares.
 template <int W>
 struct WaveAddend {
   WaveKeys<W> reach;
@@ -98,17 +116,20 @@ struct WaveAddend {
     }
   }
 
-  // `index` is d + T modulo 2^16; any d outside [-T, T] reads past 2T.
-  [[gnu::always_inline]] WaveKeys<W> operator()(WaveKeys<W> index) const noexcept {
-    const WaveKeys<W> last = reach + reach + 1;
-    index = index < last ? index : last;
+  // `second` is the second length, `secondLessCap` the same less T.
+  [[gnu::always_inline]] WaveKeys<W> operator()(WaveKeys<W> first, [[maybe_unused]] WaveKeys<W> second,
+                                                [[maybe_unused]] WaveKeys<W> secondLessCap) const noexcept {
 #if defined(__AVX512BW__)
     if constexpr (W == 32) {
+      const WaveKeys<W> last = reach + reach + 1;
+      WaveKeys<W> index = first - secondLessCap;
+      index = index < last ? index : last;
       return std::bit_cast<WaveKeys<W>>(
           _mm512_permutexvar_epi16(std::bit_cast<__m512i>(index), std::bit_cast<__m512i>(byIndex)));
     }
 #endif
-    const auto d = std::bit_cast<NarrowVector<W>>(index - reach);
+    // Both lengths lie within 0 to 32,767, so their difference is exact.
+    const auto d = std::bit_cast<NarrowVector<W>>(first - second);
     auto magnitude = std::bit_cast<WaveKeys<W>>(d < 0 ? -d : d);
     magnitude = magnitude < reach ? magnitude : reach;
     return magnitude * magnitude * 8 + step;
@@ -179,9 +200,8 @@ class WaveStrip {
         skipSecond_(static_cast<std::uint16_t>(8 * table.skipcost + static_cast<int>(Move::SkipSecond))) {
     for (int i = 0; i < W; ++i) {
       const std::int32_t r = r0 + i;
-      // Index d + T of a difference, as the lengths minus (length - T).
-      secondLength_[i] = static_cast<std::uint16_t>(table.secondLength[r] - table.narrowCap);
-      secondSpan_[i] = static_cast<std::uint16_t>(table.secondSpan[r] - table.narrowCap);
+      secondLength_[i] = static_cast<std::uint16_t>(table.secondLength[r]);
+      secondSpan_[i] = static_cast<std::uint16_t>(table.secondSpan[r]);
     }
   }
 
@@ -219,6 +239,8 @@ class WaveStrip {
     WaveAddend<W> mergeSecond;
     Keys secondLength;
     Keys secondSpan;
+    Keys secondLengthLessCap;
+    Keys secondSpanLessCap;
     Keys skipFirst;
     Keys skipSecond;
     Keys column0;
@@ -246,9 +268,9 @@ class WaveStrip {
     const Keys firstLength = LoadWave<W>(in.lengths - t);
     const Keys firstSpan = LoadWave<W>(in.spans - t);
     const Keys reference = state.upLeft;
-    const Keys match = in.match(firstLength - in.secondLength);
-    const Keys mergeFirst = state.upLeftLeft - reference + in.mergeFirst(firstSpan - in.secondLength);
-    const Keys mergeSecond = state.upUpLeft - reference + in.mergeSecond(firstLength - in.secondSpan);
+    const Keys match = in.match(firstLength, in.secondLength, in.secondLengthLessCap);
+    const Keys mergeFirst = state.upLeftLeft - reference + in.mergeFirst(firstSpan, in.secondLength, in.secondLengthLessCap);
+    const Keys mergeSecond = state.upUpLeft - reference + in.mergeSecond(firstLength, in.secondSpan, in.secondSpanLessCap);
     const Keys skipFirst = state.left + (in.skipFirst - reference);
     const Keys skipSecond = state.up + (in.skipSecond - reference);
     const Keys key = WaveMin<W>(WaveMin<W>(WaveMin<W>(match, mergeFirst), mergeSecond),
@@ -296,6 +318,8 @@ class WaveStrip {
             mergeSecond_,
             secondLength_,
             secondSpan_,
+            secondLength_ - static_cast<std::uint16_t>(table_.narrowCap),
+            secondSpan_ - static_cast<std::uint16_t>(table_.narrowCap),
             Keys{} + skipFirst_,
             Keys{} + skipSecond_,
             column0_,
@@ -320,16 +344,31 @@ class WaveStrip {
       state.lastCodes = oddCodes;
       // An even lane's byte pairs an even column with the odd one after it,
       // which come at steps of its own parity; an odd lane's at the other.
-      const Keys bytes = oddLanes != 0 ? evenPairs : oddPairs;
-      const auto packed = __builtin_convertvector(bytes, WaveCodeBytes<W>);
-      for (std::int32_t half = 0; half < W / 16; ++half) {
-        std::memcpy(stage + StageOffset(j, half), reinterpret_cast<const std::uint8_t*>(&packed) + 16 * half, 16);
+#if defined(__AVX2__) && !defined(__AVX512BW__)
+      if constexpr (W == 16) {
+        // Every code pair is below 128, so saturation packs it unchanged.
+        const __m256i bytes =
+            _mm256_blend_epi16(std::bit_cast<__m256i>(oddPairs), std::bit_cast<__m256i>(evenPairs), 0xAA);
+        const __m256i packed = _mm256_permute4x64_epi64(_mm256_packus_epi16(bytes, bytes), 0x08);
+        _mm_store_si128(reinterpret_cast<__m128i*>(stage + StageOffset(j, 0)), _mm256_castsi256_si128(packed));
+      } else {
+        StorePairs(stage, j, oddLanes != 0 ? evenPairs : oddPairs);
       }
+#else
+      StorePairs(stage, j, oddLanes != 0 ? evenPairs : oddPairs);
+#endif
     }
     state_ = state;
     // The chunk before's codes, whose stores have long reached the cache,
     // where this chunk's would still be on their way.
     if (k >= 1) WriteChunk(k - 1);
+  }
+
+  static void StorePairs(std::uint8_t* stage, std::int32_t j, Keys bytes) noexcept {
+    const auto packed = __builtin_convertvector(bytes, WaveCodeBytes<W>);
+    for (std::int32_t half = 0; half < W / 16; ++half) {
+      std::memcpy(stage + StageOffset(j, half), reinterpret_cast<const std::uint8_t*>(&packed) + 16 * half, 16);
+    }
   }
 
   // Where lane i's byte of slot j waits: the bytes of slots j and j + 16
