@@ -26,12 +26,18 @@ namespace {
 // every lane at once. The cells a cell's candidates read lie on the three
 // anti-diagonals before its own, so no candidate waits for another cell of
 // its step and the in-row skip needs no scan: it is the same lane one step
-// back. The rows above read one lane down, which the steps' vectors give
-// shifted by one or two lanes, the first lanes taking the last two rows of
-// the strip before. Each cell's candidates are compared relative to the
-// key of its match's source, the cell above and left of it, which lies
-// within one step of every other source; the keys themselves are kept
-// modulo 2^16, as the row fill keeps them (see NarrowLaneDifferenceCap).
+// back. A step keeps no cost itself, only each cell's increments over its
+// neighbours, in keys (8 x cost): over the cell above and over the cell
+// before. Relative to a cell's match source, the cell above and before
+// it, each candidate's source is then one increment away: the skip of a
+// first-list scene the increment of the cell before over the cell above
+// it, the skip of a second-list scene that of the cell above over the
+// match source, and the merges those of the match source over its own
+// neighbours, negated. The rows above read one lane down, the first lane
+// taking the increments of the strip before's last row. The increments
+// and candidates stay within the bounds NarrowLaneDifferenceCap proves for
+// the row fill, which compares the same values relative to a block's
+// reference cell.
 
 template <int W>
 using WaveKeys = NarrowUnsigned<W>;
@@ -58,7 +64,7 @@ template <int W>
 }
 
 // Lane i takes lane i - 1 of `lanes`; lane 0 takes the high half of the
-// pair `pair` holds in every 32 bits.
+// 32 bits `pair` holds in every pair of lanes.
 template <int W, int... I>
 [[gnu::always_inline]] inline WaveKeys<W> ShiftInOne(WaveKeys<W> lanes, WaveKeys<W> pair,
                                                     std::integer_sequence<int, I...>) noexcept {
@@ -72,27 +78,6 @@ template <int W, int... I>
   }
 #endif
   return __builtin_shufflevector(lanes, pair, (I == 0 ? W + 1 : I - 1)...);
-}
-
-// Lane i takes lane i - 2 of `lanes`; lanes 0 and 1 take the pair.
-template <int W, int... I>
-[[gnu::always_inline]] inline WaveKeys<W> ShiftInTwo(WaveKeys<W> lanes, WaveKeys<W> pair,
-                                                    std::integer_sequence<int, I...>) noexcept {
-#if defined(__AVX512BW__)
-  // A shift of whole 32-bit lanes, one cheap instruction where the
-  // compiler would take a two-source permutation of 16-bit lanes.
-  if constexpr (W == 32) {
-    return std::bit_cast<WaveKeys<W>>(_mm512_alignr_epi32(std::bit_cast<__m512i>(lanes), std::bit_cast<__m512i>(pair), 15));
-  }
-#endif
-#if defined(__AVX2__) && !defined(__AVX512BW__)
-  if constexpr (W == 16) {
-    const auto value = std::bit_cast<__m256i>(lanes);
-    const __m256i below = _mm256_permute2x128_si256(value, std::bit_cast<__m256i>(pair), 0x02);
-    return std::bit_cast<WaveKeys<W>>(_mm256_alignr_epi8(value, below, 12));
-  }
-#endif
-  return __builtin_shufflevector(lanes, pair, (I < 2 ? W + I : I - 2)...);
 }
 
 // What a candidate adds to the key it extends, 8 min(|d|, T)^2 plus its
@@ -145,39 +130,52 @@ bool WaveFits(const KernelTable& table) noexcept {
          table.wavePairs != nullptr;
 }
 
-inline std::uint16_t KeyOfCost(std::int32_t cost) noexcept {
-  return static_cast<std::uint16_t>(static_cast<std::uint32_t>(cost) * 8U);
+// The increment of cost `to` over cost `from`, in keys; the bounds keep
+// it within 16 bits.
+inline std::uint16_t KeyIncrement(std::int32_t to, std::int32_t from) noexcept {
+  return static_cast<std::uint16_t>((static_cast<std::uint32_t>(to) - static_cast<std::uint32_t>(from)) * 8U);
 }
 
-inline std::uint32_t KeyPair(std::uint16_t low, std::uint16_t high) noexcept {
-  return static_cast<std::uint32_t>(low) | static_cast<std::uint32_t>(high) << 16;
+inline std::int32_t CostIncrement(std::uint16_t keyIncrement) noexcept {
+  return static_cast<std::int16_t>(keyIncrement) / 8;
 }
 
-// The pairs the first strip reads, from rows 0 and 1 in 32 bits: entry
-// t + 2 holds the keys of (t + 2, 0) and (t + 1, 1), zero past the row.
+// A row's increments as the next strip reads them: entry c holds the
+// increment of (c, r) over (c - 1, r) in its low 16 bits and over (c, r - 1)
+// in its high ones.
+inline std::uint32_t IncrementPair(std::uint16_t overBefore, std::uint16_t overAbove) noexcept {
+  return static_cast<std::uint32_t>(overBefore) | static_cast<std::uint32_t>(overAbove) << 16;
+}
+
+// The increments of row 1, which the first strip reads, from rows 0 and 1
+// in 32 bits; zero past the row.
 inline void LayOutFirstPairs(const KernelTable& table, std::uint32_t* pairs) noexcept {
   const std::int32_t* row0 = CostRow(table, 0);
   const std::int32_t* row1 = CostRow(table, 1);
   std::memset(pairs, 0, (table.wavePairLength - WavePairLead) * sizeof *pairs);
-  for (std::int32_t p = 0; p <= table.cols; ++p) {
-    const std::uint16_t low = p < table.cols ? KeyOfCost(row0[p]) : 0;
-    const std::uint16_t high = p >= 1 ? KeyOfCost(row1[p - 1]) : 0;
-    pairs[p] = KeyPair(low, high);
-  }
+  for (std::int32_t c = 1; c < table.cols; ++c) pairs[c] = IncrementPair(KeyIncrement(row1[c], row1[c - 1]), KeyIncrement(row1[c], row0[c]));
 }
 
-// The last two rows of a strip as rows of keys for the row fill, and the
-// cost of the last cell of the table if the strip ends it.
+// The last two rows of a strip, rebuilt in 32 bits from the last row's
+// increments and its first two cells, as rows of keys for the row fill;
+// and the cost of the last cell of the table if the strip ends it.
 inline void LayOutRowsFromPairs(const KernelTable& table, const std::uint32_t* pairs, std::int32_t lastRow) noexcept {
   std::int16_t* before = NarrowRow(table, lastRow - 1);
   std::int16_t* last = NarrowRow(table, lastRow);
+  const std::int32_t* lastCosts = CostRow(table, lastRow);
+  const std::int32_t* beforeCosts = CostRow(table, lastRow - 1);
+  std::int32_t cost = lastCosts[1];
   for (std::int32_t c = 0; c < table.cols; ++c) {
-    before[c] = static_cast<std::int16_t>(pairs[c] & 0xFFFFU);
-    last[c] = static_cast<std::int16_t>(pairs[c + 1] >> 16);
+    if (c < 2) {
+      last[c] = static_cast<std::int16_t>(KeyIncrement(lastCosts[c], 0));
+      before[c] = static_cast<std::int16_t>(KeyIncrement(beforeCosts[c], 0));
+      continue;
+    }
+    cost += CostIncrement(static_cast<std::uint16_t>(pairs[c] & 0xFFFFU));
+    last[c] = static_cast<std::int16_t>(KeyIncrement(cost, 0));
+    before[c] = static_cast<std::int16_t>(KeyIncrement(cost - CostIncrement(static_cast<std::uint16_t>(pairs[c] >> 16)), 0));
   }
-  if (lastRow == table.rows - 1) {
-    CostRow(table, lastRow)[table.cols - 1] = LastCostOfNarrowRow(last, CostRow(table, lastRow)[1], table.cols);
-  }
+  if (lastRow == table.rows - 1) CostRow(table, lastRow)[table.cols - 1] = cost;
 }
 
 // One strip, rows r0 to r0 + W - 1 of a table WaveFits takes.
@@ -216,13 +214,14 @@ class WaveStrip {
 
  private:
   // Columns 0 and 1 of every row of the strip by the exact rule, in order,
-  // and their keys, which the steps that reach them take in.
+  // and the increments of column 1, which the steps that reach it take in.
   void FillEdges() noexcept {
     for (int i = 0; i < W; ++i) {
+      const std::int32_t aboveCost = CostRow(table_, r0_ + i - 1)[1];
       FillCellsByRule(table_, r0_ + i, 2);
       const std::int32_t* costs = CostRow(table_, r0_ + i);
-      column0_[i] = KeyOfCost(costs[0]);
-      column1_[i] = KeyOfCost(costs[1]);
+      edgeOverBefore_[i] = KeyIncrement(costs[1], costs[0]);
+      edgeOverAbove_[i] = KeyIncrement(costs[1], aboveCost);
     }
   }
 
@@ -243,22 +242,20 @@ class WaveStrip {
     Keys secondSpanLessCap;
     Keys skipFirst;
     Keys skipSecond;
-    Keys column0;
-    Keys column1;
+    Keys edgeOverBefore;
+    Keys edgeOverAbove;
   };
 
-  // The steps before: left the last one's cells; up the last one's, and
-  // upLeft and upLeftLeft the two before's, shifted down one lane; upUp0
-  // to upUpLeft the last three's shifted down two; lastCodes the last
-  // one's codes.
+  // The increments of the steps before, each a cell's over the cell before
+  // it (overBefore) or over the cell above it (overAbove): the last step's
+  // overAbove, and both kinds of the last two steps shifted down one lane
+  // (that is, of the row above); lastCodes the last step's codes.
   struct StepState {
-    Keys left;
-    Keys up;
-    Keys upLeft;
-    Keys upLeftLeft;
-    Keys upUp0;
-    Keys upUp1;
-    Keys upUpLeft;
+    Keys overAbove;
+    Keys aboveOverBefore;
+    Keys aboveOverBeforeEarlier;
+    Keys aboveOverAbove;
+    Keys aboveOverAboveEarlier;
     Keys lastCodes;
   };
 
@@ -267,42 +264,52 @@ class WaveStrip {
   [[gnu::always_inline]] static Keys Step(const StepInput& in, StepState& state, std::int32_t t) noexcept {
     const Keys firstLength = LoadWave<W>(in.lengths - t);
     const Keys firstSpan = LoadWave<W>(in.spans - t);
-    const Keys reference = state.upLeft;
+    // Every candidate relative to the match's source, (c - 1, r - 1).
     const Keys match = in.match(firstLength, in.secondLength, in.secondLengthLessCap);
-    const Keys mergeFirst = state.upLeftLeft - reference + in.mergeFirst(firstSpan, in.secondLength, in.secondLengthLessCap);
-    const Keys mergeSecond = state.upUpLeft - reference + in.mergeSecond(firstLength, in.secondSpan, in.secondSpanLessCap);
-    const Keys skipFirst = state.left + (in.skipFirst - reference);
-    const Keys skipSecond = state.up + (in.skipSecond - reference);
+    const Keys mergeFirst =
+        in.mergeFirst(firstSpan, in.secondLength, in.secondLengthLessCap) - state.aboveOverBeforeEarlier;
+    const Keys mergeSecond =
+        in.mergeSecond(firstLength, in.secondSpan, in.secondSpanLessCap) - state.aboveOverAboveEarlier;
+    const Keys skipFirst = state.overAbove + in.skipFirst;
+    const Keys skipSecond = state.aboveOverBefore + in.skipSecond;
     const Keys key = WaveMin<W>(WaveMin<W>(WaveMin<W>(match, mergeFirst), mergeSecond),
                                 WaveMin<W>(skipFirst, skipSecond));
-    Keys cell = (key & static_cast<std::uint16_t>(~7U)) + reference;
+    const Keys overMatch = key & static_cast<std::uint16_t>(~7U);
+    Keys overAbove = overMatch - state.aboveOverBefore;
+    Keys overBefore = overMatch - state.overAbove;
     if constexpr (Edges) {
       const Keys lanes = WaveLaneIndices<W>(std::make_integer_sequence<int, W>{});
-      cell = lanes == static_cast<std::uint16_t>(t) ? in.column0 : cell;
-      cell = lanes == static_cast<std::uint16_t>(t - 1) ? in.column1 : cell;
+      const auto atColumn1 = lanes == static_cast<std::uint16_t>(t - 1);
+      overAbove = atColumn1 ? in.edgeOverAbove : overAbove;
+      overBefore = atColumn1 ? in.edgeOverBefore : overBefore;
     }
+    // The row above's increments at column t + 1, each in the high half of
+    // 32 bits read from memory.
     using Pairs [[gnu::vector_size(sizeof(Keys))]] = std::uint32_t;
-    const Keys pair = std::bit_cast<Keys>(Pairs{} + in.pairsIn[t + 2]);
-    state.upLeftLeft = state.upLeft;
-    state.upLeft = state.up;
-    state.up = ShiftInOne<W>(cell, pair, std::make_integer_sequence<int, W>{});
-    state.upUpLeft = state.upUp1;
-    state.upUp1 = state.upUp0;
-    state.upUp0 = ShiftInTwo<W>(cell, pair, std::make_integer_sequence<int, W>{});
-    state.left = cell;
-    if (t >= W - 2) {
-      // Lanes W - 2 and W - 1, the keys of (t - W + 2, r0 + W - 2) and
-      // (t - W + 1, r0 + W - 1), are what the next strip reads at step
-      // t - W.
+    std::uint32_t overBeforeAbove = 0;
+    std::memcpy(&overBeforeAbove, reinterpret_cast<const std::uint8_t*>(in.pairsIn + (t + 1)) - 2, 4);
+    const Keys beforeFromAbove = std::bit_cast<Keys>(Pairs{} + overBeforeAbove);
+    const Keys aboveFromAbove = std::bit_cast<Keys>(Pairs{} + in.pairsIn[t + 1]);
+    state.aboveOverBeforeEarlier = state.aboveOverBefore;
+    state.aboveOverBefore = ShiftInOne<W>(overBefore, beforeFromAbove, std::make_integer_sequence<int, W>{});
+    state.aboveOverAboveEarlier = state.aboveOverAbove;
+    state.aboveOverAbove = ShiftInOne<W>(overAbove, aboveFromAbove, std::make_integer_sequence<int, W>{});
+    state.overAbove = overAbove;
+    if (t >= W - 1) {
+      // The last lane's increments, of (t - W + 1, r0 + W - 1), are what the
+      // next strip reads.
+      std::uint32_t* pair = in.pairsOut + (t - W + 1);
 #if defined(__AVX512BW__)
       if constexpr (W == 32) {
-        // One masked store of the vector's last 32 bits.
-        _mm512_mask_storeu_epi32(in.pairsOut + (t - W + 2) - (W / 2 - 1), 0x8000, std::bit_cast<__m512i>(cell));
+        // Two masked stores of the last 16 bits of each.
+        auto* halves = reinterpret_cast<std::uint16_t*>(pair);
+        _mm512_mask_storeu_epi16(halves - (W - 1), 0x8000'0000U, std::bit_cast<__m512i>(overBefore));
+        _mm512_mask_storeu_epi16(halves + 1 - (W - 1), 0x8000'0000U, std::bit_cast<__m512i>(overAbove));
       } else {
-        in.pairsOut[t - W + 2] = std::bit_cast<Pairs>(cell)[W / 2 - 1];
+        *pair = IncrementPair(overBefore[W - 1], overAbove[W - 1]);
       }
 #else
-      in.pairsOut[t - W + 2] = std::bit_cast<Pairs>(cell)[W / 2 - 1];
+      *pair = IncrementPair(overBefore[W - 1], overAbove[W - 1]);
 #endif
     }
     return key & static_cast<std::uint16_t>(7);
@@ -322,8 +329,8 @@ class WaveStrip {
             secondSpan_ - static_cast<std::uint16_t>(table_.narrowCap),
             Keys{} + skipFirst_,
             Keys{} + skipSecond_,
-            column0_,
-            column1_};
+            edgeOverBefore_,
+            edgeOverAbove_};
   }
 
   // Chunk k: pairs of steps 2s - 2 and 2s - 1 for s from 32k, whose codes
@@ -488,8 +495,8 @@ class WaveStrip {
   std::uint16_t skipSecond_;
   Keys secondLength_{};
   Keys secondSpan_{};
-  Keys column0_{};
-  Keys column1_{};
+  Keys edgeOverBefore_{};
+  Keys edgeOverAbove_{};
   StepState state_{};
   static constexpr std::size_t StageBytes = static_cast<std::size_t>(WaveChunk * W);
   std::uint8_t* StageOf(std::int32_t k) noexcept { return stage_ + StageBytes * static_cast<std::size_t>(k & 1); }
