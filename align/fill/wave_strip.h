@@ -418,10 +418,14 @@ class WaveStrip {
     if (WaveChunk * k + WaveChunk >= static_cast<std::int32_t>(table_.moveStride)) return;
     for (int i = 0; i < W; ++i) {
       const std::uint8_t* at = ChunkInRow(k, i);
+#if defined(__SSE__)
       // Spelt out, as the compiler drops prefetches from loops it
       // vectorises.
       asm volatile("prefetcht0 %0" : : "m"(*at));
       asm volatile("prefetcht0 %0" : : "m"(at[WaveChunk - 1]));
+#else
+      static_cast<void>(at);
+#endif
     }
   }
 

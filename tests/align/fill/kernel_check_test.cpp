@@ -25,6 +25,7 @@ using testing::ExpectSameCodes;
 using testing::FillCase;
 using testing::LargestAcceptedSkipcost;
 using testing::RandomCostCases;
+using testing::RandomList;
 using testing::RealisticCases;
 using testing::TinyAndNarrowCases;
 using testing::UniformList;
@@ -103,6 +104,29 @@ TEST_P(KernelCheckTest, RandomListsAndCosts) {
     Check(fill);
   }
   EXPECT_GE(narrow, 25) << "too few rounds ran in 16-bit keys";
+}
+
+// The anti-diagonal fills run in strips of 16 or 32 rows and write each
+// row's codes 32 bytes at a time, the first and last of them in part:
+// tables whose rows end a strip exactly, leave one row over or one short,
+// and whose rows end just before, on and after those 32 bytes, with costs
+// whose clamp T is 7 (both strip widths), 8 (only the strips of 32) and
+// one with a negative skipcost.
+TEST_P(KernelCheckTest, StripAndChunkEdges) {
+  std::mt19937 random(23);
+  const std::uniform_int_distribution<int> length(0, 60);
+  const std::uniform_int_distribution<int> gap(-2, 2);
+  for (const auto& [skipcost, mergecost] : {std::pair{20, 25}, std::pair{28, 25}, std::pair{-5, 10}}) {
+    for (const std::size_t cols : {3u, 4u, 5u, 31u, 32u, 33u, 34u, 63u, 64u, 65u, 66u, 124u, 125u, 129u, 130u}) {
+      for (const std::size_t rows : {18u, 19u, 33u, 34u, 35u, 50u, 66u, 67u, 98u}) {
+        const auto first = RandomList(random, cols - 1, length, gap);
+        const auto second = RandomList(random, rows - 1, length, gap);
+        ExpectSameAsReference(first, second, skipcost, mergecost,
+                              std::to_string(cols) + " x " + std::to_string(rows) + ", skipcost " +
+                                  std::to_string(skipcost));
+      }
+    }
+  }
 }
 
 TEST_P(KernelCheckTest, RealisticLists) {
