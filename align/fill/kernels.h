@@ -77,8 +77,11 @@ Cost FillReference(const KernelTable& table) noexcept;
 // in SSE2 where the costs allow them, otherwise one cell at a time, each
 // candidate a 64-bit key.
 Cost FillScalar(const KernelTable& table) noexcept;
-// Eight and sixteen columns at a time in 32-bit lanes, or sixteen and
-// thirty-two in 16-bit keys where the table allows them.
+// Strips of sixteen or thirty-two rows along anti-diagonals in 16-bit keys
+// where the table allows them (the rows left over, and tables whose clamp
+// T is too large for the strips' lookup, sixteen or thirty-two columns at a
+// time in 16-bit keys), or eight or sixteen columns at a time in 32-bit
+// lanes.
 Cost FillAvx2(const KernelTable& table) noexcept;
 Cost FillAvx512(const KernelTable& table) noexcept;
 // The lane fills built for the baseline instruction set, so that the logic

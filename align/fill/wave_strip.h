@@ -455,8 +455,10 @@ class WaveStrip {
       for (int m = 0; m < 16; ++m) lanes[m] = next[m];
     }
     for (int i = 0; i < 16; ++i) {
-      _mm256_storeu_si256(reinterpret_cast<__m256i*>(ChunkInRow(k, i)), _mm512_castsi512_si256(lanes[i]));
-      _mm256_storeu_si256(reinterpret_cast<__m256i*>(ChunkInRow(k, 16 + i)), _mm512_extracti64x4_epi64(lanes[i], 1));
+      // Copied out by halves, which the compiler stores straight from the
+      // register.
+      std::memcpy(ChunkInRow(k, i), &lanes[i], WaveChunk);
+      std::memcpy(ChunkInRow(k, 16 + i), reinterpret_cast<const std::uint8_t*>(&lanes[i]) + WaveChunk, WaveChunk);
     }
   }
 #endif
