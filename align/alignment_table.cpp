@@ -147,15 +147,30 @@ std::size_t AlignmentTable::ChainLength(std::int32_t c, std::int32_t r) const {
   return length;
 }
 
+// Every move goes back by at least one column or row, so a chain ending in
+// cell (c, r) has at most c + r steps. Within that bound its pairs are
+// gathered latest first in one walk and turned round; a chain that might
+// not fit a pair list is measured by a walk of its own first.
 void AlignmentTable::CollectChain(std::int32_t c, std::int32_t r, AlignedPairList& pairs) const {
-  const std::size_t length = ChainLength(c, r);
-  CheckPairListGrowth(pairs.size(), length);
-  std::size_t next = pairs.size() + length;
-  pairs.resize(next);
+  const std::size_t first = pairs.size();
+  const std::size_t bound = static_cast<std::size_t>(c) + static_cast<std::size_t>(r);
+  if (first > static_cast<std::size_t>(MaxPairs) || bound > static_cast<std::size_t>(MaxPairs) - first) {
+    const std::size_t length = ChainLength(c, r);
+    CheckPairListGrowth(first, length);
+    std::size_t next = first + length;
+    pairs.resize(next);
+    WalkChain(c, r, [&](Move move, std::int32_t column, std::int32_t row) {
+      pairs[--next] = StepPair(Lists(), move, column, row);
+      return true;
+    });
+    return;
+  }
+  pairs.reserve(first + bound);
   WalkChain(c, r, [&](Move move, std::int32_t column, std::int32_t row) {
-    pairs[--next] = StepPair(Lists(), move, column, row);
+    pairs.push_back(StepPair(Lists(), move, column, row));
     return true;
   });
+  std::reverse(pairs.begin() + static_cast<std::ptrdiff_t>(first), pairs.end());
 }
 
 PathStepList AlignmentTable::BestSteps() const {
