@@ -302,9 +302,9 @@ class WaveStrip {
 #if defined(__AVX512BW__)
       if constexpr (W == 32) {
         // Two masked stores of the last 16 bits of each.
-        auto* halves = reinterpret_cast<std::uint16_t*>(pair);
-        _mm512_mask_storeu_epi16(halves - (W - 1), 0x8000'0000U, std::bit_cast<__m512i>(overBefore));
-        _mm512_mask_storeu_epi16(halves + 1 - (W - 1), 0x8000'0000U, std::bit_cast<__m512i>(overAbove));
+        const __m512i interleaved =
+            _mm512_unpackhi_epi16(std::bit_cast<__m512i>(overBefore), std::bit_cast<__m512i>(overAbove));
+        *pair = static_cast<std::uint32_t>(_mm_extract_epi32(_mm512_extracti32x4_epi32(interleaved, 3), 3));
       } else {
         *pair = IncrementPair(overBefore[W - 1], overAbove[W - 1]);
       }
