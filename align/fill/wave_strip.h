@@ -304,7 +304,7 @@ class WaveStrip {
         // Two masked stores of the last 16 bits of each.
         const __m512i interleaved =
             _mm512_unpackhi_epi16(std::bit_cast<__m512i>(overBefore), std::bit_cast<__m512i>(overAbove));
-        *pair = static_cast<std::uint32_t>(_mm_extract_epi32(_mm512_extracti32x4_epi32(interleaved, 3), 3));
+        std::memcpy(pair, reinterpret_cast<const std::uint8_t*>(&interleaved) + sizeof interleaved - 4, 4);
       } else {
         *pair = IncrementPair(overBefore[W - 1], overAbove[W - 1]);
       }
