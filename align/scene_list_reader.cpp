@@ -102,8 +102,8 @@ void AppendScenes(Numbers& numbers, const std::string& name, SceneList& scenes) 
   scenes.push_back(Scene{previous, *total});
 }
 
-// The same rules through the stream's own extraction, whatever state the
-// caller's stream is in.
+// A caller's stream is read by its own formatted extraction, in whatever
+// state the caller left it: in its default state, by the rules above.
 class StreamIntegers {
  public:
   explicit StreamIntegers(std::istream& in) : in_(in) {}
