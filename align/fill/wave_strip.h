@@ -11,6 +11,8 @@
 #include "align/fill/lanes.h"
 #include "align/fill/narrow_row.h"
 #include "align/fill/row_driver.h"
+#include "align/fill/wave_lanes.h"
+#include "align/fill/wave_rows.h"
 #include "align/move.h"
 
 #if defined(__AVX2__)
@@ -39,88 +41,6 @@ namespace {
 // the row fill, which compares the same values relative to a block's
 // reference cell.
 
-template <int W>
-using WaveKeys = NarrowUnsigned<W>;
-template <int W>
-using WaveCodeBytes [[gnu::vector_size(W)]] = std::uint8_t;
-
-template <int W, int... I>
-[[gnu::always_inline]] inline WaveKeys<W> WaveLaneIndices(std::integer_sequence<int, I...>) noexcept {
-  return WaveKeys<W>{static_cast<std::uint16_t>(I)...};
-}
-
-template <int W>
-[[gnu::always_inline]] inline WaveKeys<W> LoadWave(const std::int16_t* from) noexcept {
-  WaveKeys<W> lanes;
-  std::memcpy(&lanes, from, sizeof lanes);
-  return lanes;
-}
-
-template <int W>
-[[gnu::always_inline]] inline WaveKeys<W> WaveMin(WaveKeys<W> a, WaveKeys<W> b) noexcept {
-  const auto signedA = std::bit_cast<NarrowVector<W>>(a);
-  const auto signedB = std::bit_cast<NarrowVector<W>>(b);
-  return std::bit_cast<WaveKeys<W>>(signedA < signedB ? signedA : signedB);
-}
-
-// Lane i takes lane i - 1 of `lanes`; lane 0 takes the high half of the
-// 32 bits `pair` holds in every pair of lanes.
-template <int W, int... I>
-[[gnu::always_inline]] inline WaveKeys<W> ShiftInOne(WaveKeys<W> lanes, WaveKeys<W> pair,
-                                                    std::integer_sequence<int, I...>) noexcept {
-#if defined(__AVX2__) && !defined(__AVX512BW__)
-  // Each 128-bit half aligned against the half below it, the pair's below
-  // the low one: two cheap instructions where the compiler takes five.
-  if constexpr (W == 16) {
-    const auto value = std::bit_cast<__m256i>(lanes);
-    const __m256i below = _mm256_permute2x128_si256(value, std::bit_cast<__m256i>(pair), 0x02);
-    return std::bit_cast<WaveKeys<W>>(_mm256_alignr_epi8(value, below, 14));
-  }
-#endif
-  return __builtin_shufflevector(lanes, pair, (I == 0 ? W + 1 : I - 1)...);
-}
-
-// What a candidate adds to the key it extends, 8 min(|d|, T)^2 plus its
-// fixed step, for the difference d = first - second of its lengths (|d| of
-// T or more loses, as in KeyAddend). Where AVX-512 offers a lookup of 32
-// lanes, it reads a table by the index d + T, clamped to 2T + 1, from the
-// second length less T; otherwise it squares.
-template <int W>
-struct WaveAddend {
-  WaveKeys<W> reach;
-  WaveKeys<W> step;
-  WaveKeys<W> byIndex;  // lane k: 8 min(|k - T|, T)^2 + step, for k <= 2T + 1 < W
-
-  WaveAddend(std::int16_t cap, std::int16_t stepValue) noexcept
-      : reach(WaveKeys<W>{} + static_cast<std::uint16_t>(cap)),
-        step(WaveKeys<W>{} + static_cast<std::uint16_t>(stepValue)),
-        byIndex{} {
-    for (int k = 0; k < W && k <= 2 * cap + 1; ++k) {
-      const int magnitude = k < cap ? cap - k : (k - cap > cap ? cap : k - cap);
-      byIndex[k] = static_cast<std::uint16_t>(8 * magnitude * magnitude + stepValue);
-    }
-  }
-
-  // `second` is the second length, `secondLessCap` the same less T.
-  [[gnu::always_inline]] WaveKeys<W> operator()(WaveKeys<W> first, [[maybe_unused]] WaveKeys<W> second,
-                                                [[maybe_unused]] WaveKeys<W> secondLessCap) const noexcept {
-#if defined(__AVX512BW__)
-    if constexpr (W == 32) {
-      const WaveKeys<W> last = reach + reach + 1;
-      WaveKeys<W> index = first - secondLessCap;
-      index = index < last ? index : last;
-      return std::bit_cast<WaveKeys<W>>(
-          _mm512_permutexvar_epi16(std::bit_cast<__m512i>(index), std::bit_cast<__m512i>(byIndex)));
-    }
-#endif
-    // Both lengths lie within 0 to 32,767, so their difference is exact.
-    const auto d = std::bit_cast<NarrowVector<W>>(first - second);
-    auto magnitude = std::bit_cast<WaveKeys<W>>(d < 0 ? -d : d);
-    magnitude = magnitude < reach ? magnitude : reach;
-    return magnitude * magnitude * 8 + step;
-  }
-};
-
 // Whether the anti-diagonal fill takes this table in W lanes: 16-bit keys
 // proven exact, its addends' table within one vector, a row of more than
 // the two edge cells, and at least one whole strip.
@@ -128,54 +48,6 @@ template <int W>
 bool WaveFits(const KernelTable& table) noexcept {
   return table.narrowCap != 0 && 2 * table.narrowCap + 1 < W && table.cols > 2 && table.rows >= 2 + W &&
          table.wavePairs != nullptr;
-}
-
-// The increment of cost `to` over cost `from`, in keys; the bounds keep
-// it within 16 bits.
-inline std::uint16_t KeyIncrement(std::int32_t to, std::int32_t from) noexcept {
-  return static_cast<std::uint16_t>((static_cast<std::uint32_t>(to) - static_cast<std::uint32_t>(from)) * 8U);
-}
-
-inline std::int32_t CostIncrement(std::uint16_t keyIncrement) noexcept {
-  return static_cast<std::int16_t>(keyIncrement) / 8;
-}
-
-// A row's increments as the next strip reads them: entry c holds the
-// increment of (c, r) over (c - 1, r) in its low 16 bits and over (c, r - 1)
-// in its high ones.
-inline std::uint32_t IncrementPair(std::uint16_t overBefore, std::uint16_t overAbove) noexcept {
-  return static_cast<std::uint32_t>(overBefore) | static_cast<std::uint32_t>(overAbove) << 16;
-}
-
-// The increments of row 1, which the first strip reads, from rows 0 and 1
-// in 32 bits; zero past the row.
-inline void LayOutFirstPairs(const KernelTable& table, std::uint32_t* pairs) noexcept {
-  const std::int32_t* row0 = CostRow(table, 0);
-  const std::int32_t* row1 = CostRow(table, 1);
-  std::memset(pairs, 0, (table.wavePairLength - WavePairLead) * sizeof *pairs);
-  for (std::int32_t c = 1; c < table.cols; ++c) pairs[c] = IncrementPair(KeyIncrement(row1[c], row1[c - 1]), KeyIncrement(row1[c], row0[c]));
-}
-
-// The last two rows of a strip, rebuilt in 32 bits from the last row's
-// increments and its first two cells, as rows of keys for the row fill;
-// and the cost of the last cell of the table if the strip ends it.
-inline void LayOutRowsFromPairs(const KernelTable& table, const std::uint32_t* pairs, std::int32_t lastRow) noexcept {
-  std::int16_t* before = NarrowRow(table, lastRow - 1);
-  std::int16_t* last = NarrowRow(table, lastRow);
-  const std::int32_t* lastCosts = CostRow(table, lastRow);
-  const std::int32_t* beforeCosts = CostRow(table, lastRow - 1);
-  std::int32_t cost = lastCosts[1];
-  for (std::int32_t c = 0; c < table.cols; ++c) {
-    if (c < 2) {
-      last[c] = static_cast<std::int16_t>(KeyIncrement(lastCosts[c], 0));
-      before[c] = static_cast<std::int16_t>(KeyIncrement(beforeCosts[c], 0));
-      continue;
-    }
-    cost += CostIncrement(static_cast<std::uint16_t>(pairs[c] & 0xFFFFU));
-    last[c] = static_cast<std::int16_t>(KeyIncrement(cost, 0));
-    before[c] = static_cast<std::int16_t>(KeyIncrement(cost - CostIncrement(static_cast<std::uint16_t>(pairs[c] >> 16)), 0));
-  }
-  if (lastRow == table.rows - 1) CostRow(table, lastRow)[table.cols - 1] = cost;
 }
 
 // One strip, rows r0 to r0 + W - 1 of a table WaveFits takes.
