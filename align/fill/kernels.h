@@ -57,8 +57,8 @@ struct KernelTable {
   // For the anti-diagonal fill of strips of rows, set with narrowCap: the
   // first list's lengths and spans in 16 bits, reversed so that the lanes
   // of one anti-diagonal read them in one load (column c at waveBase - c,
-  // zero outside the list), and two rows of wavePairLength pairs of keys
-  // that carry the last two rows of one strip to the next.
+  // zero outside the list), and two rows of wavePairLength pairs of key
+  // increments that carry the last row of one strip to the next.
   const std::int16_t* waveFirstLength;
   const std::int16_t* waveFirstSpan;
   std::int32_t waveBase;

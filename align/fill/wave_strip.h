@@ -180,6 +180,14 @@ class WaveStrip {
       } else {
         *pair = IncrementPair(overBefore[W - 1], overAbove[W - 1]);
       }
+#elif defined(__AVX2__)
+      if constexpr (W == 16) {
+        const __m256i interleaved =
+            _mm256_unpackhi_epi16(std::bit_cast<__m256i>(overBefore), std::bit_cast<__m256i>(overAbove));
+        std::memcpy(pair, reinterpret_cast<const std::uint8_t*>(&interleaved) + sizeof interleaved - 4, 4);
+      } else {
+        *pair = IncrementPair(overBefore[W - 1], overAbove[W - 1]);
+      }
 #else
       *pair = IncrementPair(overBefore[W - 1], overAbove[W - 1]);
 #endif
