@@ -58,6 +58,29 @@ template <int W, int... I>
   return __builtin_shufflevector(lanes, pair, (I == 0 ? W + 1 : I - 1)...);
 }
 
+// Lane W - 1 of `low` and of `high`, as the low and the high half of the
+// 32 bits at `to`. Where the instruction set has them, one interleave of
+// the vectors' upper halves puts the two side by side in its last 32 bits.
+template <int W>
+[[gnu::always_inline]] inline void StoreLastLanes(std::uint32_t* to, WaveKeys<W> low, WaveKeys<W> high) noexcept {
+#if defined(__AVX512BW__)
+  if constexpr (W == 32) {
+    const __m512i interleaved = _mm512_unpackhi_epi16(std::bit_cast<__m512i>(low), std::bit_cast<__m512i>(high));
+    std::memcpy(to, reinterpret_cast<const std::uint8_t*>(&interleaved) + sizeof interleaved - 4, 4);
+    return;
+  }
+#endif
+#if defined(__AVX2__)
+  if constexpr (W == 16) {
+    const __m256i interleaved = _mm256_unpackhi_epi16(std::bit_cast<__m256i>(low), std::bit_cast<__m256i>(high));
+    std::memcpy(to, reinterpret_cast<const std::uint8_t*>(&interleaved) + sizeof interleaved - 4, 4);
+    return;
+  }
+#endif
+  const std::uint32_t pair = static_cast<std::uint32_t>(low[W - 1]) | static_cast<std::uint32_t>(high[W - 1]) << 16;
+  std::memcpy(to, &pair, sizeof pair);
+}
+
 // What a candidate adds to the key it extends, 8 min(|d|, T)^2 plus its
 // fixed step, for the difference d = first - second of its lengths (|d| of
 // T or more loses, as in KeyAddend). Where AVX-512 offers a lookup of 32

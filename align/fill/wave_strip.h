@@ -170,27 +170,7 @@ class WaveStrip {
     if (t >= W - 1) {
       // The last lane's increments, of (t - W + 1, r0 + W - 1), are what the
       // next strip reads.
-      std::uint32_t* pair = in.pairsOut + (t - W + 1);
-#if defined(__AVX512BW__)
-      if constexpr (W == 32) {
-        // Two masked stores of the last 16 bits of each.
-        const __m512i interleaved =
-            _mm512_unpackhi_epi16(std::bit_cast<__m512i>(overBefore), std::bit_cast<__m512i>(overAbove));
-        std::memcpy(pair, reinterpret_cast<const std::uint8_t*>(&interleaved) + sizeof interleaved - 4, 4);
-      } else {
-        *pair = IncrementPair(overBefore[W - 1], overAbove[W - 1]);
-      }
-#elif defined(__AVX2__)
-      if constexpr (W == 16) {
-        const __m256i interleaved =
-            _mm256_unpackhi_epi16(std::bit_cast<__m256i>(overBefore), std::bit_cast<__m256i>(overAbove));
-        std::memcpy(pair, reinterpret_cast<const std::uint8_t*>(&interleaved) + sizeof interleaved - 4, 4);
-      } else {
-        *pair = IncrementPair(overBefore[W - 1], overAbove[W - 1]);
-      }
-#else
-      *pair = IncrementPair(overBefore[W - 1], overAbove[W - 1]);
-#endif
+      StoreLastLanes<W>(in.pairsOut + (t - W + 1), overBefore, overAbove);
     }
     return key & static_cast<std::uint16_t>(7);
   }
