@@ -194,7 +194,8 @@ class WaveStrip {
   }
 
   // Chunk k: pairs of steps 2s - 2 and 2s - 1 for s from 32k, whose codes
-  // make the bytes of every row, then those bytes written to the grid.
+  // make the bytes of every row; then the chunk before's bytes written to
+  // the grid.
   template <bool Edges>
   void RunChunk(std::int32_t k) noexcept {
     const StepInput in = InputOfSteps();
