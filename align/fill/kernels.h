@@ -16,10 +16,10 @@ inline constexpr std::int32_t LanePadding = 32;
 // row a lane, and writes the codes of WaveChunk pairs of steps at a time.
 inline constexpr std::int32_t WaveLanes = 32;
 inline constexpr std::int32_t WaveChunk = 32;
-// Each row of pairs starts this many entries into its wavePairLength, so
-// that a store of a whole vector ending at the row's first entry stays
-// within the row's memory.
-inline constexpr std::int32_t WavePairLead = 16;
+// Each row of pairs starts this many entries into its wavePairLength: a
+// strip's first steps, two before its first column, read the entries
+// before the row's first (for lanes whose cells lie left of the table).
+inline constexpr std::int32_t WavePairLead = 2;
 
 // The chunks a strip of `lanes` rows runs through in a table of `cols`
 // columns: enough pairs of steps for its last row to reach the last byte

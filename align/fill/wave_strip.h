@@ -46,8 +46,7 @@ namespace {
 // the two edge cells, and at least one whole strip.
 template <int W>
 bool WaveFits(const KernelTable& table) noexcept {
-  return table.narrowCap != 0 && 2 * table.narrowCap + 1 < W && table.cols > 2 && table.rows >= 2 + W &&
-         table.wavePairs != nullptr;
+  return table.narrowCap != 0 && 2 * table.narrowCap + 1 < W && table.cols > 2 && table.rows >= 2 + W;
 }
 
 // One strip, rows r0 to r0 + W - 1 of a table WaveFits takes.
