@@ -16,10 +16,6 @@ inline constexpr std::int32_t LanePadding = 32;
 // row a lane, and writes the codes of WaveChunk pairs of steps at a time.
 inline constexpr std::int32_t WaveLanes = 32;
 inline constexpr std::int32_t WaveChunk = 32;
-// Each row of pairs starts this many entries into its wavePairLength: a
-// strip's first steps, two before its first column, read the entries
-// before the row's first (for lanes whose cells lie left of the table).
-inline constexpr std::int32_t WavePairLead = 2;
 
 // The chunks a strip of `lanes` rows runs through in a table of `cols`
 // columns: enough pairs of steps for its last row to reach the last byte
@@ -57,13 +53,15 @@ struct KernelTable {
   // For the anti-diagonal fill of strips of rows, set with narrowCap: the
   // first list's lengths and spans in 16 bits, reversed so that the lanes
   // of one anti-diagonal read them in one load (column c at waveBase - c,
-  // zero outside the list), and two rows of wavePairLength pairs of key
-  // increments that carry the last row of one strip to the next.
+  // zero outside the list), and four rows of waveRowLength key increments,
+  // laid out the same way, that carry the last row of one strip to the
+  // next: those over the cell before and over the cell above of the row a
+  // strip reads, then of the row it writes.
   const std::int16_t* waveFirstLength;
   const std::int16_t* waveFirstSpan;
   std::int32_t waveBase;
-  std::uint32_t* wavePairs;
-  std::size_t wavePairLength;
+  std::uint16_t* waveRows;
+  std::size_t waveRowLength;
 };
 
 // What every kernel does: fills the move grid and the cost rows, and gives

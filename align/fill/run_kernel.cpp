@@ -62,7 +62,7 @@ void KernelInput::LayOutWave() {
     waveFirstLength_[static_cast<std::size_t>(waveBase_ - c)] = narrowFirstLength_[static_cast<std::size_t>(c)];
     waveFirstSpan_[static_cast<std::size_t>(waveBase_ - c)] = narrowFirstSpan_[static_cast<std::size_t>(c)];
   }
-  wavePairs_.assign(2 * WavePairLength(), 0);
+  waveRows_.assign(4 * WaveRowLength(), 0);
 }
 
 KernelTable KernelInput::TableFor(MoveGrid& moves) noexcept {
@@ -71,7 +71,7 @@ KernelTable KernelInput::TableFor(MoveGrid& moves) noexcept {
           skipcost_,                 mergecost_,              differenceCap_,       moves.RowBytes(0),
           moves.RowStride(),         narrowCap_,              narrowFirstLength_.data(), narrowFirstSpan_.data(),
           narrowRows_.data(),        waveFirstLength_.data(), waveFirstSpan_.data(), waveBase_,
-          wavePairs_.data(),         WavePairLength()};
+          waveRows_.data(),          WaveRowLength()};
 }
 
 Cost RunKernel(KernelFunction kernel, std::span<const Scene> first, std::span<const Scene> second,

@@ -31,10 +31,12 @@ class KernelInput {
  private:
   KernelInput() = default;
 
-  // The reversed 16-bit lengths and the rows of pairs of the anti-diagonal
-  // fill (see KernelTable).
+  // The reversed 16-bit lengths and the rows of increments of the
+  // anti-diagonal fill (see KernelTable).
   void LayOutWave();
-  std::size_t WavePairLength() const noexcept { return static_cast<std::size_t>(waveBase_) + 4 + WavePairLead; }
+  // A strip's steps store their lanes' increments from its last column
+  // (within waveBase) to WaveLanes + 1 columns left of the table.
+  std::size_t WaveRowLength() const noexcept { return static_cast<std::size_t>(waveBase_) + WaveLanes + 4; }
 
   std::vector<std::int32_t> firstLength_;
   std::vector<std::int32_t> firstSpan_;
@@ -46,7 +48,7 @@ class KernelInput {
   std::vector<std::int16_t> narrowRows_;
   std::vector<std::int16_t> waveFirstLength_;
   std::vector<std::int16_t> waveFirstSpan_;
-  std::vector<std::uint32_t> wavePairs_;
+  std::vector<std::uint16_t> waveRows_;
   std::int32_t waveBase_ = 0;
   std::int32_t cols_ = 0;
   std::int32_t rows_ = 0;

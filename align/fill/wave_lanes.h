@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "align/fill/lanes.h"
+#include "align/move.h"
 
 #if defined(__AVX2__)
 #include <immintrin.h>
@@ -58,27 +59,47 @@ template <int W, int... I>
   return __builtin_shufflevector(lanes, pair, (I == 0 ? W + 1 : I - 1)...);
 }
 
-// Lane W - 1 of `low` and of `high`, as the low and the high half of the
-// 32 bits at `to`. Where the instruction set has them, one interleave of
-// the vectors' upper halves puts the two side by side in its last 32 bits.
+// The tie ranks the strips' keys carry in their low 3 bits in place of the
+// move codes: in the codes' order, so that ties go as they do everywhere
+// else, and with the two skips' adding up to 8 (see WaveStrip). Rank 0 is
+// no move's, which lets one byte lookup map a lane's rank to its code.
+enum WaveRank : int {
+  RankOfMatch = 1,
+  RankOfSkipFirst = 3,
+  RankOfSkipSecond = 5,
+  RankOfMergeFirst = 6,
+  RankOfMergeSecond = 7,
+};
+
+// The move code of each rank, 0 to 7, in every 16 bytes: a lane's rank in
+// its low byte picks its code, and its high byte, 0, picks rank 0's, 0.
+inline constexpr std::uint8_t CodeOfRankBytes[64] = {
+#define CUTWEAVE_CODES_OF_RANKS                                                                        \
+  0, static_cast<std::uint8_t>(Move::Match), 0, static_cast<std::uint8_t>(Move::SkipFirst), 0,          \
+      static_cast<std::uint8_t>(Move::SkipSecond), static_cast<std::uint8_t>(Move::MergeFirst),          \
+      static_cast<std::uint8_t>(Move::MergeSecond), 0, 0, 0, 0, 0, 0, 0, 0
+    CUTWEAVE_CODES_OF_RANKS, CUTWEAVE_CODES_OF_RANKS, CUTWEAVE_CODES_OF_RANKS, CUTWEAVE_CODES_OF_RANKS,
+#undef CUTWEAVE_CODES_OF_RANKS
+};
+
+// The move code of each lane's rank.
 template <int W>
-[[gnu::always_inline]] inline void StoreLastLanes(std::uint32_t* to, WaveKeys<W> low, WaveKeys<W> high) noexcept {
+[[gnu::always_inline]] inline WaveKeys<W> CodesOfRanks(WaveKeys<W> ranks) noexcept {
 #if defined(__AVX512BW__)
   if constexpr (W == 32) {
-    const __m512i interleaved = _mm512_unpackhi_epi16(std::bit_cast<__m512i>(low), std::bit_cast<__m512i>(high));
-    std::memcpy(to, reinterpret_cast<const std::uint8_t*>(&interleaved) + sizeof interleaved - 4, 4);
-    return;
+    return std::bit_cast<WaveKeys<W>>(
+        _mm512_shuffle_epi8(_mm512_loadu_si512(CodeOfRankBytes), std::bit_cast<__m512i>(ranks)));
   }
 #endif
 #if defined(__AVX2__)
   if constexpr (W == 16) {
-    const __m256i interleaved = _mm256_unpackhi_epi16(std::bit_cast<__m256i>(low), std::bit_cast<__m256i>(high));
-    std::memcpy(to, reinterpret_cast<const std::uint8_t*>(&interleaved) + sizeof interleaved - 4, 4);
-    return;
+    return std::bit_cast<WaveKeys<W>>(_mm256_shuffle_epi8(
+        _mm256_loadu_si256(reinterpret_cast<const __m256i*>(CodeOfRankBytes)), std::bit_cast<__m256i>(ranks)));
   }
 #endif
-  const std::uint32_t pair = static_cast<std::uint32_t>(low[W - 1]) | static_cast<std::uint32_t>(high[W - 1]) << 16;
-  std::memcpy(to, &pair, sizeof pair);
+  WaveKeys<W> codes{};
+  for (int i = 0; i < W; ++i) codes[i] = CodeOfRankBytes[ranks[i] & 7];
+  return codes;
 }
 
 // What a candidate adds to the key it extends, 8 min(|d|, T)^2 plus its

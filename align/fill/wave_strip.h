@@ -36,10 +36,21 @@ namespace {
 // it, the skip of a second-list scene that of the cell above over the
 // match source, and the merges those of the match source over its own
 // neighbours, negated. The rows above read one lane down, the first lane
-// taking the increments of the strip before's last row. The increments
-// and candidates stay within the bounds NarrowLaneDifferenceCap proves for
-// the row fill, which compares the same values relative to a block's
-// reference cell.
+// taking the increments of the strip before's last row.
+//
+// The increments are kept less a skip's key: over the cell above less the
+// second skip's, SS, over the cell before less the first's, SF; and every
+// candidate is offset by -(SF + SS), which the addends' tables hold. A
+// skip's candidate is then that increment itself, the first skip's
+// a - SS = (a + SF) - (SF + SS) for the true increment a, with nothing to
+// add on the steps' longest chain; and the new cell's key m less the
+// offset gives the new increments as before: m - (b - SF) is its true
+// increment over the cell above, less SS. For the key's low bits to stay
+// those of its move, SF + SS must be a multiple of 8: the keys carry tie
+// ranks (WaveRank) in the codes' order, which each step maps back to
+// codes. The increments and candidates stay within the bounds
+// NarrowLaneDifferenceCap proves for the row fill, which compares values
+// relative to a block's reference cell further off than the offset.
 
 // Whether the anti-diagonal fill takes this table in W lanes: 16-bit keys
 // proven exact, its addends' table within one vector, a row of more than
@@ -55,23 +66,27 @@ class WaveStrip {
  public:
   using Keys = WaveKeys<W>;
 
-  WaveStrip(const KernelTable& table, std::int32_t r0, const std::uint32_t* pairsIn, std::uint32_t* pairsOut) noexcept
+  WaveStrip(const KernelTable& table, std::int32_t r0, WaveRow rowIn, WaveRow rowOut) noexcept
       : table_(table),
         r0_(r0),
-        pairsIn_(pairsIn),
-        pairsOut_(pairsOut),
-        match_(table.narrowCap, static_cast<std::int16_t>(Move::Match)),
-        mergeFirst_(table.narrowCap,
-                    static_cast<std::int16_t>(8 * table.mergecost + static_cast<int>(Move::MergeFirst))),
+        rowIn_(rowIn),
+        rowOut_(rowOut),
+        match_(table.narrowCap, StepOfCandidate(table, RankOfMatch, 0)),
+        mergeFirst_(table.narrowCap, StepOfCandidate(table, 8 * table.mergecost + RankOfMergeFirst, SkipKeysOf(table).first)),
         mergeSecond_(table.narrowCap,
-                     static_cast<std::int16_t>(8 * table.mergecost + static_cast<int>(Move::MergeSecond))),
-        skipFirst_(static_cast<std::uint16_t>(8 * table.skipcost + static_cast<int>(Move::SkipFirst))),
-        skipSecond_(static_cast<std::uint16_t>(8 * table.skipcost + static_cast<int>(Move::SkipSecond))) {
+                     StepOfCandidate(table, 8 * table.mergecost + RankOfMergeSecond, SkipKeysOf(table).second)) {
     for (int i = 0; i < W; ++i) {
       const std::int32_t r = r0 + i;
       secondLength_[i] = static_cast<std::uint16_t>(table.secondLength[r]);
       secondSpan_[i] = static_cast<std::uint16_t>(table.secondSpan[r]);
     }
+  }
+
+  // A candidate's fixed addend: its own key, the offset, and the skip's key
+  // that the increment it subtracts was kept less.
+  static std::int16_t StepOfCandidate(const KernelTable& table, int key, std::uint16_t keptLess) noexcept {
+    const WaveSkipKeys skips = SkipKeysOf(table);
+    return static_cast<std::int16_t>(key - skips.first - skips.second - keptLess);
   }
 
   void Fill() noexcept {
@@ -91,8 +106,8 @@ class WaveStrip {
       const std::int32_t aboveCost = CostRow(table_, r0_ + i - 1)[1];
       FillCellsByRule(table_, r0_ + i, 2);
       const std::int32_t* costs = CostRow(table_, r0_ + i);
-      edgeOverBefore_[i] = KeyIncrement(costs[1], costs[0]);
-      edgeOverAbove_[i] = KeyIncrement(costs[1], aboveCost);
+      edgeOverBefore_[i] = static_cast<std::uint16_t>(KeyIncrement(costs[1], costs[0]) - SkipKeysOf(table_).first);
+      edgeOverAbove_[i] = static_cast<std::uint16_t>(KeyIncrement(costs[1], aboveCost) - SkipKeysOf(table_).second);
     }
   }
 
@@ -102,8 +117,8 @@ class WaveStrip {
   struct StepInput {
     const std::int16_t* lengths;  // at waveBase: step t reads from t lanes back
     const std::int16_t* spans;
-    const std::uint32_t* pairsIn;
-    std::uint32_t* pairsOut;
+    WaveRow rowIn;
+    WaveRow rowOut;
     WaveAddend<W> match;
     WaveAddend<W> mergeFirst;
     WaveAddend<W> mergeSecond;
@@ -111,8 +126,6 @@ class WaveStrip {
     Keys secondSpan;
     Keys secondLengthLessCap;
     Keys secondSpanLessCap;
-    Keys skipFirst;
-    Keys skipSecond;
     Keys edgeOverBefore;
     Keys edgeOverAbove;
   };
@@ -141,10 +154,11 @@ class WaveStrip {
         in.mergeFirst(firstSpan, in.secondLength, in.secondLengthLessCap) - state.aboveOverBeforeEarlier;
     const Keys mergeSecond =
         in.mergeSecond(firstLength, in.secondSpan, in.secondSpanLessCap) - state.aboveOverAboveEarlier;
-    const Keys skipFirst = state.overAbove + in.skipFirst;
-    const Keys skipSecond = state.aboveOverBefore + in.skipSecond;
-    const Keys key = WaveMin<W>(WaveMin<W>(WaveMin<W>(match, mergeFirst), mergeSecond),
-                                WaveMin<W>(skipFirst, skipSecond));
+    // The skips' candidates are the increments; the second skip's, which
+    // waits longest, on its way through the row above, joins last.
+    const Keys others =
+        WaveMin<W>(WaveMin<W>(match, mergeFirst), WaveMin<W>(mergeSecond, state.overAbove));
+    const Keys key = WaveMin<W>(others, state.aboveOverBefore);
     const Keys overMatch = key & static_cast<std::uint16_t>(~7U);
     Keys overAbove = overMatch - state.aboveOverBefore;
     Keys overBefore = overMatch - state.overAbove;
@@ -155,30 +169,36 @@ class WaveStrip {
       overBefore = atColumn1 ? in.edgeOverBefore : overBefore;
     }
     // The row above's increments at column t + 1, each in the high half of
-    // 32 bits read from memory.
-    using Pairs [[gnu::vector_size(sizeof(Keys))]] = std::uint32_t;
-    std::uint32_t overBeforeAbove = 0;
-    std::memcpy(&overBeforeAbove, reinterpret_cast<const std::uint8_t*>(in.pairsIn + (t + 1)) - 2, 4);
-    const Keys beforeFromAbove = std::bit_cast<Keys>(Pairs{} + overBeforeAbove);
-    const Keys aboveFromAbove = std::bit_cast<Keys>(Pairs{} + in.pairsIn[t + 1]);
+    // every 32 bits.
+    const Keys beforeFromAbove = InHighHalves(in.rowIn.overBefore - (t + 1));
+    const Keys aboveFromAbove = InHighHalves(in.rowIn.overAbove - (t + 1));
     state.aboveOverBeforeEarlier = state.aboveOverBefore;
     state.aboveOverBefore = ShiftInOne<W>(overBefore, beforeFromAbove, std::make_integer_sequence<int, W>{});
     state.aboveOverAboveEarlier = state.aboveOverAbove;
     state.aboveOverAbove = ShiftInOne<W>(overAbove, aboveFromAbove, std::make_integer_sequence<int, W>{});
     state.overAbove = overAbove;
-    if (t >= W - 1) {
-      // The last lane's increments, of (t - W + 1, r0 + W - 1), are what the
-      // next strip reads.
-      StoreLastLanes<W>(in.pairsOut + (t - W + 1), overBefore, overAbove);
-    }
-    return key & static_cast<std::uint16_t>(7);
+    // Each lane's at its own cell's column, of which the next strip reads
+    // the last lane's: two plain stores, where picking that lane out takes
+    // instructions on the steps' busy ports.
+    std::memcpy(in.rowOut.overBefore - t, &overBefore, sizeof overBefore);
+    std::memcpy(in.rowOut.overAbove - t, &overAbove, sizeof overAbove);
+    return CodesOfRanks<W>(key & static_cast<std::uint16_t>(7));
+  }
+
+  // The word at `word` in the high half of every 32 bits: the one lane
+  // ShiftInOne takes.
+  [[gnu::always_inline]] static Keys InHighHalves(const std::uint16_t* word) noexcept {
+    using Pairs [[gnu::vector_size(sizeof(Keys))]] = std::uint32_t;
+    std::uint32_t pair = 0;
+    std::memcpy(&pair, word - 1, sizeof pair);
+    return std::bit_cast<Keys>(Pairs{} + pair);
   }
 
   StepInput InputOfSteps() const noexcept {
     return {table_.waveFirstLength + table_.waveBase,
             table_.waveFirstSpan + table_.waveBase,
-            pairsIn_,
-            pairsOut_,
+            rowIn_,
+            rowOut_,
             match_,
             mergeFirst_,
             mergeSecond_,
@@ -186,8 +206,6 @@ class WaveStrip {
             secondSpan_,
             secondLength_ - static_cast<std::uint16_t>(table_.narrowCap),
             secondSpan_ - static_cast<std::uint16_t>(table_.narrowCap),
-            Keys{} + skipFirst_,
-            Keys{} + skipSecond_,
             edgeOverBefore_,
             edgeOverAbove_};
   }
@@ -352,13 +370,11 @@ class WaveStrip {
 
   const KernelTable& table_;
   std::int32_t r0_;
-  const std::uint32_t* pairsIn_;
-  std::uint32_t* pairsOut_;
+  WaveRow rowIn_;
+  WaveRow rowOut_;
   WaveAddend<W> match_;
   WaveAddend<W> mergeFirst_;
   WaveAddend<W> mergeSecond_;
-  std::uint16_t skipFirst_;
-  std::uint16_t skipSecond_;
   Keys secondLength_{};
   Keys secondSpan_{};
   Keys edgeOverBefore_{};
@@ -377,15 +393,15 @@ template <int W>
 Cost FillInWaveStrips(const KernelTable& table) noexcept {
   FillCellsByRule(table, 0, table.cols);
   FillCellsByRule(table, 1, table.cols);
-  std::uint32_t* pairsIn = table.wavePairs + WavePairLead;
-  std::uint32_t* pairsOut = table.wavePairs + table.wavePairLength + WavePairLead;
-  LayOutFirstPairs(table, pairsIn);
+  WaveRow rowIn = WaveRowOf(table, 0);
+  WaveRow rowOut = WaveRowOf(table, 1);
+  LayOutFirstRow(table, rowIn);
   std::int32_t r = 2;
   for (; r + W <= table.rows; r += W) {
-    WaveStrip<W>(table, r, pairsIn, pairsOut).Fill();
-    std::swap(pairsIn, pairsOut);
+    WaveStrip<W>(table, r, rowIn, rowOut).Fill();
+    std::swap(rowIn, rowOut);
   }
-  LayOutRowsFromPairs(table, pairsIn, r - 1);
+  LayOutRowsFromIncrements(table, rowIn, r - 1);
   for (; r < table.rows; ++r) {
     FillCellsByRule(table, r, 2);
     FillRowInNarrowLanes<W>(table, r);
