@@ -1,7 +1,9 @@
 // The vector helpers of the anti-diagonal fill: W lanes of 16-bit keys, their shifts, minima and the candidates' addends.
 #pragma once
 
+#include <array>
 #include <bit>
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <utility>
@@ -73,14 +75,18 @@ enum WaveRank : int {
 
 // The move code of each rank, 0 to 7, in every 16 bytes: a lane's rank in
 // its low byte picks its code, and its high byte, 0, picks rank 0's, 0.
-inline constexpr std::uint8_t CodeOfRankBytes[64] = {
-#define CUTWEAVE_CODES_OF_RANKS                                                                        \
-  0, static_cast<std::uint8_t>(Move::Match), 0, static_cast<std::uint8_t>(Move::SkipFirst), 0,          \
-      static_cast<std::uint8_t>(Move::SkipSecond), static_cast<std::uint8_t>(Move::MergeFirst),          \
-      static_cast<std::uint8_t>(Move::MergeSecond), 0, 0, 0, 0, 0, 0, 0, 0
-    CUTWEAVE_CODES_OF_RANKS, CUTWEAVE_CODES_OF_RANKS, CUTWEAVE_CODES_OF_RANKS, CUTWEAVE_CODES_OF_RANKS,
-#undef CUTWEAVE_CODES_OF_RANKS
-};
+constexpr std::array<std::uint8_t, 64> CodesOfRanksInBytes() noexcept {
+  std::array<std::uint8_t, 64> bytes{};
+  for (std::size_t at = 0; at < bytes.size(); at += 16) {
+    bytes[at + RankOfMatch] = static_cast<std::uint8_t>(Move::Match);
+    bytes[at + RankOfSkipFirst] = static_cast<std::uint8_t>(Move::SkipFirst);
+    bytes[at + RankOfSkipSecond] = static_cast<std::uint8_t>(Move::SkipSecond);
+    bytes[at + RankOfMergeFirst] = static_cast<std::uint8_t>(Move::MergeFirst);
+    bytes[at + RankOfMergeSecond] = static_cast<std::uint8_t>(Move::MergeSecond);
+  }
+  return bytes;
+}
+inline constexpr std::array<std::uint8_t, 64> CodeOfRankBytes = CodesOfRanksInBytes();
 
 // The move code of each lane's rank.
 template <int W>
@@ -88,13 +94,13 @@ template <int W>
 #if defined(__AVX512BW__)
   if constexpr (W == 32) {
     return std::bit_cast<WaveKeys<W>>(
-        _mm512_shuffle_epi8(_mm512_loadu_si512(CodeOfRankBytes), std::bit_cast<__m512i>(ranks)));
+        _mm512_shuffle_epi8(_mm512_loadu_si512(CodeOfRankBytes.data()), std::bit_cast<__m512i>(ranks)));
   }
 #endif
 #if defined(__AVX2__)
   if constexpr (W == 16) {
     return std::bit_cast<WaveKeys<W>>(_mm256_shuffle_epi8(
-        _mm256_loadu_si256(reinterpret_cast<const __m256i*>(CodeOfRankBytes)), std::bit_cast<__m256i>(ranks)));
+        _mm256_loadu_si256(reinterpret_cast<const __m256i*>(CodeOfRankBytes.data())), std::bit_cast<__m256i>(ranks)));
   }
 #endif
   WaveKeys<W> codes{};
