@@ -72,7 +72,8 @@ class WaveStrip {
         rowIn_(rowIn),
         rowOut_(rowOut),
         match_(table.narrowCap, StepOfCandidate(table, RankOfMatch, 0)),
-        mergeFirst_(table.narrowCap, StepOfCandidate(table, 8 * table.mergecost + RankOfMergeFirst, SkipKeysOf(table).first)),
+        mergeFirst_(table.narrowCap,
+                    StepOfCandidate(table, 8 * table.mergecost + RankOfMergeFirst, SkipKeysOf(table).first)),
         mergeSecond_(table.narrowCap,
                      StepOfCandidate(table, 8 * table.mergecost + RankOfMergeSecond, SkipKeysOf(table).second)) {
     for (int i = 0; i < W; ++i) {
@@ -156,8 +157,7 @@ class WaveStrip {
         in.mergeSecond(firstLength, in.secondSpan, in.secondSpanLessCap) - state.aboveOverAboveEarlier;
     // The skips' candidates are the increments; the second skip's, which
     // waits longest, on its way through the row above, joins last.
-    const Keys others =
-        WaveMin<W>(WaveMin<W>(match, mergeFirst), WaveMin<W>(mergeSecond, state.overAbove));
+    const Keys others = WaveMin<W>(WaveMin<W>(match, mergeFirst), WaveMin<W>(mergeSecond, state.overAbove));
     const Keys key = WaveMin<W>(others, state.aboveOverBefore);
     const Keys overMatch = key & static_cast<std::uint16_t>(~7U);
     Keys overAbove = overMatch - state.aboveOverBefore;
