@@ -1,30 +1,13 @@
-// The public alignment: the table's best path handed out as rows.
+// The public alignment's rows: their kinds, their pairs and their scenes, as a best path gives them.
 #include "cutweave/alignment.h"
 
-#include <limits>
 #include <stdexcept>
 #include <string>
 
-#include "align/alignment_table.h"
 #include "align/path_rows.h"
 
 namespace cutweave {
 namespace {
-
-// Scenes of these lengths, each starting where the one before ends.
-std::vector<Scene> EndToEnd(std::span<const std::int32_t> lengths) {
-  std::vector<Scene> scenes;
-  scenes.reserve(lengths.size());
-  std::int64_t start = 0;
-  for (const std::int32_t length : lengths) {
-    const std::int64_t end = start + length;
-    if (end < std::numeric_limits<std::int32_t>::min() || end > std::numeric_limits<std::int32_t>::max())
-      throw std::out_of_range("The scene lengths add up beyond the 32-bit range of frame numbers.");
-    scenes.push_back(Scene{static_cast<std::int32_t>(start), static_cast<std::int32_t>(end)});
-    start = end;
-  }
-  return scenes;
-}
 
 // The scene `index` of a list, tested.
 const Scene& SceneAt(std::span<const Scene> scenes, std::int64_t index) {
@@ -103,16 +86,6 @@ SceneList WithPlaceholder(std::span<const Scene> scenes) {
   list.push_back(Scene{0, 0});
   list.insert(list.end(), scenes.begin(), scenes.end());
   return list;
-}
-
-Alignment Align(std::span<const Scene> first, std::span<const Scene> second, AlignmentCosts costs) {
-  const AlignmentTable table(WithPlaceholder(first), WithPlaceholder(second), costs.skipcost, costs.mergecost);
-  return AlignmentOf(table.BestSteps(), table.BestCost(), costs);
-}
-
-Alignment AlignLengths(std::span<const std::int32_t> firstLengths, std::span<const std::int32_t> secondLengths,
-                       AlignmentCosts costs) {
-  return Align(EndToEnd(firstLengths), EndToEnd(secondLengths), costs);
 }
 
 AlignedPair PairIn(const AlignmentRow& row, std::span<const Scene> first, std::span<const Scene> second) {

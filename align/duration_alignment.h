@@ -3,12 +3,13 @@
 
 #include <string>
 
-#include "align/alignment_table.h"
 #include "align/frame_timing.h"
 #include "align/scene.h"
 #include "cutweave/alignment.h"
 
 namespace cutweave {
+
+class AlignmentTable;
 
 // The list with every scene bound restated as the time its frame starts,
 // in `unit`s, each rounded once to the nearest (halves up). A bound and the
