@@ -108,11 +108,23 @@ AlignedPairList AlignmentTable::BestPath() const {
 // Calls visit(move, c, r) for each step of the chain ending in cell (c, r),
 // latest first, until the start step or until visit gives false. Every cell
 // on the way is tested, so a damaged grid throws instead of reading outside.
+//
+// A chain enters a new row every step or two, and each row's codes lie in
+// a cache line of their own that a large fill has long since pushed out of
+// the cache; so the rows ahead are asked for in advance, each at the column
+// where a straight line from the current cell to cell (0, 0) crosses it (a
+// line holds 128 columns, so a chain that strays a little still finds it).
 template <class Visit>
 void AlignmentTable::WalkChain(std::int32_t c, std::int32_t r, Visit visit) const {
+  constexpr std::int32_t RowsAhead = 32;
+  std::int32_t fetched = r;  // the highest row not yet asked for lies below it
   for (;;) {
     static_cast<void>(CheckedIndex(c, static_cast<std::size_t>(cols_)));
     static_cast<void>(CheckedIndex(r, static_cast<std::size_t>(rows_)));
+    for (; fetched > 0 && r - fetched < RowsAhead; --fetched) {
+      const std::int64_t up = std::int64_t{r} - (fetched - 1);
+      moves_.Prefetch(static_cast<std::int32_t>(c - up * c / r), fetched - 1);
+    }
     const Move move = moves_.Get(c, r);
     if (move == Move::Start || move == Move::Empty || !visit(move, c, r)) return;
     const CellOffset back = PredecessorOffset(move);

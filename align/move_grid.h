@@ -39,6 +39,11 @@ class MoveGrid {
     return static_cast<Move>((c & 1) != 0 ? pair >> 4 : pair & 0x0F);
   }
 
+  // Asks the processor to bring the byte of cell (c, r) into its cache, for a
+  // reader that will get to it soon; c and r must lie within the grid.
+  void Prefetch(std::int32_t c, std::int32_t r) const noexcept {
+    __builtin_prefetch(bytes_ + Offset(r) + static_cast<std::size_t>(c) / 2);
+  }
   // Sets the code of cell (c, r); c and r must lie within the grid.
   void Set(std::int32_t c, std::int32_t r, Move move) noexcept {
     CodePair& pair = bytes_[Offset(r) + static_cast<std::size_t>(c) / 2];
