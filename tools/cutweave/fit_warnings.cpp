@@ -1,7 +1,6 @@
 // The fit checks: a list against its clip, two totals against common rate pairs, a report's share of matched rows.
 #include "tools/cutweave/fit_warnings.h"
 
-#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
@@ -63,19 +62,9 @@ std::optional<std::string> RatePairWarning(std::int64_t firstTotal, std::int64_t
          "--align-by time";
 }
 
-std::optional<std::string> OneSidedWarning(std::string_view report) {
-  std::int64_t rows = 0;
-  std::int64_t matched = 0;
-  for (std::size_t lineStart = 0; lineStart < report.size();) {
-    const std::size_t lineEnd = std::min(report.find('\n', lineStart), report.size());
-    const std::string_view line = report.substr(lineStart, lineEnd - lineStart);
-    ++rows;
-    const std::size_t tab = line.find('\t');
-    if (tab != 0 && tab != std::string_view::npos && tab + 1 < line.size() && line[tab + 1] != '\t') ++matched;
-    lineStart = lineEnd + 1;
-  }
-  if (rows == 0 || matched * 2 >= rows) return std::nullopt;
-  return "only " + std::to_string(matched) + " of " + std::to_string(rows) +
+std::optional<std::string> OneSidedWarning(std::int64_t rows, std::int64_t rowsWithBothSides) {
+  if (rows == 0 || rowsWithBothSides * 2 >= rows) return std::nullopt;
+  return "only " + std::to_string(rowsWithBothSides) + " of " + std::to_string(rows) +
          " aligned rows match scenes of both lists: the scene lists may be swapped, or not those of these clips";
 }
 

@@ -4,7 +4,6 @@
 #include <cstdint>
 #include <optional>
 #include <string>
-#include <string_view>
 
 namespace cutweave {
 
@@ -19,8 +18,8 @@ std::optional<std::string> ListLengthWarning(const std::string& side, const std:
 // probably run at those rates; it names --align-by time.
 std::optional<std::string> RatePairWarning(std::int64_t firstTotal, std::int64_t secondTotal);
 
-// When fewer than half the rows of a report's text (one line a row, its first
-// two fields the two sides) have both sides: swapped or wrong lists, mostly.
-std::optional<std::string> OneSidedWarning(std::string_view report);
+// When fewer than half of a report's rows have both sides: swapped or wrong
+// lists, mostly.
+std::optional<std::string> OneSidedWarning(std::int64_t rows, std::int64_t rowsWithBothSides);
 
 }  // namespace cutweave

@@ -5,9 +5,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <algorithm>
+#include <array>
 #include <cerrno>
 #include <string>
+#include <string_view>
 #include <utility>
 
 #include "tools/cutweave/command_error.h"
@@ -19,42 +20,69 @@ namespace {
 // two tabs and the line end.
 constexpr std::int64_t MaxLineBytes = 64;
 
-// The first `limit` bytes of `file`, or fewer when it is shorter; empty
-// when it cannot be read. The buffer is sized by the open file, so that a
-// short report costs no buffer of the longest one's size.
-std::string ReadAtMost(const std::filesystem::path& file, std::int64_t limit) {
-  const int descriptor = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
-  if (descriptor < 0) return {};
-  struct stat status {};
-  std::string bytes;
-  if (::fstat(descriptor, &status) == 0) {
-    // One byte past the file's size tells, at the end, that nothing was appended.
-    bytes.resize(static_cast<std::size_t>(std::min<std::int64_t>(limit, std::int64_t{status.st_size} + 1)));
-    std::size_t filled = 0;
-    while (filled < bytes.size()) {
-      const ssize_t got = ::read(descriptor, bytes.data() + filled, bytes.size() - filled);
-      if (got < 0 && errno == EINTR) continue;
-      if (got <= 0) break;
-      filled += static_cast<std::size_t>(got);
+// A report's lines tallied as its bytes come in, a block at a time, so that
+// checking it needs no copy of the whole file.
+class LineTally {
+ public:
+  // Takes the next bytes of the file.
+  void Take(std::string_view bytes) {
+    for (const char c : bytes) {
+      if (c == '\t') {
+        if (tabs_ < 2) fieldEmpty_[tabs_] = fieldLength_ == 0;
+        ++tabs_;
+        fieldLength_ = 0;
+      } else if (c == '\n') {
+        broken_ = broken_ || tabs_ != 2;
+        ++rows_;
+        withBothSides_ += !fieldEmpty_[0] && !fieldEmpty_[1] ? 1 : 0;
+        tabs_ = 0;
+        fieldLength_ = 0;
+      } else {
+        ++fieldLength_;
+      }
     }
-    bytes.resize(filled);
+  }
+
+  // Marks the file as no whole report, whatever the bytes taken so far.
+  void RuleOut() { broken_ = true; }
+
+  // Whether the bytes taken are exactly `rows` lines, each ended by a line
+  // feed and holding exactly two tabs.
+  bool IsWholeReport(std::int64_t rows) const { return !broken_ && rows_ == rows && tabs_ == 0 && fieldLength_ == 0; }
+
+  std::int64_t WithBothSides() const { return withBothSides_; }
+
+ private:
+  std::int64_t rows_ = 0;
+  std::int64_t withBothSides_ = 0;
+  std::int64_t tabs_ = 0;         // in the line being read
+  std::int64_t fieldLength_ = 0;  // bytes of its field being read
+  bool fieldEmpty_[2] = {true, true};
+  bool broken_ = false;
+};
+
+// The tally of `file`'s bytes, or of none when it cannot be read; a file of
+// more than `limit` bytes, which no whole report of the rows expected
+// reaches, is ruled out.
+LineTally TallyOf(const std::filesystem::path& file, std::int64_t limit) {
+  LineTally tally;
+  const int descriptor = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+  if (descriptor < 0) return tally;
+  std::array<char, 16384> block;
+  std::int64_t total = 0;
+  for (;;) {
+    const ssize_t got = ::read(descriptor, block.data(), block.size());
+    if (got < 0 && errno == EINTR) continue;
+    if (got <= 0) break;
+    total += got;
+    if (total > limit) {
+      tally.RuleOut();
+      break;
+    }
+    tally.Take(std::string_view(block.data(), static_cast<std::size_t>(got)));
   }
   ::close(descriptor);
-  return bytes;
-}
-
-// `rows` lines, each ended by a line feed and holding exactly two tabs.
-bool IsWholeReport(const std::string& text, std::int64_t rows) {
-  if (std::count(text.begin(), text.end(), '\n') != rows || (!text.empty() && text.back() != '\n')) return false;
-  std::size_t lineStart = 0;
-  while (lineStart < text.size()) {
-    const std::size_t lineEnd = text.find('\n', lineStart);
-    if (std::count(text.begin() + static_cast<std::ptrdiff_t>(lineStart),
-                   text.begin() + static_cast<std::ptrdiff_t>(lineEnd), '\t') != 2)
-      return false;
-    lineStart = lineEnd + 1;
-  }
-  return true;
+  return tally;
 }
 
 }  // namespace
@@ -68,15 +96,14 @@ ReportCheck::Standing ReportCheck::StandingAt(const std::filesystem::path& file)
   return {S_ISREG(status.st_mode) ? Kind::Regular : Kind::Missing, {status.st_dev, status.st_ino}};
 }
 
-std::optional<std::string> ReportCheck::ExpectWritten(std::int64_t rows) const {
+std::optional<WrittenReport> ReportCheck::ExpectWritten(std::int64_t rows) const {
   const Standing after = StandingAt(report_);
   if (after.kind == Kind::Other) return std::nullopt;
   const bool replaced = after.kind == Kind::Regular && (before_.kind != Kind::Regular || after.identity != before_.identity);
-  // One byte past the longest possible report tells a longer file from it.
-  std::string text = replaced ? ReadAtMost(report_, rows * MaxLineBytes + 1) : std::string();
-  if (!replaced || !IsWholeReport(text, rows))
+  const LineTally tally = replaced ? TallyOf(report_, rows * MaxLineBytes) : LineTally();
+  if (!replaced || !tally.IsWholeReport(rows))
     throw CommandError("The report \"" + report_.string() + "\" could not be written whole.");
-  return text;
+  return WrittenReport{rows, tally.WithBothSides()};
 }
 
 }  // namespace cutweave

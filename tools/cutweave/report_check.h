@@ -6,9 +6,15 @@
 #include <cstdint>
 #include <filesystem>
 #include <optional>
-#include <string>
 
 namespace cutweave {
+
+// The rows of a report that was written whole, and how many of them have
+// both sides (a scene of each list).
+struct WrittenReport {
+  std::int64_t rows = 0;
+  std::int64_t withBothSides = 0;
+};
 
 // Notes, before the call, which file stands under the report's name, and
 // checks afterwards that a new one took its place and holds the whole report.
@@ -20,10 +26,10 @@ class ReportCheck {
 
   // Throws CommandError naming the report unless a new regular file holding
   // exactly `rows` complete lines of three tab-separated fields stands under
-  // the report's name, and gives its text, read once. A device or FIFO in
+  // the report's name, and tells its rows, read once. A device or FIFO in
   // that place takes the report directly and cannot be read back; it passes,
-  // with no text.
-  std::optional<std::string> ExpectWritten(std::int64_t rows) const;
+  // with nothing told.
+  std::optional<WrittenReport> ExpectWritten(std::int64_t rows) const;
 
  private:
   struct Identity {

@@ -434,9 +434,10 @@ void Run(ScriptEnvironment& env, const CutweaveOptions& options) {
     const fs::path report = fs::absolute(ReportFileName);
     const ReportCheck reportCheck(report);
     const PClip comparison = EvaluateCutweave(env, options, firstList.pluginPath, secondList.pluginPath, first, second, timed);
-    const std::optional<std::string> reportText =
+    const std::optional<WrittenReport> written =
         reportCheck.ExpectWritten(comparison->GetVideoInfo().num_frames / FramesPerPair);
-    if (auto warning = reportText ? OneSidedWarning(*reportText) : std::nullopt) SourceWarnings(options)(*warning);
+    if (auto warning = written ? OneSidedWarning(written->rows, written->withBothSides) : std::nullopt)
+      SourceWarnings(options)(*warning);
 
     WriteOutputs(env, options, report, first, second, comparison, firstList.scenes, secondList.scenes, inUnits,
                  timestamps);
