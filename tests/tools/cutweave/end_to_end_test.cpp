@@ -3,8 +3,10 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <initializer_list>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "host/pattern_clip.h"
@@ -80,6 +82,51 @@ TEST_F(CutweaveCommand, WritesTheExamplesReportAsTheGoldenFileAndSaysSo) {
                              ", 296 comparison frames (not rendered; see --y4m)\n");
   EXPECT_EQ(outcome.out, "");
   EXPECT_EQ(RunCutweave("--quiet " + kExampleArguments).err, "");
+}
+
+// The command reads the report back a block at a time: a report of many
+// blocks, its lines split across them, passes whole, and its rows with both
+// sides are counted across the blocks for the warning of one-sided rows.
+TEST_F(CutweaveCommand, ChecksAReportOfManyReadBlocksAndCountsItsMatchedRows) {
+  // Runs of scenes, each a count of scenes of one length.
+  const auto list = [](std::initializer_list<std::pair<int, int>> runs) {
+    std::string starts;
+    int at = 0;
+    for (const auto& [scenes, length] : runs) {
+      for (int k = 0; k < scenes; ++k, at += length) starts += " " + std::to_string(at);
+    }
+    return std::to_string(at) + starts + "\n";
+  };
+  WriteWholeFile("long.txt", list({{2000, 100}}));
+  // 600 scenes that match, then 1,400 too short for any: most rows one-sided.
+  WriteWholeFile("mixed.txt", list({{600, 100}, {1400, 7}}));
+  for (const char* second : {"long.txt", "mixed.txt"}) {
+    SCOPED_TRACE(second);
+    const ProgramRun outcome = RunCutweave(std::string("long.txt ") + second);
+    ASSERT_EQ(outcome.status, 0) << outcome.err;
+    const std::string report = ReadWholeFile("cutweave.txt");
+    ASSERT_GT(report.size(), 3 * 16384u);
+    std::istringstream lines(report);
+    std::int64_t rows = 0;
+    std::int64_t matched = 0;
+    for (std::string line; std::getline(lines, line); ++rows) {
+      const std::size_t tab = line.find('\t');
+      if (tab != 0 && line.at(tab + 1) != '\t') ++matched;
+    }
+    const std::string summary = "cutweave: " + std::to_string(rows) + " aligned rows in ";
+    if (std::string(second) == "long.txt") {
+      EXPECT_EQ(matched, rows);
+      EXPECT_EQ(outcome.err.rfind(summary, 0), 0u) << outcome.err;
+    } else {
+      EXPECT_GT(matched, 0);
+      EXPECT_LT(matched * 2, rows);
+      EXPECT_NE(outcome.err.find("Only " + std::to_string(matched) + " of " + std::to_string(rows) +
+                                 " aligned rows match scenes of both lists"),
+                std::string::npos)
+          << outcome.err;
+    }
+    EXPECT_NE(outcome.err.find(summary), std::string::npos) << outcome.err;
+  }
 }
 
 TEST_F(CutweaveCommand, PassesEachCostOnlyWhenGiven) {
