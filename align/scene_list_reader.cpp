@@ -84,22 +84,33 @@ class IntegerReader {
   bool failed_ = false;
 };
 
+// The two numbers every list begins with.
+struct ListHeader {
+  std::int32_t total;
+  std::int32_t firstBoundary;
+};
+
 // Scene lists in use rely on exactly the extraction's rules, such as "010"
 // reading as ten and "1,000" ending the list after the 1. Only a missing
 // total or first boundary is an error: without them the list would be a
 // made-up scene that the alignment would treat as real.
 template <class Numbers>
-void AppendScenes(Numbers& numbers, const std::string& name, SceneList& scenes) {
+ListHeader ReadHeader(Numbers& numbers, const std::string& name) {
   const auto total = numbers.Next();
   const auto firstBoundary = total ? numbers.Next() : std::nullopt;
   if (!firstBoundary) throw SceneListError(MissingSceneListHeaderMessage(name));
+  return {*total, *firstBoundary};
+}
 
-  std::int32_t previous = *firstBoundary;
+template <class Numbers>
+void AppendScenes(Numbers& numbers, const std::string& name, SceneList& scenes) {
+  const auto [total, firstBoundary] = ReadHeader(numbers, name);
+  std::int32_t previous = firstBoundary;
   while (const auto boundary = numbers.Next()) {
     scenes.push_back(Scene{previous, *boundary});
     previous = *boundary;
   }
-  scenes.push_back(Scene{previous, *total});
+  scenes.push_back(Scene{previous, total});
 }
 
 // A caller's stream is read by its own formatted extraction, in whatever
@@ -118,9 +129,14 @@ class StreamIntegers {
   std::istream& in_;
 };
 
+// Opens `file` for reading as the lists are read, or throws naming it.
+void OpenList(std::filebuf& file, const std::string& fileName, const std::string& name) {
+  if (file.open(fileName, std::ios::in) == nullptr) throw SceneListError(CannotOpenSceneListMessage(name));
+}
+
 SceneList ReadFile(const std::string& fileName, const std::string& name, SceneList scenes) {
   std::filebuf file;
-  if (file.open(fileName, std::ios::in) == nullptr) throw SceneListError(CannotOpenSceneListMessage(name));
+  OpenList(file, fileName, name);
   FileBytes bytes(file);
   IntegerReader numbers(bytes);
   AppendScenes(numbers, name, scenes);
@@ -142,6 +158,14 @@ SceneList ReadSceneList(const std::string& fileName) { return ReadSceneList(file
 
 SceneList ReadSceneList(const std::string& fileName, const std::string& name) {
   return ReadFile(fileName, name, SceneList{Scene{0, 0}});
+}
+
+std::int32_t ReadSceneListTotal(const std::string& fileName, const std::string& name) {
+  std::filebuf file;
+  OpenList(file, fileName, name);
+  FileBytes bytes(file);
+  IntegerReader numbers(bytes);
+  return ReadHeader(numbers, name).total;
 }
 
 std::vector<Scene> ReadScenes(const std::string& fileName) { return ReadFile(fileName, fileName, {}); }

@@ -1,4 +1,4 @@
-// Tests of the scene-list reader: the stream's extraction rules and the two errors.
+// Tests of the scene-list reader: the stream's extraction rules and the two errors, for whole lists and totals.
 #include "align/scene_list_reader.h"
 
 #include <gmock/gmock.h>
@@ -48,12 +48,13 @@ const std::vector<ReaderCase>& ReaderCases() {
 }
 
 // A file is read a block at a time, a stream by its own extraction: both
-// give the same scenes.
+// give the same scenes. The total read alone is the last scene's end.
 TEST(SceneListReaderTest, ReadsEachFileAsTheStreamExtractsIt) {
   const testing::ScratchDirectory scratch;
   for (const ReaderCase& readerCase : ReaderCases()) {
     testing::WriteWholeFile("scenes.txt", readerCase.text);
     EXPECT_THAT(ReadSceneList("scenes.txt"), ElementsAreArray(readerCase.expected)) << readerCase.name;
+    EXPECT_EQ(ReadSceneListTotal("scenes.txt", "scenes.txt"), readerCase.expected.back().end) << readerCase.name;
     std::istringstream stream(readerCase.text);
     const SceneList withoutPlaceholder(readerCase.expected.begin() + 1, readerCase.expected.end());
     EXPECT_THAT(ReadScenes(stream, "scenes.txt"), ElementsAreArray(withoutPlaceholder)) << readerCase.name;
@@ -126,6 +127,12 @@ TEST(SceneListReaderTest, AFileWithoutTotalAndFirstBoundaryIsAnErrorNamingIt) {
     } catch (const SceneListError& error) {
       EXPECT_EQ(error.what(), MissingSceneListHeaderMessage("tv.txt")) << name;
     }
+    try {
+      ReadSceneListTotal("tv.txt", "shown.txt");
+      ADD_FAILURE() << name << ": nothing thrown for the total";
+    } catch (const SceneListError& error) {
+      EXPECT_EQ(error.what(), MissingSceneListHeaderMessage("shown.txt")) << name;
+    }
   }
 }
 
@@ -136,6 +143,12 @@ TEST(SceneListReaderTest, AFileThatCannotBeOpenedIsAnErrorNamingIt) {
     ADD_FAILURE() << "nothing thrown";
   } catch (const SceneListError& error) {
     EXPECT_EQ(error.what(), CannotOpenSceneListMessage("missing/tv.txt"));
+  }
+  try {
+    ReadSceneListTotal("missing/tv.txt", "shown.txt");
+    ADD_FAILURE() << "nothing thrown for the total";
+  } catch (const SceneListError& error) {
+    EXPECT_EQ(error.what(), CannotOpenSceneListMessage("shown.txt"));
   }
 }
 

@@ -212,6 +212,24 @@ void DecodeAheadOfThePass(const PClip& first, const PClip& second, const std::ve
   video::DecodeAhead(second, std::move(secondFrames));
 }
 
+// Whether the run writes a view of the alignment: the map, the HTML report or the sheet.
+bool WantsViews(const CutweaveOptions& options) {
+  return !options.mapPath.empty() || !options.htmlFolder.empty() || !options.sheetPath.empty();
+}
+
+// Whether either clip comes from a video file rather than a test pattern.
+bool HasVideoFiles(const CutweaveOptions& options) {
+  return std::holds_alternative<VideoFileSource>(options.firstClip) ||
+         std::holds_alternative<VideoFileSource>(options.secondClip);
+}
+
+// Whether the run needs the lists' scenes rather than their totals alone: to
+// align by time, and to check the report it reads back for the views or for
+// decoding video files ahead (see WriteOutputs).
+bool NeedsTheScenes(const CutweaveOptions& options) {
+  return options.alignByTime || WantsViews(options) || HasVideoFiles(options);
+}
+
 // Every output made of served frames takes them in one pass, so that each
 // frame is decoded once however many outputs need it: the Y4M stream, the
 // thumbnails, the middle samples whose pictures the marks compare (when a
@@ -221,10 +239,9 @@ void WriteOutputs(ScriptEnvironment& env, const CutweaveOptions& options, const 
                   const PClip& second, const PClip& comparison, const SceneList& firstList,
                   const SceneList& secondList, const std::optional<ListsInUnits>& inUnits,
                   const TimestampSecondsOfClips& timestamps) {
-  const bool views = !options.mapPath.empty() || !options.htmlFolder.empty() || !options.sheetPath.empty();
+  const bool views = WantsViews(options);
   if (!views && options.y4mPath.empty()) return;
-  const bool videoFiles = std::holds_alternative<VideoFileSource>(options.firstClip) ||
-                          std::holds_alternative<VideoFileSource>(options.secondClip);
+  const bool videoFiles = HasVideoFiles(options);
   // Decoding ahead needs the rows too, to know which frames come when.
   const Alignment summary = views || videoFiles ? AlignmentOfTheViews(options, report, comparison, firstList, secondList, inUnits)
                                                 : Alignment{};
@@ -310,35 +327,37 @@ void CheckClipsFitOneStream(const PClip& first, const PClip& second) {
 // A scene list as the run reads it, once: a pipe gives its content only once,
 // so a list that is no regular file reaches the plug-in as a copy.
 struct SceneListInput {
-  SceneList scenes;        // the placeholder, then the list's scenes
+  std::int64_t total = 0;  // the frame after its last scene
+  SceneList scenes;        // the placeholder, then the list's scenes; empty when the run needs the total alone
   std::string pluginPath;  // the file the plug-in reads
 };
 
 // The list `path` names, read from `readable`: the path itself, or the copy
-// SceneListInputs made of a list that is no regular file.
-SceneListInput ReadListOnce(const std::string& path, const std::string& readable) {
-  return {ReadSceneList(readable, path), readable};
+// SceneListInputs made of a list that is no regular file. Without `scenes`
+// only its total is read, with the same errors; the plug-in reads the rest.
+SceneListInput ReadListOnce(const std::string& path, const std::string& readable, bool scenes) {
+  if (!scenes) return {ReadSceneListTotal(readable, path), {}, readable};
+  SceneList list = ReadSceneList(readable, path);
+  const std::int64_t total = list.back().end;
+  return {total, std::move(list), readable};
 }
-
-// The list's total: the end of its last scene.
-std::int64_t ListTotal(const SceneList& list) { return list.back().end; }
 
 // Lists that do not fit their clips or each other get a warning each, on
 // standard error, before the alignment runs.
-void WarnOfMisfits(const CutweaveOptions& options, const SceneList& firstList, const PClip& first,
-                   const SceneList& secondList, const PClip& second) {
+void WarnOfMisfits(const CutweaveOptions& options, std::int64_t firstTotal, const PClip& first,
+                   std::int64_t secondTotal, const PClip& second) {
   const auto warn = SourceWarnings(options);
-  for (const auto& [side, name, list, source, clip] :
-       {std::tuple{"first", &options.firstScenes, &firstList, &options.firstClip, &first},
-        std::tuple{"second", &options.secondScenes, &secondList, &options.secondClip, &second}}) {
+  for (const auto& [side, name, total, source, clip] :
+       {std::tuple{"first", &options.firstScenes, firstTotal, &options.firstClip, &first},
+        std::tuple{"second", &options.secondScenes, secondTotal, &options.secondClip, &second}}) {
     // A test pattern serves any frame number; only a file has a frame count to check.
     const auto* file = std::get_if<VideoFileSource>(source);
     if (file == nullptr) continue;
-    if (auto warning = ListLengthWarning(side, *name, ListTotal(*list), file->path, (*clip)->GetVideoInfo().num_frames))
+    if (auto warning = ListLengthWarning(side, *name, total, file->path, (*clip)->GetVideoInfo().num_frames))
       warn(*warning);
   }
   if (!options.alignByTime) {
-    if (auto warning = RatePairWarning(ListTotal(firstList), ListTotal(secondList))) warn(*warning);
+    if (auto warning = RatePairWarning(firstTotal, secondTotal)) warn(*warning);
   }
 }
 
@@ -402,20 +421,22 @@ void Run(ScriptEnvironment& env, const CutweaveOptions& options) {
     const PClip second = OpenClipSource(options.secondClip, secondOpening);
     if (!options.y4mPath.empty()) CheckClipsFitOneStream(first, second);
 
-    // Read as the plug-in reads them, the second first, for the warnings and
-    // the alignment by time; the plug-in's own reading gives the same lists.
+    // Read as the plug-in reads them, the second first, for the warnings and,
+    // where the run needs them, the scenes; the plug-in's own reading gives
+    // the same lists.
     // A list that is no regular file is read once into a copy the plug-in reads too;
     // the scratch folder holds the files made for the alignment by time until the run ends.
     std::optional<ScratchFolder> scratch;
     SceneListInput secondList, firstList;
     try {
-      secondList = ReadListOnce(options.secondScenes, sceneInputs.Readable(options.secondScenes));
-      firstList = ReadListOnce(options.firstScenes, sceneInputs.Readable(options.firstScenes));
+      const bool scenes = NeedsTheScenes(options);
+      secondList = ReadListOnce(options.secondScenes, sceneInputs.Readable(options.secondScenes), scenes);
+      firstList = ReadListOnce(options.firstScenes, sceneInputs.Readable(options.firstScenes), scenes);
     } catch (const SceneListError& error) {
       // The library's message follows a program's prefix, as the plug-in's does.
       throw CommandError(WithoutPluginPrefix(std::string(MessagePrefixOfPlugin) + error.what()));
     }
-    WarnOfMisfits(options, firstList.scenes, first, secondList.scenes, second);
+    WarnOfMisfits(options, firstList.total, first, secondList.total, second);
     std::optional<TimedClips> timed;
     std::optional<ListsInUnits> inUnits;
     TimestampSecondsOfClips timestamps;
