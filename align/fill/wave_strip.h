@@ -80,6 +80,7 @@ class WaveStrip {
       const std::int32_t r = r0 + i;
       secondLength_[i] = static_cast<std::uint16_t>(table.secondLength[r]);
       secondSpan_[i] = static_cast<std::uint16_t>(table.secondSpan[r]);
+      laneChunk1_[i] = RowOfLane(i) + (WaveChunk - 1 - (i + 1) / 2);
     }
   }
 
@@ -311,9 +312,10 @@ class WaveStrip {
     return table_.moves + static_cast<std::size_t>(r0_ + i) * table_.moveStride;
   }
 
-  // Lane i's 32 bytes of chunk k, from byte 32k - 1 - ceil(i / 2) of its row.
+  // Lane i's 32 bytes of chunk k >= 1, from byte 32k - 1 - ceil(i / 2) of
+  // its row.
   std::uint8_t* ChunkInRow(std::int32_t k, int i) const noexcept {
-    return RowOfLane(i) + (WaveChunk * k - 1 - (i + 1) / 2);
+    return laneChunk1_[i] + WaveChunk * (k - 1);
   }
 
 #if defined(__AVX512BW__)
@@ -380,6 +382,8 @@ class WaveStrip {
   Keys edgeOverBefore_{};
   Keys edgeOverAbove_{};
   StepState state_{};
+  // Where each lane's bytes of chunk 1 start, worked out once.
+  std::uint8_t* laneChunk1_[static_cast<std::size_t>(W)]{};
   static constexpr std::size_t StageBytes = static_cast<std::size_t>(WaveChunk * W);
   std::uint8_t* StageOf(std::int32_t k) noexcept { return stage_ + StageBytes * static_cast<std::size_t>(k & 1); }
   // Two chunks' codes, each chunk's written while the one before's go out.
