@@ -44,6 +44,18 @@ template <int W>
   return std::bit_cast<WaveKeys<W>>(signedA < signedB ? signedA : signedB);
 }
 
+// The compiler regroups a chain of minima as it likes, since they commute;
+// this keeps `lanes` as it stands, so that what is minimised with it after
+// joins last.
+template <int W>
+[[gnu::always_inline]] inline void KeepGrouped([[maybe_unused]] WaveKeys<W>& lanes) noexcept {
+#if defined(__AVX512BW__)
+  asm("" : "+v"(lanes));
+#elif defined(__AVX2__)
+  asm("" : "+x"(lanes));
+#endif
+}
+
 // Lane i takes lane i - 1 of `lanes`; lane 0 takes the high half of the
 // 32 bits `pair` holds in every pair of lanes.
 template <int W, int... I>

@@ -158,7 +158,8 @@ class WaveStrip {
         in.mergeSecond(firstLength, in.secondSpan, in.secondSpanLessCap) - state.aboveOverAboveEarlier;
     // The skips' candidates are the increments; the second skip's, which
     // waits longest, on its way through the row above, joins last.
-    const Keys others = WaveMin<W>(WaveMin<W>(match, mergeFirst), WaveMin<W>(mergeSecond, state.overAbove));
+    Keys others = WaveMin<W>(WaveMin<W>(match, mergeFirst), WaveMin<W>(mergeSecond, state.overAbove));
+    KeepGrouped<W>(others);
     const Keys key = WaveMin<W>(others, state.aboveOverBefore);
     const Keys overMatch = key & static_cast<std::uint16_t>(~7U);
     Keys overAbove = overMatch - state.aboveOverBefore;
