@@ -18,11 +18,11 @@ inline constexpr std::int32_t WaveLanes = 32;
 inline constexpr std::int32_t WaveChunk = 32;
 
 // The chunks a strip of `lanes` rows runs through in a table of `cols`
-// columns: enough pairs of steps for its last row to reach the last byte
-// of the move grid's row.
+// columns: enough pairs of steps for its last row, a byte behind the row
+// above it, to reach the last byte of the move grid's row.
 constexpr std::int32_t WaveChunksFor(std::int32_t cols, std::int32_t lanes) noexcept {
   const std::int32_t rowBytes = cols / 2 + cols % 2;
-  return (rowBytes + lanes / 2) / WaveChunk + 1;
+  return (rowBytes + lanes) / WaveChunk + 1;
 }
 
 // A table prepared for the kernels: every value fits 32 bits, as
@@ -51,14 +51,17 @@ struct KernelTable {
   std::int16_t* narrowRows;               // three rows of rowLength keys, modulo 2^16;
                                           // laid out for every table, for the scalar kernel
   // For the anti-diagonal fill of strips of rows, set with narrowCap: the
-  // first list's lengths and spans in 16 bits, reversed so that the lanes
-  // of one anti-diagonal read them in one load (column c at waveBase - c,
-  // zero outside the list), and four rows of waveRowLength key increments,
-  // laid out the same way, that carry the last row of one strip to the
-  // next: those over the cell before and over the cell above of the row a
-  // strip reads, then of the row it writes.
+  // first list's lengths and spans in 16 bits, each in two rows of
+  // waveFirstStride, its even columns and its odd ones, reversed so that the
+  // lanes of one anti-diagonal read them in one load (column 2m + p at
+  // p * waveFirstStride + waveBase / 2 - m, zero outside the list); and four
+  // rows of waveRowLength key increments, column c at waveBase - c, that
+  // carry the last row of one strip to the next: those over the cell before
+  // and over the cell above of the row a strip reads, then of the row it
+  // writes.
   const std::int16_t* waveFirstLength;
   const std::int16_t* waveFirstSpan;
+  std::size_t waveFirstStride;
   std::int32_t waveBase;
   std::uint16_t* waveRows;
   std::size_t waveRowLength;

@@ -55,12 +55,14 @@ void KernelInput::LayOutWave() {
   // Every step of the widest strip reads its lanes' columns within reach
   // of the base; a strip starts two steps before its first column.
   waveBase_ = 2 * WaveChunk * WaveChunksFor(cols_, WaveLanes);
-  const auto reversedLength = static_cast<std::size_t>(waveBase_) + WaveLanes + 8;
-  waveFirstLength_.assign(reversedLength, 0);
-  waveFirstSpan_.assign(reversedLength, 0);
+  waveFirstStride_ = static_cast<std::size_t>(waveBase_ / 2) + WaveLanes + 8;
+  waveFirstLength_.assign(2 * waveFirstStride_, 0);
+  waveFirstSpan_.assign(2 * waveFirstStride_, 0);
   for (std::int32_t c = 0; c < cols_; ++c) {
-    waveFirstLength_[static_cast<std::size_t>(waveBase_ - c)] = narrowFirstLength_[static_cast<std::size_t>(c)];
-    waveFirstSpan_[static_cast<std::size_t>(waveBase_ - c)] = narrowFirstSpan_[static_cast<std::size_t>(c)];
+    const std::size_t at =
+        static_cast<std::size_t>(c % 2) * waveFirstStride_ + static_cast<std::size_t>(waveBase_ / 2 - c / 2);
+    waveFirstLength_[at] = narrowFirstLength_[static_cast<std::size_t>(c)];
+    waveFirstSpan_[at] = narrowFirstSpan_[static_cast<std::size_t>(c)];
   }
   waveRows_.assign(4 * WaveRowLength(), 0);
 }
@@ -70,7 +72,7 @@ KernelTable KernelInput::TableFor(MoveGrid& moves) noexcept {
           costRows_.data(),          firstLength_.size(),     cols_,                rows_,
           skipcost_,                 mergecost_,              differenceCap_,       moves.RowBytes(0),
           moves.RowStride(),         narrowCap_,              narrowFirstLength_.data(), narrowFirstSpan_.data(),
-          narrowRows_.data(),        waveFirstLength_.data(), waveFirstSpan_.data(), waveBase_,
+          narrowRows_.data(),        waveFirstLength_.data(), waveFirstSpan_.data(), waveFirstStride_, waveBase_,
           waveRows_.data(),          WaveRowLength()};
 }
 

@@ -35,8 +35,8 @@ class KernelInput {
   // anti-diagonal fill (see KernelTable).
   void LayOutWave();
   // A strip's steps store their lanes' increments from its last column
-  // (within waveBase) to WaveLanes + 1 columns left of the table.
-  std::size_t WaveRowLength() const noexcept { return static_cast<std::size_t>(waveBase_) + WaveLanes + 4; }
+  // (within waveBase) to 2 WaveLanes columns left of the table.
+  std::size_t WaveRowLength() const noexcept { return static_cast<std::size_t>(waveBase_) + 2 * WaveLanes + 4; }
 
   std::vector<std::int32_t> firstLength_;
   std::vector<std::int32_t> firstSpan_;
@@ -49,6 +49,7 @@ class KernelInput {
   std::vector<std::int16_t> waveFirstLength_;
   std::vector<std::int16_t> waveFirstSpan_;
   std::vector<std::uint16_t> waveRows_;
+  std::size_t waveFirstStride_ = 0;
   std::int32_t waveBase_ = 0;
   std::int32_t cols_ = 0;
   std::int32_t rows_ = 0;

@@ -24,19 +24,23 @@
 namespace cutweave {
 namespace {
 
-// Lane i of a strip holds row r0 + i; step t fills cell (t - i, r0 + i) in
-// every lane at once. The cells a cell's candidates read lie on the three
-// anti-diagonals before its own, so no candidate waits for another cell of
-// its step and the in-row skip needs no scan: it is the same lane one step
-// back. A step keeps no cost itself, only each cell's increments over its
-// neighbours, in keys (8 x cost): over the cell above and over the cell
-// before. Relative to a cell's match source, the cell above and before
-// it, each candidate's source is then one increment away: the skip of a
-// first-list scene the increment of the cell before over the cell above
-// it, the skip of a second-list scene that of the cell above over the
-// match source, and the merges those of the match source over its own
-// neighbours, negated. The rows above read one lane down, the first lane
-// taking the increments of the strip before's last row.
+// Lane i of a strip holds row r0 + i; step t fills cell (t - 2i, r0 + i) in
+// every lane at once. The cells a cell's candidates read were filled by the
+// steps before, so no candidate waits for another cell of its step and the
+// in-row skip needs no scan: it is the same lane one step back. The cell
+// above was filled two steps back, one lane down, which leaves the shift
+// across lanes, the slowest instruction of a step, a step's time to finish;
+// and every lane's cells of a step lie in columns of one parity, so a pair
+// of steps gives every row its next byte of codes. A step keeps no cost
+// itself, only each cell's increments over its neighbours, in keys (8 x
+// cost): over the cell above and over the cell before. Relative to a cell's
+// match source, the cell above and before it, each candidate's source is
+// then one increment away: the skip of a first-list scene the increment of
+// the cell before over the cell above it, the skip of a second-list scene
+// that of the cell above over the match source, and the merges those of the
+// match source over its own neighbours, negated. The rows above read one
+// lane down, two steps late, the first lane taking the increments of the
+// strip before's last row.
 //
 // The increments are kept less a skip's key: over the cell above less the
 // second skip's, SS, over the cell before less the first's, SF; and every
@@ -80,7 +84,7 @@ class WaveStrip {
       const std::int32_t r = r0 + i;
       secondLength_[i] = static_cast<std::uint16_t>(table.secondLength[r]);
       secondSpan_[i] = static_cast<std::uint16_t>(table.secondSpan[r]);
-      laneChunk1_[i] = RowOfLane(i) + (WaveChunk - 1 - (i + 1) / 2);
+      laneChunk1_[i] = RowOfLane(i) + (WaveChunk - 1 - i);
     }
   }
 
@@ -94,8 +98,15 @@ class WaveStrip {
   void Fill() noexcept {
     FillEdges();
     const std::int32_t chunks = WaveChunksFor(table_.cols, W);
-    RunChunk<true>(0);
-    for (std::int32_t k = 1; k < chunks; ++k) RunChunk<false>(k);
+    // The chunks in which some lane passes column 1, at step 2i + 1.
+    constexpr std::int32_t edgeChunks = (2 * W + 1) / (2 * WaveChunk) + 1;
+    for (std::int32_t k = 0; k < chunks; ++k) {
+      if (k < edgeChunks) {
+        RunChunk<true>(k);
+      } else {
+        RunChunk<false>(k);
+      }
+    }
     WriteChunk(chunks - 1);
     ClearPastLastColumn();
   }
@@ -117,8 +128,10 @@ class WaveStrip {
   // into the chunk's own variables so that its stores of codes, which may
   // alias anything, do not make the compiler read them again.
   struct StepInput {
-    const std::int16_t* lengths;  // at waveBase: step t reads from t lanes back
-    const std::int16_t* spans;
+    // Of the even columns, then the odd ones, each at waveBase / 2: step
+    // 2s + p reads those of parity p from s lanes back.
+    const std::int16_t* lengths[2];
+    const std::int16_t* spans[2];
     WaveRow rowIn;
     WaveRow rowOut;
     WaveAddend<W> match;
@@ -134,56 +147,62 @@ class WaveStrip {
 
   // The increments of the steps before, each a cell's over the cell before
   // it (overBefore) or over the cell above it (overAbove): the last step's
-  // overAbove, and both kinds of the last two steps shifted down one lane
-  // (that is, of the row above); lastCodes the last step's codes.
+  // overAbove, and both kinds of the last three steps shifted down one lane,
+  // that is, the row above's at the column before the one a lane's cell of
+  // the coming step lies in (Earlier), at that column, and at the one after
+  // it (Next).
   struct StepState {
     Keys overAbove;
-    Keys aboveOverBefore;
     Keys aboveOverBeforeEarlier;
-    Keys aboveOverAbove;
+    Keys aboveOverBefore;
+    Keys aboveOverBeforeNext;
     Keys aboveOverAboveEarlier;
-    Keys lastCodes;
+    Keys aboveOverAbove;
+    Keys aboveOverAboveNext;
   };
 
-  // Step t: the cells (t - i, r0 + i). Gives their codes.
-  template <bool Edges>
-  [[gnu::always_inline]] static Keys Step(const StepInput& in, StepState& state, std::int32_t t) noexcept {
-    const Keys firstLength = LoadWave<W>(in.lengths - t);
-    const Keys firstSpan = LoadWave<W>(in.spans - t);
+  // Step t = 2s + Parity: the cells (t - 2i, r0 + i). Gives their codes.
+  template <bool Edges, int Parity>
+  [[gnu::always_inline]] static Keys Step(const StepInput& in, StepState& state, std::int32_t s) noexcept {
+    const std::int32_t t = 2 * s + Parity;
+    const Keys firstLength = LoadWave<W>(in.lengths[Parity] - s);
+    const Keys firstSpan = LoadWave<W>(in.spans[Parity] - s);
     // Every candidate relative to the match's source, (c - 1, r - 1).
     const Keys match = in.match(firstLength, in.secondLength, in.secondLengthLessCap);
     const Keys mergeFirst =
         in.mergeFirst(firstSpan, in.secondLength, in.secondLengthLessCap) - state.aboveOverBeforeEarlier;
     const Keys mergeSecond =
         in.mergeSecond(firstLength, in.secondSpan, in.secondSpanLessCap) - state.aboveOverAboveEarlier;
-    // The skips' candidates are the increments; the second skip's, which
-    // waits longest, on its way through the row above, joins last.
-    Keys others = WaveMin<W>(WaveMin<W>(match, mergeFirst), WaveMin<W>(mergeSecond, state.overAbove));
+    // The skips' candidates are the increments; the first skip's, of the
+    // last step, joins last.
+    Keys others = WaveMin<W>(WaveMin<W>(match, mergeFirst), WaveMin<W>(mergeSecond, state.aboveOverBefore));
     KeepGrouped<W>(others);
-    const Keys key = WaveMin<W>(others, state.aboveOverBefore);
+    const Keys key = WaveMin<W>(others, state.overAbove);
     const Keys overMatch = key & static_cast<std::uint16_t>(~7U);
     Keys overAbove = overMatch - state.aboveOverBefore;
     Keys overBefore = overMatch - state.overAbove;
     if constexpr (Edges) {
       const Keys lanes = WaveLaneIndices<W>(std::make_integer_sequence<int, W>{});
-      const auto atColumn1 = lanes == static_cast<std::uint16_t>(t - 1);
+      const auto atColumn1 = lanes + lanes == static_cast<std::uint16_t>(t - 1);
       overAbove = atColumn1 ? in.edgeOverAbove : overAbove;
       overBefore = atColumn1 ? in.edgeOverBefore : overBefore;
     }
-    // The row above's increments at column t + 1, each in the high half of
-    // every 32 bits.
-    const Keys beforeFromAbove = InHighHalves(in.rowIn.overBefore - (t + 1));
-    const Keys aboveFromAbove = InHighHalves(in.rowIn.overAbove - (t + 1));
+    // The row above's increments at column t + 2, where the first lane is
+    // two steps on, each in the high half of every 32 bits.
+    const Keys beforeFromAbove = InHighHalves(in.rowIn.overBefore - (t + 2));
+    const Keys aboveFromAbove = InHighHalves(in.rowIn.overAbove - (t + 2));
     state.aboveOverBeforeEarlier = state.aboveOverBefore;
-    state.aboveOverBefore = ShiftInOne<W>(overBefore, beforeFromAbove, std::make_integer_sequence<int, W>{});
+    state.aboveOverBefore = state.aboveOverBeforeNext;
+    state.aboveOverBeforeNext = ShiftInOne<W>(overBefore, beforeFromAbove, std::make_integer_sequence<int, W>{});
     state.aboveOverAboveEarlier = state.aboveOverAbove;
-    state.aboveOverAbove = ShiftInOne<W>(overAbove, aboveFromAbove, std::make_integer_sequence<int, W>{});
+    state.aboveOverAbove = state.aboveOverAboveNext;
+    state.aboveOverAboveNext = ShiftInOne<W>(overAbove, aboveFromAbove, std::make_integer_sequence<int, W>{});
     state.overAbove = overAbove;
-    // Each lane's at its own cell's column, of which the next strip reads
-    // the last lane's: two plain stores, where picking that lane out takes
-    // instructions on the steps' busy ports.
-    std::memcpy(in.rowOut.overBefore - t, &overBefore, sizeof overBefore);
-    std::memcpy(in.rowOut.overAbove - t, &overAbove, sizeof overAbove);
+    // Each lane's at its own cell's column, lane W - 1's, which the next
+    // strip reads, at t - 2(W - 1): two plain stores, where picking that
+    // lane out takes instructions on the steps' busy ports.
+    std::memcpy(in.rowOut.overBefore + (W - 1 - t), &overBefore, sizeof overBefore);
+    std::memcpy(in.rowOut.overAbove + (W - 1 - t), &overAbove, sizeof overAbove);
     return CodesOfRanks<W>(key & static_cast<std::uint16_t>(7));
   }
 
@@ -197,8 +216,9 @@ class WaveStrip {
   }
 
   StepInput InputOfSteps() const noexcept {
-    return {table_.waveFirstLength + table_.waveBase,
-            table_.waveFirstSpan + table_.waveBase,
+    const std::int32_t half = table_.waveBase / 2;
+    return {{table_.waveFirstLength + half, table_.waveFirstLength + table_.waveFirstStride + half},
+            {table_.waveFirstSpan + half, table_.waveFirstSpan + table_.waveFirstStride + half},
             rowIn_,
             rowOut_,
             match_,
@@ -212,37 +232,31 @@ class WaveStrip {
             edgeOverAbove_};
   }
 
-  // Chunk k: pairs of steps 2s - 2 and 2s - 1 for s from 32k, whose codes
-  // make the bytes of every row; then the chunk before's bytes written to
-  // the grid.
+  // Chunk k: pairs of steps 2s and 2s + 1 for s from 32k - 1, whose codes
+  // make lane i's byte s - i of its row; then the chunk before's bytes
+  // written to the grid.
   template <bool Edges>
   void RunChunk(std::int32_t k) noexcept {
     const StepInput in = InputOfSteps();
     StepState state = state_;
     PrefetchChunk(k + 2);
     std::uint8_t* stage = StageOf(k);
-    const Keys oddLanes = WaveLaneIndices<W>(std::make_integer_sequence<int, W>{}) & 1;
     for (std::int32_t j = 0; j < WaveChunk; ++j) {
-      const std::int32_t s = WaveChunk * k + j;
-      const Keys evenCodes = Step<Edges>(in, state, 2 * s - 2);
-      const Keys evenPairs = state.lastCodes | (evenCodes << 4);
-      const Keys oddCodes = Step<Edges>(in, state, 2 * s - 1);
-      const Keys oddPairs = evenCodes | (oddCodes << 4);
-      state.lastCodes = oddCodes;
-      // An even lane's byte pairs an even column with the odd one after it,
-      // which come at steps of its own parity; an odd lane's at the other.
+      const std::int32_t s = WaveChunk * k + j - 1;
+      const Keys evenCodes = Step<Edges, 0>(in, state, s);
+      const Keys oddCodes = Step<Edges, 1>(in, state, s);
+      const Keys pairs = evenCodes | (oddCodes << 4);
 #if defined(__AVX2__) && !defined(__AVX512BW__)
       if constexpr (W == 16) {
         // Every code pair is below 128, so saturation packs it unchanged.
-        const __m256i bytes =
-            _mm256_blend_epi16(std::bit_cast<__m256i>(oddPairs), std::bit_cast<__m256i>(evenPairs), 0xAA);
+        const __m256i bytes = std::bit_cast<__m256i>(pairs);
         const __m256i packed = _mm256_permute4x64_epi64(_mm256_packus_epi16(bytes, bytes), 0x08);
         _mm_store_si128(reinterpret_cast<__m128i*>(stage + StageOffset(j, 0)), _mm256_castsi256_si128(packed));
       } else {
-        StorePairs(stage, j, oddLanes != 0 ? evenPairs : oddPairs);
+        StorePairs(stage, j, pairs);
       }
 #else
-      StorePairs(stage, j, oddLanes != 0 ? evenPairs : oddPairs);
+      StorePairs(stage, j, pairs);
 #endif
     }
     state_ = state;
@@ -265,13 +279,14 @@ class WaveStrip {
     return static_cast<std::size_t>((j % 16) * 2 * W + (j / 16) * 16 + half * 32);
   }
 
-  // Lane i's byte of pair s is byte s - 1 - ceil(i / 2) of its row; only
-  // the bytes of columns 2 on, within the row, are the strip's to write.
+  // Lane i's byte of slot j of chunk k is byte 32k - 1 + j - i of its row;
+  // only the bytes of columns 2 on, within the row, are the strip's to
+  // write.
   void WriteChunk(std::int32_t k) noexcept {
     const auto rowBytes = static_cast<std::int32_t>(table_.moveStride);
     // In every chunk but the first and the last ones, every row's bytes lie
     // within its columns 2 on.
-    [[maybe_unused]] const bool whole = WaveChunk * k - 1 - W / 2 >= 1 && WaveChunk * k - 1 + WaveChunk <= rowBytes;
+    [[maybe_unused]] const bool whole = WaveChunk * k - W >= 1 && WaveChunk * k - 1 + WaveChunk <= rowBytes;
 #if defined(__AVX512BW__)
     if constexpr (W == 32) {
       if (whole) return WriteWholeChunk512(k);
@@ -284,7 +299,7 @@ class WaveStrip {
 #endif
     for (int i = 0; i < W; ++i) {
       std::uint8_t* row = RowOfLane(i);
-      const std::int32_t first = WaveChunk * k - 1 - (i + 1) / 2;
+      const std::int32_t first = WaveChunk * k - 1 - i;
       for (std::int32_t j = 0; j < WaveChunk; ++j) {
         const std::int32_t b = first + j;
         if (b >= 1 && b < rowBytes) row[b] = StageOf(k)[StageOffset(j, i / 16) + static_cast<std::size_t>(i % 16)];
@@ -313,8 +328,7 @@ class WaveStrip {
     return table_.moves + static_cast<std::size_t>(r0_ + i) * table_.moveStride;
   }
 
-  // Lane i's 32 bytes of chunk k >= 1, from byte 32k - 1 - ceil(i / 2) of
-  // its row.
+  // Lane i's 32 bytes of chunk k >= 1, from byte 32k - 1 - i of its row.
   std::uint8_t* ChunkInRow(std::int32_t k, int i) const noexcept {
     return laneChunk1_[i] + WaveChunk * (k - 1);
   }
