@@ -21,25 +21,18 @@ namespace {
 constexpr std::int64_t MaxLineBytes = 64;
 
 // A report's lines tallied as its bytes come in, a block at a time, so that
-// checking it needs no copy of the whole file.
+// checking it needs no copy of the whole file. Its separators are few (three
+// a line), so they are searched for rather than every byte tested.
 class LineTally {
  public:
   // Takes the next bytes of the file.
   void Take(std::string_view bytes) {
-    for (const char c : bytes) {
-      if (c == '\t') {
-        if (tabs_ < 2) fieldEmpty_[tabs_] = fieldLength_ == 0;
-        ++tabs_;
-        fieldLength_ = 0;
-      } else if (c == '\n') {
-        broken_ = broken_ || tabs_ != 2;
-        ++rows_;
-        withBothSides_ += !fieldEmpty_[0] && !fieldEmpty_[1] ? 1 : 0;
-        tabs_ = 0;
-        fieldLength_ = 0;
-      } else {
-        ++fieldLength_;
-      }
+    while (!bytes.empty()) {
+      const std::size_t lineEnd = bytes.find('\n');
+      TakeLinePart(bytes.substr(0, lineEnd));
+      if (lineEnd == std::string_view::npos) return;
+      EndLine();
+      bytes.remove_prefix(lineEnd + 1);
     }
   }
 
@@ -53,6 +46,25 @@ class LineTally {
   std::int64_t WithBothSides() const { return withBothSides_; }
 
  private:
+  // Bytes of one line without its line feed, the whole line or a piece of it.
+  void TakeLinePart(std::string_view part) {
+    for (std::size_t tab = part.find('\t'); tab != std::string_view::npos; tab = part.find('\t')) {
+      if (tabs_ < 2) fieldEmpty_[tabs_] = fieldLength_ == 0 && tab == 0;
+      ++tabs_;
+      fieldLength_ = 0;
+      part.remove_prefix(tab + 1);
+    }
+    fieldLength_ += static_cast<std::int64_t>(part.size());
+  }
+
+  void EndLine() {
+    broken_ = broken_ || tabs_ != 2;
+    ++rows_;
+    withBothSides_ += !fieldEmpty_[0] && !fieldEmpty_[1] ? 1 : 0;
+    tabs_ = 0;
+    fieldLength_ = 0;
+  }
+
   std::int64_t rows_ = 0;
   std::int64_t withBothSides_ = 0;
   std::int64_t tabs_ = 0;         // in the line being read
