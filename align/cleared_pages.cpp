@@ -1,6 +1,7 @@
 // Cleared pages from the system: an aligned mapping with huge-page advice, or VirtualAlloc on Windows.
 #include "align/cleared_pages.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <new>
 
@@ -14,6 +15,8 @@ namespace cutweave {
 namespace {
 
 constexpr std::size_t HugePage = std::size_t{2} << 20;
+// The smallest page of any system this runs on.
+constexpr std::size_t SmallPage = 4096;
 
 constexpr std::size_t RoundUpToHugePage(std::size_t size) { return (size + HugePage - 1) / HugePage * HugePage; }
 
@@ -29,6 +32,10 @@ void* TakeClearedPages(std::size_t size, std::size_t& mappedSize) {
   if (pages == nullptr) throw std::bad_alloc();
   return pages;
 }
+
+// Ordinary pages only: the first touch of each, wherever it comes, costs
+// the same as touching it now.
+void FaultInPages(void*, std::size_t, std::size_t, std::chrono::steady_clock::time_point (*)() noexcept) {}
 
 void ReleasePages(void* pages, std::size_t) noexcept { ::VirtualFree(pages, 0, MEM_RELEASE); }
 
@@ -52,6 +59,27 @@ void* TakeClearedPages(std::size_t size, std::size_t& mappedSize) {
   // Only advice: without huge pages the block works all the same.
   static_cast<void>(::madvise(pages, mappedSize, MADV_HUGEPAGE));
   return pages;
+}
+
+// A piece's first touch brings in its huge page whole; the other touches
+// cost nothing then, and bring in its ordinary pages one by one otherwise.
+// Writing a zero leaves a cleared page as it was.
+void FaultInPages(void* pages, std::size_t size, std::size_t mappedSize,
+                  std::chrono::steady_clock::time_point (*now)() noexcept) {
+  auto* const bytes = static_cast<volatile unsigned char*>(pages);
+  bool huge = true;
+  for (std::size_t at = 0; at < size; at += HugePage) {
+    const std::size_t end = std::min(size, at + HugePage);
+    const auto began = huge ? now() : std::chrono::steady_clock::time_point{};
+    for (std::size_t page = at; page < end; page += SmallPage) bytes[page] = 0;
+    if (huge && now() - began > DearHugePage) {
+      huge = false;
+      const std::size_t rest = at + HugePage;
+      if (rest < mappedSize) {
+        static_cast<void>(::madvise(static_cast<unsigned char*>(pages) + rest, mappedSize - rest, MADV_NOHUGEPAGE));
+      }
+    }
+  }
 }
 
 void ReleasePages(void* pages, std::size_t mappedSize) noexcept { ::munmap(pages, mappedSize); }

@@ -1,6 +1,7 @@
 // Large blocks of memory taken straight from the system, already cleared.
 #pragma once
 
+#include <chrono>
 #include <cstddef>
 
 namespace cutweave {
@@ -12,6 +13,25 @@ namespace cutweave {
 // `mappedSize` to the size to hand back to ReleasePages. Throws
 // std::bad_alloc when the system refuses.
 void* TakeClearedPages(std::size_t size, std::size_t& mappedSize);
+
+// A huge page that takes longer than this to come in is dear: its clearing
+// alone takes about a tenth of it, and its 512 ordinary pages take about as
+// long together.
+inline constexpr std::chrono::microseconds DearHugePage{1000};
+
+// The clock FaultInPages times the pieces by, unless given another.
+inline std::chrono::steady_clock::time_point SteadyNow() noexcept { return std::chrono::steady_clock::now(); }
+
+// Touches every page of the first `size` bytes of a block TakeClearedPages
+// handed out, 2 MiB at a time and in order, so that the system backs and
+// clears them now; they stay cleared. Once one 2 MiB piece comes in slower
+// than DearHugePage as a huge page, the rest of the block asks for ordinary
+// pages instead: a virtual machine whose host has taken back its free
+// memory may have to wait for the host for every fresh huge page, where it
+// still has ordinary ones at hand. `now` is the clock the pieces are timed
+// by. Does nothing where TakeClearedPages asks for no huge pages.
+void FaultInPages(void* pages, std::size_t size, std::size_t mappedSize,
+                  std::chrono::steady_clock::time_point (*now)() noexcept = SteadyNow);
 
 // Gives back a block that TakeClearedPages handed out.
 void ReleasePages(void* pages, std::size_t mappedSize) noexcept;

@@ -39,6 +39,9 @@ void MoveGrid::Allocate() {
   std::size_t mappedSize = 0;
   bytes_ = static_cast<CodePair*>(TakeClearedPages(size_, mappedSize));
   mappedSize_ = mappedSize;
+  // The fill writes every byte, so its pages may as well come in now, where
+  // each 2 MiB of them can be timed.
+  FaultInPages(bytes_, size_, mappedSize_);
 }
 
 void MoveGrid::Release() noexcept {

@@ -15,9 +15,10 @@ namespace cutweave {
 // rewrites those bytes, the last one spills into the slack).
 //
 // Every cell starts empty. A large grid lives in a mapping of its own: the
-// system hands out its pages already cleared, on first touch and in 2 MiB
-// pages where it offers them, so building a grid costs no pass over its
-// bytes and releasing it gives the pages straight back.
+// system hands out its pages already cleared, in 2 MiB pages where it
+// offers them cheaply, so building a grid costs one touch of each page
+// rather than a pass over its bytes, and releasing it gives the pages
+// straight back.
 class MoveGrid {
  public:
   // Bytes after the last row that a row writer may overwrite.
