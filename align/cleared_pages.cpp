@@ -61,25 +61,22 @@ void* TakeClearedPages(std::size_t size, std::size_t& mappedSize) {
   return pages;
 }
 
-// A piece's first touch brings in its huge page whole; the other touches
-// cost nothing then, and bring in its ordinary pages one by one otherwise.
+// The first touch of a huge page brings it in whole, and the other touches
+// of its 2 MiB cost nothing then; ordinary pages come in one by one.
 // Writing a zero leaves a cleared page as it was.
 void FaultInPages(void* pages, std::size_t size, std::size_t mappedSize,
                   std::chrono::steady_clock::time_point (*now)() noexcept) {
   auto* const bytes = static_cast<volatile unsigned char*>(pages);
-  bool huge = true;
-  for (std::size_t at = 0; at < size; at += HugePage) {
-    const std::size_t end = std::min(size, at + HugePage);
-    const auto began = huge ? now() : std::chrono::steady_clock::time_point{};
-    for (std::size_t page = at; page < end; page += SmallPage) bytes[page] = 0;
-    if (huge && now() - began > DearHugePage) {
-      huge = false;
-      const std::size_t rest = at + HugePage;
-      if (rest < mappedSize) {
-        static_cast<void>(::madvise(static_cast<unsigned char*>(pages) + rest, mappedSize - rest, MADV_NOHUGEPAGE));
-      }
-    }
+  const auto touch = [bytes](std::size_t from, std::size_t to) {
+    for (std::size_t page = from; page < to; page += SmallPage) bytes[page] = 0;
+  };
+  const std::size_t first = std::min(size, HugePage);
+  const auto began = now();
+  touch(0, first);
+  if (now() - began > DearHugePage && HugePage < mappedSize) {
+    static_cast<void>(::madvise(static_cast<unsigned char*>(pages) + HugePage, mappedSize - HugePage, MADV_NOHUGEPAGE));
   }
+  touch(first, size);
 }
 
 void ReleasePages(void* pages, std::size_t mappedSize) noexcept { ::munmap(pages, mappedSize); }

@@ -19,17 +19,20 @@ void* TakeClearedPages(std::size_t size, std::size_t& mappedSize);
 // long together.
 inline constexpr std::chrono::microseconds DearHugePage{1000};
 
-// The clock FaultInPages times the pieces by, unless given another.
+// The clock FaultInPages times the first huge page by, unless given another.
 inline std::chrono::steady_clock::time_point SteadyNow() noexcept { return std::chrono::steady_clock::now(); }
 
 // Touches every page of the first `size` bytes of a block TakeClearedPages
-// handed out, 2 MiB at a time and in order, so that the system backs and
-// clears them now; they stay cleared. Once one 2 MiB piece comes in slower
-// than DearHugePage as a huge page, the rest of the block asks for ordinary
-// pages instead: a virtual machine whose host has taken back its free
-// memory may have to wait for the host for every fresh huge page, where it
-// still has ordinary ones at hand. `now` is the clock the pieces are timed
-// by. Does nothing where TakeClearedPages asks for no huge pages.
+// handed out, in order, so that the system backs and clears them now; they
+// stay cleared. When the first 2 MiB come in slower than DearHugePage as a
+// huge page, the rest of the block asks for ordinary pages instead: a
+// virtual machine whose host has taken back its free memory may have to
+// wait for the host for every fresh huge page, where it still has ordinary
+// ones at hand. A cheap first huge page keeps huge pages throughout: the
+// ones the runs before gave back come first, and taking them all again
+// keeps them at hand for the next run, where going over to ordinary pages
+// part of the way would leave it fewer. `now` is the clock the first 2 MiB
+// are timed by. Does nothing where TakeClearedPages asks for no huge pages.
 void FaultInPages(void* pages, std::size_t size, std::size_t mappedSize,
                   std::chrono::steady_clock::time_point (*now)() noexcept = SteadyNow);
 

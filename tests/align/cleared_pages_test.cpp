@@ -1,5 +1,5 @@
 // Tests of bringing in a block's pages: every page touched and left cleared,
-// and ordinary pages asked for from the first dear huge page on.
+// and ordinary pages asked for after a dear first huge page.
 #include "align/cleared_pages.h"
 
 #include <gtest/gtest.h>
@@ -21,7 +21,7 @@ namespace {
 constexpr std::size_t HugePage = std::size_t{2} << 20;
 
 // The time each 2 MiB piece takes by the test's clock, which FaultInPages
-// reads before and after each piece it times.
+// reads before and after each piece it times (the first one alone).
 std::vector<std::chrono::microseconds> pieceCosts;
 std::size_t clockReads = 0;
 
@@ -110,39 +110,35 @@ class FaultInPagesTest : public testing::Test {
   std::size_t mappedSize_ = 0;
 };
 
-TEST_F(FaultInPagesTest, CheapHugePagesAreAskedForThroughout) {
+// Later pieces are not timed: the pages the runs before gave back come
+// first, so where the first is cheap a dear one further on would not make
+// ordinary pages the better choice for the runs after.
+TEST_F(FaultInPagesTest, ACheapFirstHugePageKeepsHugePagesThroughout) {
   const std::chrono::microseconds cheap = DearHugePage / 10;
-  FaultIn({cheap, cheap, cheap, cheap, cheap});
-  const std::vector<Mapping> after = MappingsOver(pages_, mappedSize_);
-  ASSERT_EQ(after.size(), 1u);
-  EXPECT_TRUE(after.front().HasFlag("hg"));
-  EXPECT_FALSE(after.front().HasFlag("nh"));
-  ExpectEveryPageInAndCleared();
+  for (const std::chrono::microseconds first : {cheap, DearHugePage}) {
+    FaultIn({first, 50 * DearHugePage, 50 * DearHugePage});
+    const std::vector<Mapping> after = MappingsOver(pages_, mappedSize_);
+    ASSERT_EQ(after.size(), 1u) << "first piece " << first.count() << " us";
+    EXPECT_TRUE(after.front().HasFlag("hg"));
+    EXPECT_FALSE(after.front().HasFlag("nh"));
+    ExpectEveryPageInAndCleared();
+  }
 }
 
-// The second piece is dear, just past the bound: the first two keep the
-// huge-page advice, the rest asks for ordinary pages, even where a later
-// piece would have come cheap.
-TEST_F(FaultInPagesTest, OrdinaryPagesFollowTheFirstDearHugePage) {
-  const std::chrono::microseconds cheap = DearHugePage / 10;
-  FaultIn({cheap, DearHugePage + std::chrono::microseconds(1), cheap, cheap, cheap});
+// The first piece is dear, just past the bound: it keeps its huge page, and
+// the rest of the block asks for ordinary pages.
+TEST_F(FaultInPagesTest, ADearFirstHugePageTurnsTheRestToOrdinaryPages) {
+  FaultIn({DearHugePage + std::chrono::microseconds(1)});
   const std::vector<Mapping> after = MappingsOver(pages_, mappedSize_);
   ASSERT_EQ(after.size(), 2u);
   const auto start = reinterpret_cast<std::uintptr_t>(pages_);
-  EXPECT_EQ(after[0].end, start + 2 * HugePage);
+  EXPECT_EQ(after[0].end, start + HugePage);
   EXPECT_TRUE(after[0].HasFlag("hg"));
-  EXPECT_EQ(after[1].start, start + 2 * HugePage);
+  EXPECT_EQ(after[1].start, start + HugePage);
   EXPECT_EQ(after[1].end, start + mappedSize_);
   EXPECT_TRUE(after[1].HasFlag("nh"));
   EXPECT_FALSE(after[1].HasFlag("hg"));
   ExpectEveryPageInAndCleared();
-}
-
-TEST_F(FaultInPagesTest, AHugePageOfExactlyTheBoundIsStillCheap) {
-  FaultIn({DearHugePage, DearHugePage, DearHugePage, DearHugePage, DearHugePage});
-  const std::vector<Mapping> after = MappingsOver(pages_, mappedSize_);
-  ASSERT_EQ(after.size(), 1u);
-  EXPECT_TRUE(after.front().HasFlag("hg"));
 }
 
 #endif
