@@ -40,7 +40,7 @@ void MoveGrid::Allocate() {
   bytes_ = static_cast<CodePair*>(TakeClearedPages(size_, mappedSize));
   mappedSize_ = mappedSize;
   // The fill writes every byte, so its pages may as well come in now, where
-  // each 2 MiB of them can be timed.
+  // the first 2 MiB of them can be timed.
   FaultInPages(bytes_, size_, mappedSize_);
 }
 
