@@ -22,6 +22,7 @@
 #include "vapoursynth/filter_arguments.h"
 #include "vapoursynth/frame_properties.h"
 #include "vapoursynth/references.h"
+#include "vapoursynth/stated_rate_check.h"
 
 namespace cutweave::vapoursynth {
 namespace {
@@ -99,15 +100,18 @@ void WriteReport(std::span<const AlignedPair> pairs, const std::string& fileName
 }
 
 // By frames, or by time in units of the first clip's frames; either way
-// the rows' pairs are in each clip's own frames.
+// the rows' pairs are in each clip's own frames. A clip timed by its rate
+// alone has that rate checked against a few of its frames first.
 std::vector<AlignmentRow> AlignedRows(const FilterArguments& arguments, const VSVideoInfo& first,
-                                      const VSVideoInfo& second) {
+                                      const VSVideoInfo& second, const VSAPI* vsapi) {
   const std::vector<Scene> firstScenes = ReadSceneFile(arguments.firstScenes);
   const std::vector<Scene> secondScenes = ReadSceneFile(arguments.secondScenes);
   const AlignmentCosts costs{arguments.skipcost, arguments.mergecost};
   if (!arguments.byTime) return Align(firstScenes, secondScenes, costs).rows;
   const TimedClip firstTiming = TimingOf(first, arguments.firstTimestamps, "first");
   const TimedClip secondTiming = TimingOf(second, arguments.secondTimestamps, "second");
+  if (!arguments.firstTimestamps) CheckFrameDurationsMatchRate(arguments.first.get(), first, "first", vsapi);
+  if (!arguments.secondTimestamps) CheckFrameDurationsMatchRate(arguments.second.get(), second, "second", vsapi);
   return AlignByTime(firstScenes, firstTiming, secondScenes, secondTiming, costs);
 }
 
@@ -123,7 +127,7 @@ std::unique_ptr<ComparisonClip> MakeComparisonClip(const VSMap* in, VSCore* core
   clip->secondFrames = second.numFrames;
   // The alignment's table, the costly part, is gone once the rows are out,
   // before the clip serves its first frame.
-  clip->rows = AlignedRows(arguments, first, second);
+  clip->rows = AlignedRows(arguments, first, second, vsapi);
   clip->pairs = Pairs(clip->rows);
   clip->info.numFrames = ComparisonFrameCount(clip->pairs);
   clip->blankFrame = MakeBlankFrame(clip->info, core, vsapi);

@@ -195,5 +195,63 @@ TEST_F(VapourSynthModuleByTime, BadTimingIsRefusedAtCreation) {
   EXPECT_FALSE(std::filesystem::exists("cutweave.txt")) << "a refused call wrote a report";
 }
 
+// A source may state a variable-rate file's mean rate while each frame keeps
+// its own duration; by time, such a clip is refused unless its timestamp file
+// is given, and the message says which argument takes it and how to write it.
+TEST_F(VapourSynthModuleByTime, ARateTheFramesContradictIsRefusedByTime) {
+  WriteWholeFile("first.txt", "300 0 100 220\n");
+  WriteWholeFile("second.txt", "225 0 125\n");
+  WriteWholeFile("first-times.txt", "# timecode format v1\nAssume 24\n");
+  const ClipRate honest{24, 1};
+  // Frames of 1/20 and 1/30 s in turn: 1/24 s on average, but never a frame's.
+  const std::vector<FrameDuration> alternating = {{1, 20}, {1, 30}};
+  // Only frame 1 of every 3 departs from the stated 1/30 s, frame 0 agreeing.
+  const std::vector<FrameDuration> mostlyRight = {{1, 30}, {1, 15}, {1, 30}};
+  struct LyingCase {
+    const char* name;
+    std::vector<FrameDuration> firstCycle;   // empty: the first clip's frames state no duration
+    ClipRate secondRate;
+    std::vector<FrameDuration> secondCycle;
+    std::function<void(VapourSynthMap&)> timing;
+    std::optional<std::string> messageStart;  // nothing: the call succeeds
+    const char* advice = "";
+  };
+  const auto bytime = [](std::int64_t value) {
+    return [=](VapourSynthMap& arguments) { arguments.Set("bytime", value); };
+  };
+  const auto firstFile = [](VapourSynthMap& arguments) {
+    arguments.Set("bytime", std::int64_t{1}).Set("first_timestamps", std::string("first-times.txt"));
+  };
+  const std::vector<LyingCase> cases = {
+      {"the first clip's frames alternate around its rate", alternating, honest, {{1, 24}}, bytime(1),
+       "Cutweave: the first clip states 24/1 frames a second, but its frame 0 lasts 1/20 s "
+       "(_DurationNum/_DurationDen), so its stated rate is not its frames' times and aligning it by time needs them: "
+       "give first_timestamps a timestamp file, written for instance by \"vspipe --timecodes first-times.txt "
+       "SCRIPT --\" for a SCRIPT whose output is the first clip."},
+      {"the second clip departs at frames after its first", {{1, 24}}, {30, 1}, mostlyRight, bytime(1),
+       "Cutweave: the second clip states 30/1 frames a second, but its frame ", "give second_timestamps"},
+      {"a duration of the same rate in other terms", {{2, 48}}, {30, 1}, {{1001, 30030}}, bytime(1), std::nullopt},
+      {"the lying clip with its timestamp file", alternating, honest, {{1, 24}}, firstFile, std::nullopt},
+      {"the lying clip aligned by frames", alternating, honest, {{1, 24}}, bytime(0), std::nullopt},
+      {"frames stating no duration", {}, honest, {}, bytime(1), std::nullopt},
+  };
+  for (const LyingCase& lyingCase : cases) {
+    SCOPED_TRACE(lyingCase.name);
+    first_ = core_.StampedClipWithDurations(1, 300, honest.numerator, honest.denominator, lyingCase.firstCycle);
+    second_ = core_.StampedClipWithDurations(2, 225, lyingCase.secondRate.numerator, lyingCase.secondRate.denominator,
+                                             lyingCase.secondCycle);
+    const VapourSynthMap result = Cutweave(lyingCase.timing);
+    if (!lyingCase.messageStart) {
+      EXPECT_FALSE(result.Error()) << *result.Error();
+      EXPECT_TRUE(core_.ClipOf(result));
+      continue;
+    }
+    const std::string message = result.Error().value_or("(no error)");
+    EXPECT_EQ(message.substr(0, lyingCase.messageStart->size()), *lyingCase.messageStart);
+    EXPECT_NE(message.find(lyingCase.advice), std::string::npos) << message;
+    EXPECT_FALSE(core_.ClipOf(result)) << "a clip was made despite the error";
+  }
+}
+
 }  // namespace
 }  // namespace cutweave::testing

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <stdexcept>
 #include <utility>
 
@@ -21,7 +22,19 @@ constexpr std::uint8_t SourceFill = 77;
 struct StampedSource {
   int clip = 0;
   VSVideoInfo info{};
+  // Frame n's duration is (*durations)[n % size]; none for an empty cycle;
+  // the rate's for a clip of constant rate without a cycle.
+  std::optional<std::vector<FrameDuration>> durations;
 };
+
+std::optional<FrameDuration> StatedDuration(int n, const StampedSource& source) {
+  if (!source.durations) {
+    if (source.info.fpsNum <= 0) return std::nullopt;
+    return FrameDuration{source.info.fpsDen, source.info.fpsNum};
+  }
+  if (source.durations->empty()) return std::nullopt;
+  return (*source.durations)[static_cast<std::size_t>(n) % source.durations->size()];
+}
 
 const VSFrame* VS_CC GetStampedFrame(int n, int activationReason, void* instanceData, void** /*frameData*/,
                                      VSFrameContext* /*frameCtx*/, VSCore* core, const VSAPI* vsapi) {
@@ -39,10 +52,10 @@ const VSFrame* VS_CC GetStampedFrame(int n, int activationReason, void* instance
                                           static_cast<std::uint8_t>(number >> 16), static_cast<std::uint8_t>(number >> 24),
                                           static_cast<std::uint8_t>(source.clip), StampMarker};
   std::memcpy(vsapi->getWritePtr(frame, 0), stamp, StampBytes);
-  if (source.info.fpsNum > 0) {
+  if (const std::optional<FrameDuration> stated = StatedDuration(n, source)) {
     VSMap* properties = vsapi->getFramePropertiesRW(frame);
-    vsapi->mapSetInt(properties, "_DurationNum", source.info.fpsDen, maReplace);
-    vsapi->mapSetInt(properties, "_DurationDen", source.info.fpsNum, maReplace);
+    vsapi->mapSetInt(properties, "_DurationNum", stated->numerator, maReplace);
+    vsapi->mapSetInt(properties, "_DurationDen", stated->denominator, maReplace);
   }
   return frame;
 }
@@ -143,11 +156,26 @@ vapoursynth::NodeReference VapourSynthCore::StampedClipAtRate(int clip, int fram
   return MakeStampedClip(clip, info);
 }
 
-vapoursynth::NodeReference VapourSynthCore::MakeStampedClip(int clip, const VSVideoInfo& info) const {
+vapoursynth::NodeReference VapourSynthCore::StampedClipWithDurations(int clip, int frames, std::int64_t fpsNum,
+                                                                     std::int64_t fpsDen,
+                                                                     std::vector<FrameDuration> cycle) const {
+  VSVideoInfo info{};
+  vsapi_->getVideoFormatByID(&info.format, pfYUV420P8, core_);
+  info.fpsNum = fpsNum;
+  info.fpsDen = fpsDen;
+  info.width = 64;
+  info.height = 32;
+  info.numFrames = frames;
+  return MakeStampedClip(clip, info, std::move(cycle));
+}
+
+vapoursynth::NodeReference VapourSynthCore::MakeStampedClip(int clip, const VSVideoInfo& info,
+                                                            std::optional<std::vector<FrameDuration>> cycle) const {
   if (clip < 1 || clip > 255) throw std::invalid_argument("a stamped clip's id must be 1 to 255");
   auto source = std::make_unique<StampedSource>();
   source->clip = clip;
   source->info = info;
+  source->durations = std::move(cycle);
   VSNode* node = vsapi_->createVideoFilter2("StampedSource", &source->info, GetStampedFrame, FreeStampedSource,
                                             fmParallel, nullptr, 0, source.get(), core_);
   if (node != nullptr) source.release();

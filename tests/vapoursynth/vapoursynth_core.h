@@ -5,6 +5,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include <VapourSynth4.h>
 
@@ -44,6 +45,12 @@ struct SourceStamp {
   friend bool operator==(const SourceStamp&, const SourceStamp&) = default;
 };
 
+// A frame's duration as its _DurationNum and _DurationDen state it.
+struct FrameDuration {
+  std::int64_t numerator = 0;
+  std::int64_t denominator = 0;
+};
+
 // A core of its own that loads no plug-in folder, with `threads` worker
 // threads (0: one per processor). Fails the test when VapourSynth's library
 // does not offer API 4.
@@ -77,6 +84,12 @@ class VapourSynthCore {
   // makes a clip of variable rate, whose frames carry no duration.
   vapoursynth::NodeReference StampedClipAtRate(int clip, int frames, std::int64_t fpsNum, std::int64_t fpsDen) const;
 
+  // The same as StampedClipAtRate, but frame n states `cycle[n % size]` as
+  // its duration, whatever the rate says: a source that gives a clip of
+  // variable rate its mean rate. An empty cycle leaves the durations out.
+  vapoursynth::NodeReference StampedClipWithDurations(int clip, int frames, std::int64_t fpsNum, std::int64_t fpsDen,
+                                                      std::vector<FrameDuration> cycle) const;
+
   // Frame n of `node`, asked for as a host program asks; a failed request
   // fails the test and gives null.
   vapoursynth::FrameReference GetFrame(VSNode* node, int n) const;
@@ -85,7 +98,8 @@ class VapourSynthCore {
   vapoursynth::NodeReference ClipOf(const VapourSynthMap& result) const;
 
  private:
-  vapoursynth::NodeReference MakeStampedClip(int clip, const VSVideoInfo& info) const;
+  vapoursynth::NodeReference MakeStampedClip(int clip, const VSVideoInfo& info,
+                                             std::optional<std::vector<FrameDuration>> cycle = std::nullopt) const;
 
   const VSAPI* vsapi_ = nullptr;
   VSCore* core_ = nullptr;
