@@ -95,7 +95,7 @@ Wide PathCost(const Problem& problem, const AlignedPairList& path) {
   return total;
 }
 
-// The recurrence over the whole table as the design states it, with plain
+// The recurrence over the whole table written plainly from its definition, with
 // 128-bit costs: five candidates in order, the first valid one into an empty
 // cell, a later one only when strictly cheaper.
 struct ReferenceTable {

@@ -1,0 +1,27 @@
+// What the run checks before the alignment: files kept apart, clips that fit one stream, lists that fit their clips.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "host/plugin_interface.h"
+#include "tools/cutweave/command_line.h"
+
+namespace cutweave {
+
+// Every output the run writes must be a file of its own, apart from every
+// input, and the HTML report's folder a folder. Throws CommandError.
+void CheckFiles(const CutweaveOptions& options, const std::string& pluginPath);
+
+// A Y4M stream holds frames of one size and format, the first clip's; a
+// second clip whose frames differ is refused (CommandError) before any
+// output is touched, rather than at its first frame. A first clip that is
+// not YV12 is the plug-in's to refuse, on its first frame request.
+void CheckClipsFitOneStream(const PClip& first, const PClip& second);
+
+// Lists that do not fit their clips or each other get a warning each, on
+// standard error, before the alignment runs.
+void WarnOfMisfits(const CutweaveOptions& options, std::int64_t firstTotal, const PClip& first,
+                   std::int64_t secondTotal, const PClip& second);
+
+}  // namespace cutweave
