@@ -12,11 +12,12 @@
 #include <filesystem>
 #include <regex>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "tests/support/program_run.h"
 #include "tests/support/scratch_directory.h"
+#include "tests/support/short_description.h"
+#include "tests/support/stopped_run.h"
 #include "tools/common/input_limits.h"
 
 namespace cutweave {
@@ -27,6 +28,8 @@ using testing::ProgramRun;
 using testing::ReadWholeFile;
 using testing::RunCommandLine;
 using testing::ScratchDirectory;
+using testing::ShortDescription;
+using testing::StoppedRun;
 using testing::WriteWholeFile;
 
 const std::string Bin = CUTWEAVE_BINARY_DIR "/bin/";
@@ -84,34 +87,31 @@ TEST_F(OutputSafety, AFileSizeLimitLeavesEveryEarlierOutputWhole) {
   EXPECT_EQ(ReadWholeFile("list.txt"), "the earlier list\n");
 }
 
-// Killed while it writes a long comparison clip, the command leaves the
-// earlier clip as it was; only its temporary file remains beside it.
+// Killed while it writes the comparison clip, the command leaves the earlier
+// clip as it was; only its temporary file remains beside it. The run is
+// stopped at its first progress line, which comes after frame 0 has gone to
+// the stream; a frame of 1920 x 1080 outgrows the writer's buffer, so the
+// stream has begun to reach the temporary file when the kill lands.
 TEST_F(OutputSafety, AKilledRunLeavesTheEarlierClipWhole) {
   WriteWholeFile("long.txt", "40000 0 10000 20000 30000\n");
-  WriteWholeFile("out.y4m", "the earlier clip\n");
-  const pid_t child = ::fork();
-  ASSERT_GE(child, 0);
-  if (child == 0) {
-    ::execl((Bin + "cutweave").c_str(), "cutweave", "long.txt", "long.txt", "--quiet", "--first-clip",
-            "pattern:640x360", "--second-clip", "pattern:640x360", "--y4m", "out.y4m", static_cast<char*>(nullptr));
-    ::_exit(127);
+  const std::string earlier = "the earlier clip\n";
+  WriteWholeFile("out.y4m", earlier);
+  StoppedRun run(Bin + "cutweave", {"long.txt", "long.txt", "--first-clip", "pattern:1920x1080", "--second-clip",
+                                    "pattern:1920x1080", "--y4m", "out.y4m"});
+  ASSERT_TRUE(run.Stopped()) << "the run ended, with wait status " << run.Status() << ", before its progress line";
+  std::vector<fs::path> temporaries;
+  for (const auto& entry : fs::directory_iterator(".")) {
+    if (entry.path().filename().string().starts_with(".out.y4m.")) temporaries.push_back(entry.path());
   }
-  // Wait until the stream has begun to arrive beside the target.
-  bool writing = false;
-  for (int tries = 0; tries < 500 && !writing; ++tries) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    for (const auto& entry : fs::directory_iterator(".")) {
-      std::error_code error;
-      if (entry.path().filename().string().starts_with(".out.y4m.") && fs::file_size(entry.path(), error) > 0)
-        writing = true;
-    }
-  }
-  ::kill(child, SIGKILL);
-  int status = 0;
-  ::waitpid(child, &status, 0);
-  EXPECT_TRUE(writing) << "the stream never began";
-  EXPECT_TRUE(WIFSIGNALED(status));
-  EXPECT_EQ(ReadWholeFile("out.y4m"), "the earlier clip\n");
+  ASSERT_EQ(temporaries.size(), 1u) << "the stream is not being written beside the target";
+  EXPECT_EQ(ReadWholeFile(temporaries[0]).substr(0, 10), "YUV4MPEG2 ") << "the stream has not begun";
+  const std::string meanwhile = ReadWholeFile("out.y4m");
+  EXPECT_TRUE(meanwhile == earlier) << "while the run writes, the target holds " << ShortDescription(meanwhile);
+
+  const int status = run.Kill();
+  EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "wait status " << status;
+  const std::string left = ReadWholeFile("out.y4m");
+  EXPECT_TRUE(left == earlier) << "the killed run left " << ShortDescription(left);
 }
 
 // Twenty runs at once in one folder, of two different alignments: the
