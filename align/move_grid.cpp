@@ -7,15 +7,25 @@
 #include "align/cleared_pages.h"
 
 namespace cutweave {
+namespace {
+
+std::size_t StrideFor(std::size_t codeBytes) {
+  return codeBytes % MoveGrid::PaddedStrideMultiple == 0 ? codeBytes + MoveGrid::PaddingBytes : codeBytes;
+}
+
+}  // namespace
 
 MoveGrid::MoveGrid(std::int32_t cols, std::int32_t rows)
-    : stride_((static_cast<std::size_t>(cols) + 1) / 2), size_(stride_ * static_cast<std::size_t>(rows) + SlackBytes) {
+    : codeBytes_((static_cast<std::size_t>(cols) + 1) / 2),
+      stride_(StrideFor(codeBytes_)),
+      size_(stride_ * static_cast<std::size_t>(rows) + SlackBytes) {
   Allocate();
 }
 
 MoveGrid::~MoveGrid() { Release(); }
 
-MoveGrid::MoveGrid(const MoveGrid& other) : stride_(other.stride_), size_(other.size_) {
+MoveGrid::MoveGrid(const MoveGrid& other)
+    : codeBytes_(other.codeBytes_), stride_(other.stride_), size_(other.size_) {
   Allocate();
   std::memcpy(bytes_, other.bytes_, size_);
 }
@@ -23,6 +33,7 @@ MoveGrid::MoveGrid(const MoveGrid& other) : stride_(other.stride_), size_(other.
 MoveGrid& MoveGrid::operator=(const MoveGrid& other) {
   if (this != &other) {
     MoveGrid copy(other);
+    std::swap(codeBytes_, copy.codeBytes_);
     std::swap(stride_, copy.stride_);
     std::swap(size_, copy.size_);
     std::swap(mappedSize_, copy.mappedSize_);

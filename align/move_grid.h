@@ -14,6 +14,13 @@ namespace cutweave {
 // vectorised writer store a full block past the end of a row (the next row
 // rewrites those bytes, the last one spills into the slack).
 //
+// A row's codes take RowCodeBytes(); the stride is that, unless it is a
+// multiple of PaddedStrideMultiple, when it is PaddingBytes more. Rows a
+// power of two apart fall into the same few cache sets, and the fill writes
+// 32 rows at once: the largest table's rows, 16 KiB apart, filled half as
+// slowly again as those of its neighbouring sizes. A padded row's bytes past
+// its codes may hold whatever a row writer spilled there; no cell reads them.
+//
 // Every cell starts empty. A large grid lives in a mapping of its own: the
 // system hands out its pages already cleared, in 2 MiB pages where it
 // offers them cheaply, so building a grid costs one touch of each page
@@ -25,6 +32,10 @@ class MoveGrid {
   static constexpr std::size_t SlackBytes = 64;
   // Grids of at least this many bytes get a mapping of their own.
   static constexpr std::size_t MappedFrom = std::size_t{2} << 20;
+  // Rows whose codes take a multiple of this many bytes are padded by
+  // PaddingBytes, one cache line, which is also enough for a spilled block.
+  static constexpr std::size_t PaddedStrideMultiple = 2048;
+  static constexpr std::size_t PaddingBytes = 64;
 
   // A grid of cols x rows empty cells; cols and rows must be positive.
   // Throws std::bad_alloc when the memory cannot be had.
@@ -59,6 +70,9 @@ class MoveGrid {
   // Bytes from the start of one row to the start of the next.
   std::size_t RowStride() const noexcept { return stride_; }
 
+  // Bytes of a row that hold its codes: (cols + 1) / 2.
+  std::size_t RowCodeBytes() const noexcept { return codeBytes_; }
+
   // Bytes held, slack included.
   std::size_t ByteSize() const noexcept { return size_; }
 
@@ -76,6 +90,7 @@ class MoveGrid {
   void Allocate();
   void Release() noexcept;
 
+  std::size_t codeBytes_;
   std::size_t stride_;
   std::size_t size_;
   std::size_t mappedSize_ = 0;

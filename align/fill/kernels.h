@@ -43,6 +43,7 @@ struct KernelTable {
   std::int32_t differenceCap;  // a length difference of this size or more always loses
   std::uint8_t* moves;         // the first byte of the move grid
   std::size_t moveStride;      // bytes from one row of the move grid to the next
+  std::size_t moveRowBytes;    // bytes of a row that hold its codes, (cols + 1) / 2
   // Set only where NarrowLaneDifferenceCap proves 16-bit keys exact; a lane
   // kernel then fills the interior of each row in them.
   std::int16_t narrowCap;                // the tight clamp T; 0 when 16-bit lanes are not proven exact

@@ -68,12 +68,12 @@ void KernelInput::LayOutWave() {
 }
 
 KernelTable KernelInput::TableFor(MoveGrid& moves) noexcept {
-  return {firstLength_.data(),       firstSpan_.data(),       secondLength_.data(), secondSpan_.data(),
-          costRows_.data(),          firstLength_.size(),     cols_,                rows_,
-          skipcost_,                 mergecost_,              differenceCap_,       moves.RowBytes(0),
-          moves.RowStride(),         narrowCap_,              narrowFirstLength_.data(), narrowFirstSpan_.data(),
-          narrowRows_.data(),        waveFirstLength_.data(), waveFirstSpan_.data(), waveFirstStride_, waveBase_,
-          waveRows_.data(),          WaveRowLength()};
+  return {firstLength_.data(),       firstSpan_.data(),      secondLength_.data(),       secondSpan_.data(),
+          costRows_.data(),          firstLength_.size(),    cols_,                      rows_,
+          skipcost_,                 mergecost_,             differenceCap_,             moves.RowBytes(0),
+          moves.RowStride(),         moves.RowCodeBytes(),   narrowCap_,                 narrowFirstLength_.data(),
+          narrowFirstSpan_.data(),   narrowRows_.data(),     waveFirstLength_.data(),    waveFirstSpan_.data(),
+          waveFirstStride_,          waveBase_,              waveRows_.data(),           WaveRowLength()};
 }
 
 Cost RunKernel(KernelFunction kernel, std::span<const Scene> first, std::span<const Scene> second,
@@ -81,7 +81,14 @@ Cost RunKernel(KernelFunction kernel, std::span<const Scene> first, std::span<co
   std::optional<KernelInput> input = KernelInput::Prepare(first, second, skipcost, mergecost);
   if (!input) return FillExact(first, second, skipcost, mergecost, moves);
   const Cost cost = kernel(input->TableFor(moves));
-  // The last row's final block may have run into the slack; leave it clear.
+  // A row's final block may have run into its padding, and the last row's
+  // into the slack; leave them clear, as the readable fill does.
+  if (moves.RowStride() > moves.RowCodeBytes()) {
+    for (std::size_t r = 0; r < second.size(); ++r) {
+      std::uint8_t* row = moves.RowBytes(static_cast<std::int32_t>(r));
+      std::fill(row + moves.RowCodeBytes(), row + moves.RowStride(), std::uint8_t{0});
+    }
+  }
   std::uint8_t* slack = moves.RowBytes(0) + moves.RowStride() * second.size();
   std::fill(slack, moves.RowBytes(0) + moves.ByteSize(), std::uint8_t{0});
   return cost;

@@ -283,7 +283,7 @@ class WaveStrip {
   // only the bytes of columns 2 on, within the row, are the strip's to
   // write.
   void WriteChunk(std::int32_t k) noexcept {
-    const auto rowBytes = static_cast<std::int32_t>(table_.moveStride);
+    const auto rowBytes = static_cast<std::int32_t>(table_.moveRowBytes);
     // In every chunk but the first and the last ones, every row's bytes lie
     // within its columns 2 on.
     [[maybe_unused]] const bool whole = WaveChunk * k - W >= 1 && WaveChunk * k - 1 + WaveChunk <= rowBytes;
@@ -310,7 +310,7 @@ class WaveStrip {
   // The grid's lines a later chunk writes: 32 rows at once are more
   // streams than the processor's own prefetching follows.
   void PrefetchChunk(std::int32_t k) const noexcept {
-    if (WaveChunk * k + WaveChunk >= static_cast<std::int32_t>(table_.moveStride)) return;
+    if (WaveChunk * k + WaveChunk >= static_cast<std::int32_t>(table_.moveRowBytes)) return;
     for (int i = 0; i < W; ++i) {
       const std::uint8_t* at = ChunkInRow(k, i);
 #if defined(__SSE__)
@@ -381,7 +381,7 @@ class WaveStrip {
   void ClearPastLastColumn() noexcept {
     if ((table_.cols & 1) == 0) return;
     for (int i = 0; i < W; ++i) {
-      RowOfLane(i)[table_.moveStride - 1] &= 0x0F;
+      RowOfLane(i)[table_.moveRowBytes - 1] &= 0x0F;
     }
   }
 

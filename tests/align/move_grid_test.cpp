@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <utility>
 
 namespace cutweave {
 namespace {
@@ -32,6 +33,23 @@ TEST(MoveGridTest, RowsStartOnTheirOwnByteAndLeaveSlackAfterTheLast) {
   EXPECT_EQ(grid.ByteSize(), 3u * 4u + MoveGrid::SlackBytes);
   grid.Set(4, 1, Move::Start);
   EXPECT_EQ(grid.RowBytes(1)[2], 0x06);
+}
+
+// Rows whose codes take a multiple of 2 KiB lie a cache line further
+// apart than their codes, and every cell keeps its own code all the same.
+TEST(MoveGridTest, RowsOfAPowerOfTwoOfBytesArePaddedApart) {
+  const std::pair<std::int32_t, std::size_t> cases[] = {{4095, 2048 + 64}, {4096, 2048 + 64}, {4097, 2049}, {8192, 4096 + 64}};
+  for (const auto& [cols, stride] : cases) {
+    MoveGrid grid(cols, 3);
+    EXPECT_EQ(grid.RowCodeBytes(), static_cast<std::size_t>(cols + 1) / 2);
+    EXPECT_EQ(grid.RowStride(), stride) << cols << " cols";
+    EXPECT_EQ(grid.ByteSize(), 3 * stride + MoveGrid::SlackBytes);
+    grid.Set(cols - 1, 0, Move::MergeFirst);
+    grid.Set(0, 1, Move::SkipSecond);
+    EXPECT_EQ(grid.Get(cols - 1, 0), Move::MergeFirst);
+    EXPECT_EQ(grid.Get(0, 1), Move::SkipSecond);
+    EXPECT_EQ(grid.RowBytes(1)[0], static_cast<std::uint8_t>(Move::SkipSecond));
+  }
 }
 
 // A grid past MappedFrom lives in pages of its own, on a 2 MiB boundary so

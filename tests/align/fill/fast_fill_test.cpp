@@ -142,6 +142,19 @@ TEST_P(FastFillKernelTest, RealisticListsMatchTheGenericFill) {
   for (const FillCase& fill : RealisticCases(150)) Check(fill);
 }
 
+// Rows whose codes take 2 KiB are padded apart, so a row's last block and
+// the padding after it must be left as the generic fill leaves them: an odd
+// and an even width of one stride, over more rows than one strip of lanes.
+TEST_P(FastFillKernelTest, RowsOfAPaddedStrideMatchTheGenericFill) {
+  std::mt19937 random(77);
+  for (const std::size_t cols : {4095u, 4096u}) {
+    const SceneList first = UniformList(random, cols - 1, 1, 30);
+    const SceneList second = UniformList(random, 69, 1, 30);
+    ASSERT_GT(MoveGrid(static_cast<std::int32_t>(cols), 1).RowStride(), (cols + 1) / 2);
+    ExpectSameAsGeneric(first, second, 20, 25, std::to_string(cols) + " columns");
+  }
+}
+
 // Scene bounds anywhere in the 32-bit range: lengths, squares and sums leave
 // the lanes, the exact path must take over, and saturation must agree.
 TEST_P(FastFillKernelTest, HostileBoundsAndCostsMatchTheGenericFill) {
