@@ -38,16 +38,6 @@ std::string CannotReadMessage(std::string_view path, std::string_view reason) {
   return "Cannot read " + Quoted(path) + ": " + Ending(reason);
 }
 
-std::string InputTooLargeMessage(std::string_view path, std::size_t limit) {
-  return "Cannot read " + Quoted(path) + ": it is larger than the " + std::to_string(limit >> 20) +
-         " MiB that an input of cutweave-scenes may hold.";
-}
-
-std::string LineTooLongMessage(std::string_view path, std::size_t lineNumber, std::size_t limit) {
-  return Quoted(path) + ", line " + std::to_string(lineNumber) + ": the line is longer than " +
-         std::to_string(limit >> 10) + " KiB, which no file that cutweave-scenes converts has.";
-}
-
 std::string UnknownFormatMessage(std::string_view path) {
   return Quoted(path) + " is in none of the formats that cutweave-scenes converts: " + KnownFormatList() + ".";
 }

@@ -9,10 +9,8 @@
 
 namespace cutweave::scenes {
 
-// Reading files; `limit` is in bytes. Writing is told by OutputFileError.
+// Reading files (the limits are told by ReadBoundedInput). Writing is told by OutputFileError.
 std::string CannotReadMessage(std::string_view path, std::string_view reason);
-std::string InputTooLargeMessage(std::string_view path, std::size_t limit);
-std::string LineTooLongMessage(std::string_view path, std::size_t lineNumber, std::size_t limit);
 
 // Recognising and reading an input file; `lineNumber` counts from 1.
 std::string UnknownFormatMessage(std::string_view path);

@@ -1,16 +1,9 @@
 // Reading a text file and splitting it into lines.
 #include "tools/cutweave-scenes/text_file.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <cerrno>
-#include <cstdint>
-#include <cstring>
 
-#include "tools/cutweave-scenes/messages.h"
+#include "tools/common/bounded_input.h"
 #include "tools/cutweave-scenes/tool_error.h"
 
 namespace cutweave::scenes {
@@ -19,47 +12,14 @@ namespace {
 
 constexpr std::string_view kUtf8ByteOrderMark = "\xEF\xBB\xBF";
 
-// Closes a descriptor however reading ends.
-struct FileCloser {
-  int descriptor;
-  ~FileCloser() { ::close(descriptor); }
-};
-
 }  // namespace
 
 TextFile TextFile::Load(const std::string& path) {
-  const int descriptor = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (descriptor < 0) throw ToolError(CannotReadMessage(path, std::strerror(errno)));
-  const FileCloser closer{descriptor};
-  struct stat status {};
-  if (::fstat(descriptor, &status) != 0) throw ToolError(CannotReadMessage(path, std::strerror(errno)));
-  if (S_ISDIR(status.st_mode)) throw ToolError(CannotReadMessage(path, std::strerror(EISDIR)));
-  // A regular file tells its size at once; anything else is held to the limits while it is read.
-  if (S_ISREG(status.st_mode) && static_cast<std::uintmax_t>(status.st_size) > MaxInputBytes)
-    throw ToolError(InputTooLargeMessage(path, MaxInputBytes));
-
-  std::string content;
-  std::size_t lineLength = 0;  // bytes since the last line end
-  std::size_t lineNumber = 1;
-  char chunk[1 << 16];
-  while (true) {
-    const ssize_t got = ::read(descriptor, chunk, sizeof chunk);
-    if (got < 0 && errno == EINTR) continue;
-    if (got < 0) throw ToolError(CannotReadMessage(path, std::strerror(errno)));
-    if (got == 0) break;
-    const std::string_view piece(chunk, static_cast<std::size_t>(got));
-    if (content.size() + piece.size() > MaxInputBytes) throw ToolError(InputTooLargeMessage(path, MaxInputBytes));
-    for (const char c : piece) {
-      if (c == '\n' || c == '\r') {
-        lineNumber += c == '\n' ? 1 : 0;
-        lineLength = 0;
-      } else if (++lineLength > MaxLineBytes) {
-        throw ToolError(LineTooLongMessage(path, lineNumber, MaxLineBytes));
-      }
-    }
-    content.append(piece);
+  try {
+    return TextFile(path, ReadBoundedInput(path, {"cutweave-scenes", "converts"}));
+  } catch (const InputError& error) {
+    throw ToolError(error.what());
   }
-  return TextFile(path, std::move(content));
 }
 
 TextFile::TextFile(std::string path, std::string content)

@@ -6,13 +6,9 @@
 #include <string_view>
 #include <vector>
 
-#include "tools/common/input_limits.h"
+#include "tools/common/bounded_input.h"
 
 namespace cutweave::scenes {
-
-// The longest line an input may hold, beside MaxInputBytes for the whole:
-// the largest encoder logs of long films stay well below it.
-inline constexpr std::size_t MaxLineBytes = std::size_t{1} << 20;
 
 class TextFile {
  public:
