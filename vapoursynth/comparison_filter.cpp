@@ -17,6 +17,7 @@
 #include "cutweave/frame_plan.h"
 #include "cutweave/report.h"
 #include "cutweave/scene_list.h"
+#include "output/file_identity.h"
 #include "output/output_file.h"
 #include "vapoursynth/alignment_by_time.h"
 #include "vapoursynth/filter_arguments.h"
@@ -115,8 +116,22 @@ std::vector<AlignmentRow> AlignedRows(const FilterArguments& arguments, const VS
   return AlignByTime(firstScenes, firstTiming, secondScenes, secondTiming, costs);
 }
 
+// The report replaces its file, so it must be none of the files the call
+// reads, whatever links lead there; checked before the alignment's work.
+void CheckReportApart(const FilterArguments& arguments) {
+  std::vector<NamedFile> inputs{{"first_scenes", arguments.firstScenes}, {"second_scenes", arguments.secondScenes}};
+  if (arguments.firstTimestamps) inputs.push_back({"first_timestamps", *arguments.firstTimestamps});
+  if (arguments.secondTimestamps) inputs.push_back({"second_timestamps", *arguments.secondTimestamps});
+  try {
+    CheckFilesApart(inputs, {{"report", arguments.report}});
+  } catch (const FileClashError& error) {
+    throw FilterError(FilterMessage(error.what()));
+  }
+}
+
 std::unique_ptr<ComparisonClip> MakeComparisonClip(const VSMap* in, VSCore* core, const VSAPI* vsapi) {
   FilterArguments arguments = ReadFilterArguments(in, vsapi);
+  CheckReportApart(arguments);
   const VSVideoInfo& first = *vsapi->getVideoInfo(arguments.first.get());
   const VSVideoInfo& second = *vsapi->getVideoInfo(arguments.second.get());
   CheckFormats(first, second, core, vsapi);

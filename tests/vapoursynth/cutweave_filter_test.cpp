@@ -233,6 +233,43 @@ TEST_F(VapourSynthModuleTest, BadCallsAreRefusedAtCreationWithAMessageNamingTheF
   EXPECT_FALSE(std::filesystem::exists("cutweave.txt")) << "a refused call wrote a report";
 }
 
+// The report replaces its file: named as one of the files the call reads,
+// directly or through a link, it is refused before anything is written.
+TEST_F(VapourSynthModuleTest, ReportThatIsAnInputIsRefusedAndTheInputKept) {
+  WriteSmallLists();
+  WriteWholeFile("times.txt", "# timestamp format v2\n0\n40\n");
+  std::filesystem::create_symlink("second.txt", "link.txt");
+  const NodeReference first = core_.StampedClip(1, 300);
+  const NodeReference second = core_.StampedClip(2, 250);
+  struct Case {
+    std::string report;
+    bool timestamps;
+    std::string message;
+  };
+  for (const Case& c : {
+           Case{"first.txt", false,
+                "Cutweave: report \"first.txt\" is the same file as first_scenes \"first.txt\", which the run would "
+                "overwrite."},
+           Case{"link.txt", false,
+                "Cutweave: report \"link.txt\" is the same file as second_scenes \"second.txt\", which the run "
+                "would overwrite."},
+           Case{"./times.txt", true,
+                "Cutweave: report \"./times.txt\" is the same file as first_timestamps \"times.txt\", which the "
+                "run would overwrite."},
+       }) {
+    SCOPED_TRACE(c.report);
+    const VapourSynthMap result =
+        Cutweave(first.get(), second.get(), "first.txt", "second.txt", [&](VapourSynthMap& arguments) {
+          arguments.Set("report", c.report);
+          if (c.timestamps) arguments.Set("first_timestamps", std::string("times.txt"));
+        });
+    EXPECT_EQ(result.Error().value_or("(no error)"), c.message);
+    EXPECT_EQ(ReadWholeFile("first.txt"), "300 0 100 250\n");
+    EXPECT_EQ(ReadWholeFile("second.txt"), "250 0 100\n");
+    EXPECT_EQ(ReadWholeFile("times.txt"), "# timestamp format v2\n0\n40\n");
+  }
+}
+
 TEST_F(VapourSynthModuleTest, FirstClipWhoseFormatChangesFromFrameToFrameIsRefused) {
   WriteSmallLists();
   const NodeReference yuv = core_.StampedClip(1, 100);
