@@ -1,22 +1,38 @@
 // Each event moved by the shift of the scene it starts in, and the counts told in one line.
 #include "tools/cutweave-retime/event_mover.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 
 namespace cutweave::retime {
+namespace {
+
+// As far as the map's times reach (about 35 years of milliseconds).
+constexpr std::int64_t TickLimit = std::int64_t{1} << 40;
+
+}  // namespace
 
 std::optional<EventTimes> EventMover::Move(const EventTimes& times, std::int64_t ticksPerSecond) {
-  const Placement placement = map_.Place(times.start, ticksPerSecond);
+  const EventTimes clamped{std::clamp(times.start, -TickLimit, TickLimit), std::clamp(times.end, -TickLimit, TickLimit)};
+  const Placement placement = map_.Place(clamped.start, ticksPerSecond);
+  if (placement.beyondEnd) {
+    ++counts_.beyondEnd;
+    return std::nullopt;
+  }
   if (!placement.matched && !keepUnmatched_) {
     ++counts_.dropped;
     return std::nullopt;
   }
-  ++(placement.matched ? counts_.moved : counts_.keptUnmatched);
-  const EventTimes moved{map_.Move(times.start, ticksPerSecond, placement),
-                         map_.Move(times.end, ticksPerSecond, placement)};
+  const EventTimes moved{map_.Move(clamped.start, ticksPerSecond, placement),
+                         map_.Move(clamped.end, ticksPerSecond, placement)};
+  if (!placement.matched) {
+    ++counts_.keptUnmatched;
+    return moved;
+  }
+  ++counts_.moved;
   // Ticks are at most 2^41 apart, so the product stays within 64 bits.
-  ++counts_.shifts[(moved.start - times.start) * 1'000'000 / ticksPerSecond];
+  ++counts_.shifts[(moved.start - clamped.start) * 1'000'000 / ticksPerSecond];
   return moved;
 }
 
@@ -44,8 +60,7 @@ std::string Counted(int count, std::string_view noun) {
 
 std::string CountsSummary(const RetimeCounts& counts, FromSide from, std::string_view noun) {
   const char* target = from == FromSide::First ? "second" : "first";
-  std::string text = "moved " + Counted(counts.moved + counts.keptUnmatched, noun) + " onto the " + target +
-                     " version's timing";
+  std::string text = "moved " + Counted(counts.moved, noun) + " onto the " + target + " version's timing";
   if (!counts.shifts.empty()) {
     text += " (";
     // Clips of different rates give nearly every event a shift of its own.
@@ -63,8 +78,12 @@ std::string CountsSummary(const RetimeCounts& counts, FromSide from, std::string
     text += ")";
   }
   if (counts.keptUnmatched > 0)
-    text += "; kept " + Counted(counts.keptUnmatched, noun) + " in scenes the " + target + " version lacks";
+    text += "; kept " + Counted(counts.keptUnmatched, noun) + " in scenes the " + target +
+            " version lacks, moved as the nearest scene both have";
   text += "; dropped " + std::to_string(counts.dropped) + " in scenes the " + target + " version lacks";
+  if (counts.beyondEnd > 0)
+    text += "; dropped " + std::to_string(counts.beyondEnd) + " after the last scene of the " +
+            (from == FromSide::First ? "first" : "second") + " version";
   return text;
 }
 

@@ -18,11 +18,13 @@ struct EventTimes {
 };
 
 // What happened to the events of one file.
+// Every event is counted once, in one of the four.
 struct RetimeCounts {
   int moved = 0;           // events placed in a scene both versions have
   int dropped = 0;         // events in a scene the other version lacks
   int keptUnmatched = 0;   // such events kept with the nearest scene's shift
-  std::map<std::int64_t, int> shifts;  // events by the shift of their start, in microseconds
+  int beyondEnd = 0;       // events starting after the last scene, dropped
+  std::map<std::int64_t, int> shifts;  // moved events by the shift of their start, in microseconds
 };
 
 class EventMover {
@@ -31,7 +33,9 @@ class EventMover {
 
   // The event's times in the other version, or nothing when it is dropped.
   // Both ends move by the shift of the scene the event starts in, so an event
-  // that spans a cut stays whole.
+  // that spans a cut stays whole. An event that starts after the last scene
+  // lies beyond what the map aligned and is dropped. Times beyond 2^40
+  // units are taken as that far.
   std::optional<EventTimes> Move(const EventTimes& times, std::int64_t ticksPerSecond);
 
   // Counts `count` events as dropped without placing them: chapters nested
@@ -47,8 +51,9 @@ class EventMover {
 };
 
 // One line for standard error, for example "moved 57 events onto the first
-// version's timing (52 by +3.003 s, 5 by +0.083 s); dropped 1 in a scene the
-// first version lacks"; `noun` names what was moved ("event", "chapter").
+// version's timing (52 by +3.003 s, 5 by +0.083 s); dropped 1 in scenes the
+// first version lacks", each event told once; `noun` names what was moved
+// ("event", "chapter").
 std::string CountsSummary(const RetimeCounts& counts, FromSide from, std::string_view noun = "event");
 
 }  // namespace cutweave::retime

@@ -8,6 +8,8 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <string_view>
+#include <system_error>
 #include <stdexcept>
 
 #include "align/quoting.h"
@@ -16,7 +18,9 @@
 #include "tools/cutweave-retime/ogm_chapters.h"
 #include "tools/cutweave-retime/subtitle_remux.h"
 #include "tools/cutweave-retime/webvtt_retime.h"
+#include "output/file_identity.h"
 #include "output/output_file.h"
+#include "tools/common/bounded_input.h"
 
 namespace cutweave::retime {
 namespace {
@@ -50,47 +54,74 @@ std::optional<FileFormat> FormatByExtension(const std::string& path) {
   return std::nullopt;
 }
 
+// A SubRip file's first block: a number, then a timing line.
+bool LooksLikeSubRip(std::string_view head) {
+  const std::size_t first = head.find_first_not_of(" \t\r\n");
+  if (first == std::string_view::npos || head[first] < '0' || head[first] > '9') return false;
+  const std::size_t lineEnd = head.find('\n', first);
+  if (lineEnd == std::string_view::npos) return false;
+  const std::string_view next = head.substr(lineEnd + 1, head.find('\n', lineEnd + 1) - lineEnd - 1);
+  return next.find("-->") != std::string_view::npos;
+}
+
 // Chapter files often end in .txt: Matroska XML chapters by their root
-// element, OGM chapters by their first line.
-std::optional<FileFormat> FormatByContent(const std::string& path) {
+// element, OGM chapters by their first line. A pipe has no extension at all:
+// subtitles by their header, or SubRip by its first block.
+std::optional<FileFormat> FormatByContent(std::string_view text) {
+  std::string_view head = text.substr(0, 4096);
+  if (head.find("<Chapters") != std::string_view::npos) return FileFormat::MatroskaChapters;
+  if (LooksLikeOgmChapters(head)) return FileFormat::OgmChapters;
+  if (head.starts_with("\xEF\xBB\xBF")) head.remove_prefix(3);
+  if (head.starts_with("WEBVTT")) return FileFormat::WebVtt;
+  if (head.starts_with("[Script Info]")) return FileFormat::SubStation;
+  if (LooksLikeSubRip(head)) return FileFormat::SubRip;
+  return std::nullopt;
+}
+
+// The head of a regular file (nothing for a name that leads nowhere), for
+// telling its format on the command line; a pipe is read once, by the run,
+// and its format told then.
+std::optional<std::string> HeadOfRegularFile(const std::string& path) {
+  std::error_code error;
+  const auto status = std::filesystem::status(path, error);
+  if (std::filesystem::exists(status) && !std::filesystem::is_regular_file(status)) return std::nullopt;
   std::ifstream in(path, std::ios::binary);
   std::string head(4096, '\0');
   in.read(head.data(), static_cast<std::streamsize>(head.size()));
   head.resize(static_cast<std::size_t>(std::max<std::streamsize>(in.gcount(), 0)));
-  if (head.find("<Chapters") != std::string::npos) return FileFormat::MatroskaChapters;
-  if (LooksLikeOgmChapters(head)) return FileFormat::OgmChapters;
-  return std::nullopt;
+  return head;
 }
 
-std::optional<FileFormat> FormatOf(const std::string& path) {
-  if (auto format = FormatByExtension(path)) return format;
-  return FormatByContent(path);
-}
-
-std::string ReadWholeFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) throw std::runtime_error("Cannot read \"" + path + "\".");
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+std::string UnknownFormatMessage(const std::string& path) {
+  return Quoted(path) + " does not end in .srt, .ass, .ssa, .vtt or .xml, nor holds Matroska or OGM chapters, so its "
+                        "format is unknown.";
 }
 
 bool IsChapters(FileFormat format) {
   return format == FileFormat::MatroskaChapters || format == FileFormat::OgmChapters;
 }
 
-std::string Retimed(const RetimeOptions& options, FileFormat format, EventMover& mover) {
+std::string Retimed(const std::string& text, const RetimeOptions& options, FileFormat format, EventMover& mover) {
   switch (format) {
     case FileFormat::SubRip:
-      return RemuxSubtitles(options.input, "srt", mover);
+      return RemuxSubtitles(text, options.input, "srt", mover);
     case FileFormat::SubStation:
-      return RemuxSubtitles(options.input, "ass", mover);
+      return RemuxSubtitles(text, options.input, "ass", mover);
     case FileFormat::WebVtt:
-      return RetimeWebVtt(ReadWholeFile(options.input), mover);
+      return RetimeWebVtt(text, options.input, mover);
     case FileFormat::MatroskaChapters:
-      return RetimeMatroskaChapters(ReadWholeFile(options.input), options.input, mover);
+      return RetimeMatroskaChapters(text, options.input, mover);
     case FileFormat::OgmChapters:
-      return RetimeOgmChapters(ReadWholeFile(options.input), options.input, mover);
+      return RetimeOgmChapters(text, options.input, mover);
   }
   throw std::logic_error("unknown file format");
+}
+
+// OUT must be neither the map nor IN, whatever links lead there: writing it
+// would replace what the run reads.
+void CheckOutputApart(const RetimeOptions& options) {
+  if (options.output == "-") return;
+  CheckFilesApart({{"the map", options.mapPath}, {"IN", options.input}}, {{"OUT", options.output}});
 }
 
 }  // namespace
@@ -124,15 +155,16 @@ ParsedRetimeCommandLine ParseRetimeCommandLine(int argc, const char* const* argv
     if (from != "second" && from != "first")
       throw CLI::ValidationError("--from", Quoted(from) + " is neither second nor first.");
     options.from = from == "first" ? FromSide::First : FromSide::Second;
-    const auto inputFormat = FormatOf(options.input);
-    if (!inputFormat)
-      throw CLI::ValidationError("IN", Quoted(options.input) +
-                                           " does not end in .srt, .ass, .ssa, .vtt or .xml, nor holds Matroska or "
-                                           "OGM chapters, so its format is unknown.");
+    std::optional<FileFormat> inputFormat = FormatByExtension(options.input);
+    if (!inputFormat) {
+      const auto head = HeadOfRegularFile(options.input);
+      if (head) inputFormat = FormatByContent(*head);
+      if (head && !inputFormat) throw CLI::ValidationError("IN", UnknownFormatMessage(options.input));
+    }
     // A format read from the content asks only that OUT's extension names no other one.
     const auto outputFormat = FormatByExtension(options.output);
     const bool fromContent = !FormatByExtension(options.input);
-    if (options.output != "-" && outputFormat != inputFormat && (!fromContent || outputFormat))
+    if (options.output != "-" && inputFormat && outputFormat != inputFormat && (!fromContent || outputFormat))
       throw CLI::ValidationError("OUT", Quoted(options.output) + " must be in the format of " + Quoted(options.input) +
                                             "; cutweave-retime moves times and does not convert.");
   } catch (const CLI::CallForHelp&) {
@@ -147,10 +179,20 @@ ParsedRetimeCommandLine ParseRetimeCommandLine(int argc, const char* const* argv
 
 int RunRetime(const RetimeOptions& options) {
   try {
+    CheckOutputApart(options);
     const RetimeMap map = RetimeMap::Read(options.mapPath, options.from);
     EventMover mover(map, options.keepUnmatched);
-    const FileFormat format = *FormatOf(options.input);
-    const std::string text = Retimed(options, format, mover);
+    const std::string input = ReadBoundedInput(options.input, {"cutweave-retime", "reads"});
+    std::optional<FileFormat> format = FormatByExtension(options.input);
+    if (!format) {
+      format = FormatByContent(input);
+      if (!format) throw std::runtime_error(UnknownFormatMessage(options.input));
+      const auto outputFormat = FormatByExtension(options.output);
+      if (options.output != "-" && outputFormat && outputFormat != format)
+        throw std::runtime_error(Quoted(options.output) + " must be in the format of " + Quoted(options.input) +
+                                 "; cutweave-retime moves times and does not convert.");
+    }
+    const std::string text = Retimed(input, options, *format, mover);
     if (options.output == "-") {
       OutputFile out = OutputFile::StandardOutput();
       out.Write(text);
@@ -160,7 +202,7 @@ int RunRetime(const RetimeOptions& options) {
     }
     if (!options.quiet)
       std::fprintf(stderr, "cutweave-retime: %s.\n",
-                   CountsSummary(mover.Counts(), options.from, IsChapters(format) ? "chapter" : "event").c_str());
+                   CountsSummary(mover.Counts(), options.from, IsChapters(*format) ? "chapter" : "event").c_str());
     return 0;
   } catch (const std::exception& error) {
     std::fprintf(stderr, "cutweave-retime: %s\n", Sentence(error.what()).c_str());

@@ -3,11 +3,12 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <fstream>
 #include <stdexcept>
 #include <string>
 
 #include <nlohmann/json.hpp>
+
+#include "tools/common/bounded_input.h"
 
 namespace cutweave::retime {
 namespace {
@@ -65,12 +66,25 @@ std::vector<Placement> Placements(const std::vector<RetimeRow>& rows) {
   return placements;
 }
 
+// A whole number of the map from `lowest` to `highest` (`range` in words),
+// checked before it is converted: the JSON library's own conversion of 1e30
+// or 2.5 to an integer would overflow or cut off the fraction. `what` names
+// the number for the message.
+std::int64_t WholeNumberOf(const nlohmann::json& value, std::int64_t lowest, std::int64_t highest,
+                           const std::string& what, const std::string& range) {
+  if (!value.is_number_integer())
+    throw std::invalid_argument(what + " " + value.dump() + " is not a whole number");
+  const bool above = value.is_number_unsigned() && value.get<std::uint64_t>() > static_cast<std::uint64_t>(highest);
+  const bool below = !value.is_number_unsigned() && value.get<std::int64_t>() < lowest;
+  if (above || below || (!value.is_number_unsigned() && value.get<std::int64_t>() > highest))
+    throw std::invalid_argument(what + " " + value.dump() + " is outside " + range);
+  return value.is_number_unsigned() ? static_cast<std::int64_t>(value.get<std::uint64_t>())
+                                    : value.get<std::int64_t>();
+}
+
 // A frame number of the map: a signed 32-bit number, as the alignment has them.
 std::int64_t FrameOf(const nlohmann::json& side, const char* key) {
-  const std::int64_t frame = side.at(key).get<std::int64_t>();
-  if (frame < INT32_MIN || frame > INT32_MAX)
-    throw std::invalid_argument("the frame number " + std::to_string(frame) + " is outside the 32-bit range");
-  return frame;
+  return WholeNumberOf(side.at(key), INT32_MIN, INT32_MAX, "the frame number", "the 32-bit range");
 }
 
 [[noreturn]] void Fail(const std::filesystem::path& file, const std::string& reason) {
@@ -79,7 +93,9 @@ std::int64_t FrameOf(const nlohmann::json& side, const char* key) {
 
 // A time of the map, in seconds rounded to the microsecond, as whole microseconds.
 std::int64_t MicrosecondsOf(const nlohmann::json& side, const char* key) {
-  const double seconds = side.at(key).get<double>();
+  const nlohmann::json& value = side.at(key);
+  if (!value.is_number()) throw std::invalid_argument("the time " + value.dump() + " is not a number of seconds");
+  const double seconds = value.get<double>();
   if (!(seconds >= -SecondsLimit && seconds <= SecondsLimit))
     throw std::invalid_argument("the time " + std::to_string(seconds) + " s is outside plus or minus 10^10 s");
   return std::llround(seconds * MicrosecondsPerSecond);
@@ -95,7 +111,12 @@ FrameRate RateOf(const nlohmann::json& map, const char* clip, const std::filesys
   if (!map.contains(clip) || !map[clip].is_object() || !map[clip].contains("fps_numerator") ||
       !map[clip].contains("fps_denominator"))
     Fail(file, std::string("has no ") + clip + " with its rate; write it again with cutweave --map.");
-  return {map[clip]["fps_numerator"].get<std::int64_t>(), map[clip]["fps_denominator"].get<std::int64_t>()};
+  // Rates outside 1 to 2^32 are refused by CheckRate with the fraction in the message.
+  const auto term = [&](const char* key) {
+    return WholeNumberOf(map[clip][key], 0, RateLimit, std::string("the ") + clip + "'s " + key,
+                         "1 to 2^32");
+  };
+  return {term("fps_numerator"), term("fps_denominator")};
 }
 
 }  // namespace
@@ -114,10 +135,14 @@ RetimeMap RetimeMap::InMicroseconds(std::vector<RetimeRow> rows) {
 }
 
 RetimeMap RetimeMap::Read(const std::filesystem::path& file, FromSide from) {
-  std::ifstream in(file, std::ios::binary);
-  if (!in) Fail(file, "cannot be read.");
+  std::string text;
   try {
-    const nlohmann::json map = nlohmann::json::parse(in);
+    text = ReadBoundedInput(file.string(), {"cutweave-retime", "reads", false});
+  } catch (const InputError& error) {
+    throw std::runtime_error(error.what());
+  }
+  try {
+    const nlohmann::json map = nlohmann::json::parse(text);
     const char* sourceKey = from == FromSide::First ? "first" : "second";
     const char* targetKey = from == FromSide::First ? "second" : "first";
     const FrameRate first = RateOf(map, "first_clip", file);
@@ -156,6 +181,7 @@ RetimeMap RetimeMap::Read(const std::filesystem::path& file, FromSide from) {
 
 Placement RetimeMap::Place(std::int64_t ticks, std::int64_t ticksPerSecond) const {
   CheckTicksPerSecond(ticksPerSecond);
+  if (rows_.empty()) return {0, false, true};
   // The scene showing one unit after the rounded-down time, less one unit
   // when a scene starts exactly then: the last scene that starts before t + 1.
   const Wide nextTick = Wide{ClampTicks(ticks)} + 1;
@@ -166,7 +192,13 @@ Placement RetimeMap::Place(std::int64_t ticks, std::int64_t ticksPerSecond) cons
   };
   const auto after = std::partition_point(rows_.begin(), rows_.end(), startsBefore);
   const std::size_t index = after == rows_.begin() ? 0 : static_cast<std::size_t>(after - rows_.begin() - 1);
-  return placements_[index];
+  Placement placement = placements_[index];
+  // The last scene ends at end / rate (or end / 10^6 s): the event's own time t / units is no earlier.
+  const Wide end = rows_.back().sourceEnd;
+  const Wide start = ClampTicks(ticks);
+  placement.beyondEnd = bySeconds_ ? end * ticksPerSecond <= start * MicrosecondsPerSecond
+                                   : end * source_.denominator * ticksPerSecond <= start * source_.numerator;
+  return placement;
 }
 
 std::int64_t RetimeMap::Move(std::int64_t ticks, std::int64_t ticksPerSecond, const Placement& placement) const {

@@ -31,6 +31,7 @@ struct RetimeRow {
 struct Placement {
   std::int64_t shift = 0;  // target start - source start, in the map's unit: frames or microseconds
   bool matched = false;
+  bool beyondEnd = false;  // the event starts at or after the end of the source's last scene
 };
 
 class RetimeMap {
@@ -57,8 +58,10 @@ class RetimeMap {
   // The placement of an event starting at `ticks` units of 1 / `ticksPerSecond`
   // seconds (1 to 10^6 units a second) in the source timing. The event belongs to the frame showing then,
   // or to the next frame when it starts within one unit before that frame
-  // (times rounded down to the unit); before the first scene or after the
-  // last it belongs to that scene. An unmatched row's placement carries the
+  // (times rounded down to the unit); before the first scene it belongs to
+  // that scene. An event at or after the end of the last scene lies beyond
+  // the aligned frames, and its placement says so (it keeps the last
+  // scene's shift). An unmatched row's placement carries the
   // shift of the nearest row with a counterpart before it (or after it, if none).
   Placement Place(std::int64_t ticks, std::int64_t ticksPerSecond) const;
 

@@ -4,7 +4,11 @@
 #include <charconv>
 #include <cstdio>
 #include <optional>
+#include <stdexcept>
 #include <vector>
+
+#include "align/quoting.h"
+#include "tools/cutweave-retime/subtitle_scan.h"
 
 namespace cutweave::retime {
 namespace {
@@ -108,9 +112,44 @@ std::vector<std::string_view> Lines(std::string_view text) {
 
 bool IsBlank(std::string_view line) { return line == "\n" || line == "\r\n" || line == "\r"; }
 
+[[noreturn]] void Fail(const std::string& name, std::size_t line, const std::string& what) {
+  throw std::runtime_error(Quoted(name) + ", line " + std::to_string(line + 1) + ": " + what);
+}
+
+std::string_view WithoutLineEnd(std::string_view line) {
+  while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.remove_suffix(1);
+  return line;
+}
+
+// The cue timing of the block from line `k` to `end`, when it has one. A
+// line with "-->" where the timing stands that does not read as one is an
+// error: left as it is, its cue would keep the old timing without a word.
+std::optional<std::pair<std::size_t, TimingLine>> CueTiming(const std::vector<std::string_view>& lines, std::size_t k,
+                                                            std::size_t end, const std::string& name) {
+  constexpr std::int64_t MaxMilliseconds = MaxSubtitleHours * 3600 * MillisecondsPerSecond;
+  if (k == 0) return std::nullopt;
+  for (std::size_t t = k; t < std::min(k + 2, end); ++t) {
+    if (IsBlank(lines[t])) continue;
+    if (const auto timing = ParseTimingLine(lines[t])) {
+      if (timing->start.milliseconds > MaxMilliseconds || timing->end.milliseconds > MaxMilliseconds)
+        Fail(name, t, "the cue timing " + Quoted(WithoutLineEnd(lines[t])) + " is later than " +
+                          std::to_string(MaxSubtitleHours) + " hours, which no subtitle time can be.");
+      return std::pair{t, *timing};
+    }
+    if (lines[t].find("-->") != std::string_view::npos)
+      Fail(name, t, "the cue timing " + Quoted(WithoutLineEnd(lines[t])) +
+                        " cannot be read; WebVTT writes [HH:]MM:SS.mmm --> [HH:]MM:SS.mmm.");
+  }
+  return std::nullopt;
+}
+
 }  // namespace
 
-std::string RetimeWebVtt(std::string_view text, EventMover& mover) {
+std::string RetimeWebVtt(std::string_view text, const std::string& name, EventMover& mover) {
+  const std::string_view header = text.starts_with("\xEF\xBB\xBF") ? text.substr(3) : text;
+  if (!header.starts_with("WEBVTT") ||
+      (header.size() > 6 && header[6] != ' ' && header[6] != '\t' && header[6] != '\n' && header[6] != '\r'))
+    throw std::runtime_error(Quoted(name) + " is not a WebVTT file: it does not begin with \"WEBVTT\".");
   const std::vector<std::string_view> lines = Lines(text);
   std::string result;
   result.reserve(text.size());
@@ -122,11 +161,9 @@ std::string RetimeWebVtt(std::string_view text, EventMover& mover) {
     while (end < lines.size() && IsBlank(lines[end])) ++end;
     if (end == k) end = k + 1;
     // A cue's timing line is its first line, or its second after an identifier.
-    std::optional<std::size_t> timingAt;
-    std::optional<TimingLine> timing;
-    for (std::size_t t = k; t < std::min(k + 2, end) && !timing; ++t) {
-      if (k != 0 && !IsBlank(lines[t]) && (timing = ParseTimingLine(lines[t]))) timingAt = t;
-    }
+    const auto cue = CueTiming(lines, k, end, name);
+    const std::optional<std::size_t> timingAt = cue ? std::optional(cue->first) : std::nullopt;
+    const std::optional<TimingLine> timing = cue ? std::optional(cue->second) : std::nullopt;
     if (!timing) {
       for (std::size_t t = k; t < end; ++t) result += lines[t];
     } else if (const auto moved = mover.Move({timing->start.milliseconds, timing->end.milliseconds},

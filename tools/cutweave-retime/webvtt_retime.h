@@ -14,6 +14,10 @@ namespace cutweave::retime {
 // blank lines after it. Everything else (the header, STYLE, REGION and NOTE
 // blocks, cue identifiers, settings and text, line ends) stays byte for byte.
 // FFmpeg's WebVTT demuxer is not used because it drops those blocks.
-std::string RetimeWebVtt(std::string_view text, EventMover& mover);
+// Throws std::runtime_error naming `name` and the line for a file that does
+// not begin with "WEBVTT", and for a cue timing line (a block's first or
+// second line holding "-->") that cannot be read or gives a time beyond
+// MaxSubtitleHours, rather than leave that cue unmoved.
+std::string RetimeWebVtt(std::string_view text, const std::string& name, EventMover& mover);
 
 }  // namespace cutweave::retime

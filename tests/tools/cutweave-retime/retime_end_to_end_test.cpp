@@ -286,7 +286,8 @@ TEST(RetimeCommand, RefusesWhatItCannotDoWithAClearSentence) {
            Case{"--map map.json --from third a.srt b.srt", 2, "cutweave-retime: --from: \"third\" is neither"},
            Case{"a.srt b.srt", 2, "cutweave-retime: --map is required."},
            Case{"--map map.json a.srt b.srt", 1, "cutweave-retime: The map \"map.json\" has no first_clip"},
-           Case{"--map missing.json a.srt b.srt", 1, "cutweave-retime: The map \"missing.json\" cannot be read."},
+           Case{"--map missing.json a.srt b.srt", 1,
+                "cutweave-retime: Cannot read \"missing.json\": No such file or directory."},
        }) {
     std::string err;
     EXPECT_EQ(RunTool("cutweave-retime", c.arguments, &err), c.status) << c.arguments;

@@ -29,14 +29,17 @@ TEST(RetimeMap, PlacesAnEventInTheSceneShowingAtItsStart) {
     std::int64_t milliseconds;
     std::int64_t shift;
     bool matched;
+    bool beyondEnd = false;
   };
-  // Frame 240 starts at 10.01 s, frame 540 at 22.5225 s, frame 610 at 25.442083 s.
+  // Frame 240 starts at 10.01 s, frame 540 at 22.5225 s, frame 610 at 25.442083 s, frame 1020 at 42.5425 s.
   for (const Case& c : {Case{0, 72, true}, Case{10'009, 72, true}, Case{10'010, 72, true},
                         Case{22'521, 72, true}, Case{22'522, 72, false}, Case{25'441, 72, false},
-                        Case{25'442, 2, true}, Case{-500, 72, true}, Case{3'600'000, 2, true}}) {
+                        Case{25'442, 2, true}, Case{-500, 72, true}, Case{42'542, 2, true},
+                        Case{42'543, 2, true, true}, Case{3'600'000, 2, true, true}}) {
     const Placement placement = map.Place(c.milliseconds, 1000);
     EXPECT_EQ(placement.shift, c.shift) << c.milliseconds << " ms";
     EXPECT_EQ(placement.matched, c.matched) << c.milliseconds << " ms";
+    EXPECT_EQ(placement.beyondEnd, c.beyondEnd) << c.milliseconds << " ms";
   }
 }
 
@@ -119,6 +122,18 @@ TEST(RetimeMapRead, NamesTheMapAndWhatIsWrongWithIt) {
                 "to 2^32."},
            Case{rates + R"(1}, "rows": [{"first": null, "second": {"start": 4294967296, "end": 1}}]})",
                 "The map \"map.json\" cannot be used: the frame number 4294967296 is outside the 32-bit range."},
+           // Checked before the JSON library converts them, which would overflow or cut off the fraction.
+           Case{rates + R"(1}, "rows": [{"first": null, "second": {"start": 1e30, "end": 1}}]})",
+                "The map \"map.json\" cannot be used: the frame number 1e+30 is not a whole number."},
+           Case{rates + R"(1}, "rows": [{"first": null, "second": {"start": 0, "end": 2.5}}]})",
+                "The map \"map.json\" cannot be used: the frame number 2.5 is not a whole number."},
+           Case{rates + R"(1}, "rows": [{"first": null, "second": {"start": -3000000000, "end": 1}}]})",
+                "The map \"map.json\" cannot be used: the frame number -3000000000 is outside the 32-bit range."},
+           Case{rates + R"(1e30}, "rows": []})",
+                "The map \"map.json\" cannot be used: the second_clip's fps_denominator 1e+30 is not a whole number."},
+           Case{rates + R"(18446744073709551615}, "rows": []})",
+                "The map \"map.json\" cannot be used: the second_clip's fps_denominator 18446744073709551615 is "
+                "outside 1 to 2^32."},
        }) {
     testing::WriteWholeFile("map.json", c.content);
     try {
@@ -129,6 +144,14 @@ TEST(RetimeMapRead, NamesTheMapAndWhatIsWrongWithIt) {
     }
   }
   EXPECT_THROW(RetimeMap::Read("missing.json", FromSide::First), std::runtime_error);
+  // Endless input fails as it passes the limit, not when the memory runs out.
+  try {
+    RetimeMap::Read("/dev/zero", FromSide::First);
+    ADD_FAILURE() << "no error for /dev/zero";
+  } catch (const std::runtime_error& error) {
+    EXPECT_EQ(std::string(error.what()),
+              "Cannot read \"/dev/zero\": it is larger than the 256 MiB that an input of cutweave-retime may hold.");
+  }
 }
 
 // A map whose second clip is timed by timestamps moves by seconds: a scene
@@ -182,7 +205,7 @@ TEST(RetimeMapRead, MovesBySecondsWhenAClipIsTimedByTimestamps) {
   }
 }
 
-TEST(CountsSummary, TellsTheEventsMovedByEachShiftAndTheDropped) {
+TEST(CountsSummary, TellsEachEventOnce) {
   RetimeCounts counts;
   counts.moved = 3;
   counts.dropped = 1;
@@ -190,6 +213,29 @@ TEST(CountsSummary, TellsTheEventsMovedByEachShiftAndTheDropped) {
   EXPECT_EQ(CountsSummary(counts, FromSide::Second),
             "moved 3 events onto the first version's timing (1 by -0.083417 s, 2 by +3.003 s); dropped 1 in "
             "scenes the first version lacks");
+  counts.keptUnmatched = 2;
+  counts.beyondEnd = 1;
+  EXPECT_EQ(CountsSummary(counts, FromSide::Second),
+            "moved 3 events onto the first version's timing (1 by -0.083417 s, 2 by +3.003 s); kept 2 events in "
+            "scenes the first version lacks, moved as the nearest scene both have; dropped 1 in scenes the first "
+            "version lacks; dropped 1 after the last scene of the second version");
+}
+
+TEST(EventMover, CountsEveryEventOnceAndDropsThoseAfterTheLastScene) {
+  const RetimeMap map = DiscOntoBroadcast();
+  for (const bool keep : {false, true}) {
+    EventMover mover(map, keep);
+    EXPECT_TRUE(mover.Move({1000, 2000}, 1000));
+    EXPECT_EQ(mover.Move({23'000, 24'000}, 1000).has_value(), keep);
+    EXPECT_FALSE(mover.Move({50'000, 51'000}, 1000));
+    EXPECT_FALSE(mover.Move({INT64_MAX, INT64_MAX}, 1000));
+    const RetimeCounts& counts = mover.Counts();
+    EXPECT_EQ(counts.moved, 1);
+    EXPECT_EQ(counts.keptUnmatched, keep ? 1 : 0);
+    EXPECT_EQ(counts.dropped, keep ? 0 : 1);
+    EXPECT_EQ(counts.beyondEnd, 2);
+    EXPECT_EQ(counts.shifts.size(), 1u);
+  }
 }
 
 }  // namespace

@@ -34,7 +34,7 @@ TEST(RetimeWebVtt, RewritesOnlyTheTimingsAndKeepsEveryOtherByte) {
       "\r\n"
       "00:25.000\t-->\t00:26.000\r\n"
       "an hour later, now\r\n";
-  EXPECT_EQ(RetimeWebVtt(input, mover),
+  EXPECT_EQ(RetimeWebVtt(input, "in.vtt", mover),
             "WEBVTT - with a header text\r\n"
             "Kind: captions\r\n"
             "\r\n"
@@ -54,21 +54,48 @@ TEST(RetimeWebVtt, RewritesOnlyTheTimingsAndKeepsEveryOtherByte) {
   EXPECT_EQ(mover.Counts().dropped, 1);
 }
 
-TEST(RetimeWebVtt, KeepsAnUnmatchedCueWhenAskedAndLeavesMalformedTimingsAlone) {
+TEST(RetimeWebVtt, KeepsAnUnmatchedCueWhenAskedAndLeavesBlocksWithoutAnArrowAlone) {
   const RetimeMap map = TestMap();
   EventMover mover(map, true);
   const std::string input =
       "WEBVTT\n\n"
       "00:11.000 --> 00:12.000\nkept\n\n"
-      "0:11.000 --> 00:12.000\nnot a timing line, so not a cue\n\n"
-      "00:11.000 -> 00:12.000\nnor this\n";
-  EXPECT_EQ(RetimeWebVtt(input, mover),
+      "00:11.000 -> 00:12.000\nno cue, to a player either\n";
+  EXPECT_EQ(RetimeWebVtt(input, "in.vtt", mover),
             "WEBVTT\n\n"
             "00:12.000 --> 00:13.000\nkept\n\n"
-            "0:11.000 --> 00:12.000\nnot a timing line, so not a cue\n\n"
-            "00:11.000 -> 00:12.000\nnor this\n");
+            "00:11.000 -> 00:12.000\nno cue, to a player either\n");
   EXPECT_EQ(mover.Counts().keptUnmatched, 1);
+  EXPECT_EQ(mover.Counts().moved, 0);
   EXPECT_EQ(mover.Counts().dropped, 0);
+}
+
+// A cue whose timing cannot be read would keep the old times unnoticed; it is
+// an error naming the line, as is a time past what any subtitle reaches.
+TEST(RetimeWebVtt, RefusesATimingItCannotReadNamingItsLine) {
+  const RetimeMap map = TestMap();
+  struct Case {
+    std::string input;
+    std::string message;
+  };
+  for (const Case& c : {
+           Case{"WEBVTT\n\n00:01.000 --> 00:02.000\nfine\n\nid\n0:11.000 --> 00:12.000\nbad minutes\n",
+                "\"in.vtt\", line 7: the cue timing \"0:11.000 --> 00:12.000\" cannot be read; WebVTT writes "
+                "[HH:]MM:SS.mmm --> [HH:]MM:SS.mmm."},
+           Case{"WEBVTT\n\n99999999:00:00.000 --> 99999999:00:01.000\nfar\n",
+                "\"in.vtt\", line 3: the cue timing \"99999999:00:00.000 --> 99999999:00:01.000\" is later than "
+                "100000 hours, which no subtitle time can be."},
+           Case{"1\n00:00:01,000 --> 00:00:02,000\nSubRip\n",
+                "\"in.vtt\" is not a WebVTT file: it does not begin with \"WEBVTT\"."},
+       }) {
+    EventMover mover(map, false);
+    try {
+      RetimeWebVtt(c.input, "in.vtt", mover);
+      ADD_FAILURE() << "no error for " << c.input;
+    } catch (const std::runtime_error& error) {
+      EXPECT_EQ(error.what(), c.message);
+    }
+  }
 }
 
 }  // namespace
