@@ -158,8 +158,7 @@ class RealHost : public ::testing::Test {
     // outlive their release and DeleteScriptEnvironment, with or without the
     // module's lent references; one made by Eval leaves nothing behind, nor
     // does any call after it. A warm-up call through Eval, on sources the
-    // checks do not count, keeps that out of the checks below (README,
-    // "Notes on the frame servers").
+    // checks do not count, keeps that out of the checks below (docs/avisynthplus.md).
     WriteWholeFile("warm-up.txt", "1 0\n");
     env_->Invoke("Eval", AVSValue("Cutweave(\"warm-up.txt\", \"warm-up.txt\", StampedSource(9, 1), StampedSource(9, 1))"));
   }

@@ -1,7 +1,7 @@
 // Fuzz target: convert on ffprobe's frame output. Raw bytes must give a sound
 // scene list or a ToolError; frames decoded from the bytes, written in each of
 // ffprobe's forms, must give one and the same list (or be refused in each
-// form), the list that the rules of the README give, worked out here.
+// form), the list that the rules of docs/cutweave-scenes.md give, worked out here.
 #include <cstdint>
 #include <optional>
 #include <span>
@@ -97,7 +97,7 @@ std::string JsonForm(const std::vector<Frame>& frames, const Entries& shown) {
   return text + "    ]\n}\n";
 }
 
-// The scene list the frames make by the README's rules alone, or nullopt where they are to be refused.
+// The scene list the frames make by the rules of docs/cutweave-scenes.md alone, or nullopt where they are to be refused.
 std::optional<scenes::SceneStarts> ExpectedList(const std::vector<Frame>& frames, const Entries& shown) {
   // Frames that tell neither their media type nor a picture type cannot be told from audio frames.
   if (!shown.mediaType && !shown.pictType) return std::nullopt;
@@ -120,7 +120,7 @@ std::optional<scenes::SceneStarts> ExpectedList(const std::vector<Frame>& frames
   return list;
 }
 
-// Whether a bare key_frame can be told from a stream_index, as the README says:
+// Whether a bare key_frame can be told from a stream_index, as docs/cutweave-scenes.md says:
 // it changes from frame to frame, or the video frames are not both I frames and
 // P, B or S frames. Output without keys counts every video frame as one stream.
 bool BareKeyFramesReadable(const std::vector<Frame>& frames, const Entries& shown) {

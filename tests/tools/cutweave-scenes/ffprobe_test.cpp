@@ -40,7 +40,7 @@ constexpr const char* kPicturesAndSound =
     "-f lavfi -i testsrc2=size=160x96:rate=25 -f lavfi -i sine=frequency=440:sample_rate=8000 "
     "-frames:v 120 -pix_fmt yuv420p -t 4.8 -c:a aac";
 
-// The forms that the README names, each with its whole frame sections and with two entries only.
+// The forms that docs/cutweave-scenes.md names, each with its whole frame sections and with two entries only.
 const std::vector<std::string> kForms = {
     "-show_frames",
     "-show_frames -of compact",
