@@ -2,14 +2,12 @@
 #include "tests/tools/cutweave/headless_chromium.h"
 
 #include <cerrno>
-#include <chrono>
 #include <csignal>
 #include <cstring>
 #include <stdexcept>
 #include <string_view>
 
 #include <fcntl.h>
-#include <poll.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -18,9 +16,6 @@ extern char** environ;
 
 namespace cutweave::testing {
 namespace {
-
-using Clock = std::chrono::steady_clock;
-constexpr auto kTimeout = std::chrono::seconds(60);
 
 class DevToolsPipe {
  public:
@@ -54,20 +49,25 @@ class DevToolsPipe {
     if (spawned != 0) throw std::runtime_error("Cannot start " + program + ": " + std::strerror(spawned));
   }
 
+  // Chromium exits once it has been asked to close and its pipe closes; one
+  // left midway, by a visit that failed, is stopped.
   ~DevToolsPipe() {
     ::close(output_);
     ::close(input_);
-    // Chromium exits once its pipe closes; a hung one is stopped.
-    for (int tries = 0; tries < 100; ++tries) {
-      if (::waitpid(pid_, nullptr, WNOHANG) == pid_) return;
-      ::usleep(50'000);
+    if (pid_ <= 0) return;
+    if (!closing_) ::kill(pid_, SIGKILL);
+    while (::waitpid(pid_, nullptr, 0) < 0 && errno == EINTR) {
     }
-    ::kill(pid_, SIGKILL);
-    ::waitpid(pid_, nullptr, 0);
   }
 
   DevToolsPipe(const DevToolsPipe&) = delete;
   DevToolsPipe& operator=(const DevToolsPipe&) = delete;
+
+  // Asks Chromium to close; it exits once its pipe closes too.
+  void Close() {
+    Send("Browser.close", nlohmann::json::object());
+    closing_ = true;
+  }
 
   int Send(const std::string& method, nlohmann::json params, const std::string& session = {}) {
     nlohmann::json message = {{"id", ++lastId_}, {"method", method}, {"params", std::move(params)}};
@@ -83,7 +83,9 @@ class DevToolsPipe {
     return lastId_;
   }
 
-  nlohmann::json Receive(Clock::time_point deadline) {
+  // The next message; waits for it as long as Chromium keeps its pipe open.
+  // A browser that hangs is left to the test's own time limit.
+  nlohmann::json Receive() {
     for (;;) {
       const std::size_t end = buffer_.find('\0');
       if (end != std::string::npos) {
@@ -91,10 +93,6 @@ class DevToolsPipe {
         buffer_.erase(0, end + 1);
         return message;
       }
-      const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
-      if (left <= 0) throw std::runtime_error("Chromium did not answer within a minute.");
-      pollfd ready{input_, POLLIN, 0};
-      if (::poll(&ready, 1, static_cast<int>(left)) <= 0) continue;
       char chunk[65536];
       const ssize_t n = ::read(input_, chunk, sizeof chunk);
       if (n < 0 && errno == EINTR) continue;
@@ -108,6 +106,7 @@ class DevToolsPipe {
   int output_ = -1;
   int input_ = -1;
   int lastId_ = 0;
+  bool closing_ = false;
   std::string buffer_;
 };
 
@@ -138,7 +137,6 @@ std::optional<std::filesystem::path> FindChromium() {
 PageVisit VisitPage(const std::filesystem::path& chromium, const std::filesystem::path& page,
                     const std::string& expression, const std::filesystem::path& profile, int windowWidth) {
   DevToolsPipe pipe(chromium, profile);
-  const auto deadline = Clock::now() + kTimeout;
   PageVisit visit;
   std::string session;
 
@@ -146,7 +144,7 @@ PageVisit VisitPage(const std::filesystem::path& chromium, const std::filesystem
   const auto call = [&](const std::string& method, nlohmann::json params) {
     const int id = pipe.Send(method, std::move(params), session);
     for (;;) {
-      nlohmann::json message = pipe.Receive(deadline);
+      nlohmann::json message = pipe.Receive();
       if (message.value("id", 0) == id) {
         if (message.contains("error")) throw std::runtime_error(method + ": " + message["error"].dump());
         return message["result"];
@@ -167,7 +165,7 @@ PageVisit VisitPage(const std::filesystem::path& chromium, const std::filesystem
   const std::string url = "file://" + std::filesystem::absolute(page).string();
   call("Page.navigate", {{"url", url}});
   for (;;) {
-    const nlohmann::json event = pipe.Receive(deadline);
+    const nlohmann::json event = pipe.Receive();
     Record(event, visit);
     if (event.value("method", "") == "Page.loadEventFired") break;
   }
@@ -178,7 +176,7 @@ PageVisit VisitPage(const std::filesystem::path& chromium, const std::filesystem
   }
   visit.result = evaluated["result"].value("value", nlohmann::json());
   session.clear();
-  pipe.Send("Browser.close", nlohmann::json::object());
+  pipe.Close();
   return visit;
 }
 

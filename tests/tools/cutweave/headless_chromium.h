@@ -23,8 +23,8 @@ struct PageVisit {
 // Loads `page` (a file) in a fresh headless Chromium with its profile in
 // `profile`, in a window `windowWidth` pixels wide (0: Chromium's own),
 // waits for the load event, runs `expression` in the page and closes the
-// browser. Throws std::runtime_error when Chromium cannot be started, stops
-// answering within a minute, or the expression throws.
+// browser. Throws std::runtime_error when Chromium cannot be started, closes
+// its pipe before the visit is over, or the expression throws.
 PageVisit VisitPage(const std::filesystem::path& chromium, const std::filesystem::path& page,
                     const std::string& expression, const std::filesystem::path& profile, int windowWidth = 0);
 

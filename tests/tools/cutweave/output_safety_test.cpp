@@ -2,13 +2,14 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <signal.h>
+#include <spawn.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <filesystem>
 #include <regex>
 #include <string>
@@ -19,6 +20,8 @@
 #include "tests/support/short_description.h"
 #include "tests/support/stopped_run.h"
 #include "tools/common/input_limits.h"
+
+extern char** environ;
 
 namespace cutweave {
 namespace {
@@ -125,12 +128,31 @@ TEST_F(OutputSafety, ConcurrentRunsLeaveOneWholeReport) {
   const std::string other = ReadWholeFile("cutweave.txt");
   ASSERT_NE(one, other);
 
-  std::string all;
+  // The runs wait at a shared lock that is held until all have started, so
+  // that they run at once however quickly each one starts and ends; each
+  // says its exit status and keeps its messages in a file of its own.
+  std::string all = "exec 9>gate; flock -x 9; ";
   for (int k = 0; k < 20; ++k) {
-    all += Bin + "cutweave " + (k % 2 == 0 ? "first.txt second.txt" : "other-first.txt other-second.txt") +
-           " --quiet 2>/dev/null & ";
+    const std::string lists = k % 2 == 0 ? "first.txt second.txt" : "other-first.txt other-second.txt";
+    all += "{ flock -s gate true 9>&-; " + Bin + "cutweave " + lists + " --quiet 2>err." + std::to_string(k) +
+           " 9>&-; echo \"$?\" >status." + std::to_string(k) + "; } 9>&- & ";
   }
-  RunCommandLine(all + "wait");
+  ASSERT_EQ(RunCommandLine(all + "flock -u 9; wait").status, 0);
+  // KNOWN FAULT, allowed here until it is mended: a run whose report another
+  // run replaced a moment later says that its report "could not be written
+  // whole" and fails, though what it wrote was whole. Every other failure
+  // fails the test; once the writer is mended, this allowance goes.
+  const auto misreported = [](const std::string& err) {
+    return err.starts_with("cutweave: The report \"") && err.ends_with("cutweave.txt\" could not be written whole.\n") &&
+           std::count(err.begin(), err.end(), '\n') == 1;
+  };
+  for (int k = 0; k < 20; ++k) {
+    const std::string run = std::to_string(k);
+    const std::string status = ReadWholeFile("status." + run);
+    const std::string err = ReadWholeFile("err." + run);
+    if (status == "1\n" && misreported(err)) continue;
+    EXPECT_EQ(status, "0\n") << "run " << run << " said: " << err;
+  }
   const std::string left = ReadWholeFile("cutweave.txt");
   EXPECT_TRUE(left == one || left == other) << left;
   for (const auto& entry : fs::directory_iterator(".")) {
@@ -249,8 +271,9 @@ TEST_F(OutputSafety, AnUnfitSceneListIsRefusedNamedAsGiven) {
       {"a piped list the plug-in cannot read", cutweave + "<(echo x) second.txt --map map.csv",
        "cutweave: Scene list \"/dev/fd/[0-9]+\" does not begin with a frame count and a first scene start\\.\n"},
   };
-  if (::mknod("zero", S_IFCHR | 0666, makedev(1, 5)) == 0)
-    cases.push_back({"a twin of /dev/zero", cutweave + "zero second.txt", "cutweave: Cannot read the scene list \"zero" + tooLarge});
+  // A twin made here, or /dev/zero itself where devices cannot be made.
+  const std::string zero = ::mknod("zero", S_IFCHR | 0666, makedev(1, 5)) == 0 ? "zero" : "/dev/zero";
+  cases.push_back({"a twin of /dev/zero", cutweave + zero + " second.txt", "cutweave: Cannot read the scene list \"" + zero + tooLarge});
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     const ProgramRun outcome = RunCommandLine(c.commandLine);
@@ -262,18 +285,73 @@ TEST_F(OutputSafety, AnUnfitSceneListIsRefusedNamedAsGiven) {
   }
 }
 
-// Endless and unfit inputs fail at once with one line: a twin of /dev/zero
-// made here, a directory, and values the options cannot take.
-TEST_F(OutputSafety, EndlessAndUnfitInputsFailAtOnce) {
-  if (::mknod("zero", S_IFCHR | 0666, makedev(1, 5)) == 0) {
-    const auto started = std::chrono::steady_clock::now();
-    const ProgramRun zero = RunCommandLine(Bin + "cutweave-scenes convert zero --frames 30");
-    EXPECT_EQ(zero.status, 1);
-    EXPECT_EQ(zero.err,
-              "cutweave-scenes: \"zero\", line 1: the line is longer than 1024 KiB, which no file that cutweave-scenes "
-              "converts has.\n");
-    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(20)) << "read far past the limit";
+// What a program took of an endless stream of zeros on its standard input
+// before it closed the pipe, and how it ended.
+struct FedRun {
+  std::size_t fed = 0;     // bytes the pipe took, the program's reads and the pipe's buffer
+  std::size_t buffer = 0;  // what the pipe holds unread at most
+  int status = -1;
+  std::string err;
+};
+
+// Runs `program` with `arguments` on a pipe fed zeros until the program
+// closes it, or `most` bytes have gone in; the bytes fed bound what the
+// program read without a clock, however fast it reads.
+FedRun FeedZeros(const std::string& program, const std::vector<std::string>& arguments, std::size_t most) {
+  int pipe[2];
+  EXPECT_EQ(::pipe2(pipe, O_CLOEXEC), 0);
+  FedRun run;
+  run.buffer = static_cast<std::size_t>(::fcntl(pipe[1], F_GETPIPE_SZ));
+  posix_spawn_file_actions_t actions;
+  ::posix_spawn_file_actions_init(&actions);
+  ::posix_spawn_file_actions_adddup2(&actions, pipe[0], STDIN_FILENO);
+  ::posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+  ::posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "fed.err", O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  std::vector<std::string> words{program};
+  words.insert(words.end(), arguments.begin(), arguments.end());
+  std::vector<char*> argv;
+  for (std::string& word : words) argv.push_back(word.data());
+  argv.push_back(nullptr);
+  pid_t child = -1;
+  const int spawned = ::posix_spawn(&child, program.c_str(), &actions, nullptr, argv.data(), environ);
+  ::posix_spawn_file_actions_destroy(&actions);
+  ::close(pipe[0]);
+  EXPECT_EQ(spawned, 0) << program;
+  // A closed pipe answers with EPIPE rather than ending the test.
+  const auto previous = ::signal(SIGPIPE, SIG_IGN);
+  const std::vector<char> zeros(std::size_t{1} << 16, '\0');
+  while (spawned == 0 && run.fed < most) {
+    const ssize_t wrote = ::write(pipe[1], zeros.data(), std::min(zeros.size(), most - run.fed));
+    if (wrote < 0 && errno == EINTR) continue;
+    if (wrote <= 0) break;
+    run.fed += static_cast<std::size_t>(wrote);
   }
+  ::close(pipe[1]);
+  ::signal(SIGPIPE, previous);
+  int status = 0;
+  if (spawned == 0) ::waitpid(child, &status, 0);
+  run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  run.err = ReadWholeFile("fed.err");
+  return run;
+}
+
+// Endless and unfit inputs fail at once with one line: a twin of /dev/zero
+// made here (or /dev/zero itself where devices cannot be made), a pipe that
+// never ends, whose reading stops at the limit, a directory, and values the
+// options cannot take.
+TEST_F(OutputSafety, EndlessAndUnfitInputsFailAtOnce) {
+  const std::string zero = ::mknod("zero", S_IFCHR | 0666, makedev(1, 5)) == 0 ? "zero" : "/dev/zero";
+  const std::string tooLong = "\", line 1: the line is longer than 1024 KiB, which no file that cutweave-scenes converts has.\n";
+  const ProgramRun device = RunCommandLine(Bin + "cutweave-scenes convert " + zero + " --frames 30");
+  EXPECT_EQ(device.status, 1);
+  EXPECT_EQ(device.err, "cutweave-scenes: \"" + zero + tooLong);
+
+  constexpr std::size_t LineLimit = std::size_t{1} << 20;
+  const FedRun piped = FeedZeros(Bin + "cutweave-scenes", {"convert", "/dev/stdin", "--frames", "30"}, 64 * LineLimit);
+  EXPECT_EQ(piped.status, 1);
+  EXPECT_EQ(piped.err, "cutweave-scenes: \"/dev/stdin" + tooLong);
+  EXPECT_LE(piped.fed, 2 * LineLimit + piped.buffer) << "read far past the limit";
+
   fs::create_directory("folder");
   EXPECT_EQ(RunCommandLine(Bin + "cutweave-scenes convert folder --frames 30").err,
             "cutweave-scenes: Cannot read \"folder\": Is a directory.\n");
