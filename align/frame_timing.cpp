@@ -1,5 +1,5 @@
 // Exact frame times: fractions of seconds summed and scaled in 128-bit arithmetic, checked at every step.
-#include "align/frame_timing.h"
+#include "cutweave/frame_timing.h"
 
 #include <algorithm>
 #include <charconv>

@@ -170,6 +170,10 @@ std::int32_t ReadSceneListTotal(const std::string& fileName, const std::string& 
 
 std::vector<Scene> ReadScenes(const std::string& fileName) { return ReadFile(fileName, fileName, {}); }
 
+std::vector<Scene> ReadScenes(const std::string& fileName, const std::string& name) {
+  return ReadFile(fileName, name, {});
+}
+
 std::vector<Scene> ReadScenes(std::istream& in, const std::string& name) {
   std::vector<Scene> scenes;
   StreamIntegers numbers(in);

@@ -1,4 +1,4 @@
-// Reads a scene-list text file into a SceneList, the placeholder in front, or reads its total alone.
+// Reads a scene-list text file into a SceneList, the placeholder in front.
 #pragma once
 
 #include <cstdint>
@@ -16,10 +16,5 @@ SceneList ReadSceneList(const std::string& fileName);
 // The same from the file `fileName`, with `name` in the messages: for a
 // list read from a copy of the file the user named.
 SceneList ReadSceneList(const std::string& fileName, const std::string& name);
-
-// The total of the list in `fileName` (its first number, which ReadSceneList
-// gives as the end of the last scene), with the errors ReadSceneList would
-// raise, `name` in their messages; the scenes themselves are not read.
-std::int32_t ReadSceneListTotal(const std::string& fileName, const std::string& name);
 
 }  // namespace cutweave

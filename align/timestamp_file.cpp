@@ -1,5 +1,5 @@
 // The Matroska v1 and v2 timestamp file readers.
-#include "align/timestamp_file.h"
+#include "cutweave/timestamp_file.h"
 
 #include <algorithm>
 #include <cctype>

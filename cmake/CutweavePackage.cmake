@@ -11,11 +11,14 @@ target_link_libraries(cutweave_library INTERFACE cutweave_output cutweave_align)
 target_sources(cutweave_library INTERFACE
   FILE_SET HEADERS BASE_DIRS ${PROJECT_SOURCE_DIR}/include FILES
     ${PROJECT_SOURCE_DIR}/include/cutweave/alignment.h
+    ${PROJECT_SOURCE_DIR}/include/cutweave/alignment_by_time.h
     ${PROJECT_SOURCE_DIR}/include/cutweave/cutweave.h
     ${PROJECT_SOURCE_DIR}/include/cutweave/frame_plan.h
+    ${PROJECT_SOURCE_DIR}/include/cutweave/frame_timing.h
     ${PROJECT_SOURCE_DIR}/include/cutweave/report.h
     ${PROJECT_SOURCE_DIR}/include/cutweave/scene.h
-    ${PROJECT_SOURCE_DIR}/include/cutweave/scene_list.h)
+    ${PROJECT_SOURCE_DIR}/include/cutweave/scene_list.h
+    ${PROJECT_SOURCE_DIR}/include/cutweave/timestamp_file.h)
 set_target_properties(cutweave_library PROPERTIES EXPORT_NAME cutweave)
 set_target_properties(cutweave_align PROPERTIES EXPORT_NAME align)
 set_target_properties(cutweave_output PROPERTIES EXPORT_NAME output)

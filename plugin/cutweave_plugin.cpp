@@ -3,21 +3,18 @@
 #include <cstddef>
 #include <cstdint>
 #include <new>
-#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
 
-#include "align/alignment_table.h"
-#include "align/duration_alignment.h"
-#include "align/frame_timing.h"
 #include "align/quoting.h"
-#include "align/scene.h"
-#include "align/scene_list_reader.h"
 #include "cutweave/alignment.h"
+#include "cutweave/alignment_by_time.h"
 #include "cutweave/frame_plan.h"
+#include "cutweave/frame_timing.h"
 #include "cutweave/report.h"
-#include "align/timestamp_file.h"
+#include "cutweave/scene_list.h"
+#include "cutweave/timestamp_file.h"
 #include "host/plugin_interface.h"
 #include "plugin/host_release.h"
 #include "plugin/messages.h"
@@ -33,24 +30,18 @@ constexpr int BlankFrameAlignment = 16;
 // parity) is the first clip's, through the base.
 class SceneCompareClip final : public GenericVideoFilter {
  public:
-  // All of the work happens here, in this order: align, keep both clips, make
-  // the blank frame, take the path, fix the length, write the report. The
-  // format is left to GetFrame so that a report is written whatever the clips.
-  // With `ownFrames` the two lists are in units of time and the path is told
-  // in the own frames of those lists, scene by scene.
-  SceneCompareClip(SceneList firstList, SceneList secondList, PClip first, PClip second,
-                   std::int32_t skipcost, std::int32_t mergecost, IScriptEnvironment* env,
-                   std::optional<ListsInUnits> ownFrames = std::nullopt)
-      : GenericVideoFilter(first),
-        alignment_(std::move(firstList), std::move(secondList), skipcost, mergecost),
-        firstClip_(std::move(first)),
-        secondClip_(std::move(second)) {
+  // The rest of the work happens here, in this order, after the alignment:
+  // keep both clips, make the blank frame, take the path, fix the length,
+  // write the report. The format is left to GetFrame so that a report is
+  // written whatever the clips.
+  SceneCompareClip(const Alignment& alignment, PClip first, PClip second, IScriptEnvironment* env)
+      : GenericVideoFilter(first), firstClip_(std::move(first)), secondClip_(std::move(second)) {
     blankFrame_ = env->NewVideoFrame(vi, BlankFrameAlignment);
     FillPlane(blankFrame_, PLANAR_Y);
     FillPlane(blankFrame_, PLANAR_U);
     FillPlane(blankFrame_, PLANAR_V);
 
-    path_ = ownFrames ? PathInOwnFrames(alignment_, ownFrames->first, ownFrames->second) : alignment_.BestPath();
+    path_ = Pairs(alignment.rows);
 
     vi.num_frames = ComparisonFrameCount(path_);
     WriteAlignmentReport(path_);
@@ -80,9 +71,8 @@ class SceneCompareClip final : public GenericVideoFilter {
  private:
   static void FillPlane(const PVideoFrame& frame, int plane);
 
-  // Released in reverse: the blank frame first, then the path, the clips and
-  // last the alignment with all of its steps; the base then drops `child`.
-  AlignmentTable alignment_;       // built once, read once for its best path
+  // Released in reverse: the blank frame first, then the path and the
+  // clips; the base then drops `child`.
   PClip firstClip_;                // first-side frames come from here
   PClip secondClip_;               // second-side frames come from here
   std::vector<AlignedPair> path_;  // the best path, indexed by the frame plan
@@ -145,9 +135,29 @@ std::string TimingSource(const AVSValue& timestampFile, const char* clip) {
   return timestampFile.IsString() ? Quoted(timestampFile.AsString()) : clip;
 }
 
+// The costs go to the alignment as given, zero and negative values included.
+// By time, the table aligns the lists in frames of the first clip, and the
+// rows are stated in each clip's own frames. The second clip's timing is
+// read first, as its list is.
+Alignment AlignLists(const std::vector<Scene>& firstList, const PClip& first, const AVSValue& firstTimestamps,
+                     const std::vector<Scene>& secondList, const PClip& second, const AVSValue& secondTimestamps,
+                     bool byTime, AlignmentCosts costs, IScriptEnvironment* env) {
+  if (!byTime) return Align(firstList, secondList, costs);
+  try {
+    const FrameTiming secondTiming = TimingOf(secondTimestamps, second->GetVideoInfo());
+    const FrameTiming firstTiming = TimingOf(firstTimestamps, first->GetVideoInfo());
+    return AlignByTime(firstList, firstTiming, TimingSource(firstTimestamps, "the first clip"), secondList,
+                       secondTiming, TimingSource(secondTimestamps, "the second clip"), costs);
+  } catch (const TimingError& error) {
+    env->ThrowError("%s%s", MessagePrefix, error.what());
+  }
+  // Not reached: ThrowError raises the host's script error, though a call
+  // through the interface does not tell the compiler so.
+  return {};
+}
+
 // Arguments are taken from last to first, so the second scene list is read
-// before the first: a script with two bad files hears about the second. The
-// costs go to the alignment as given, zero and negative values included.
+// before the first: a script with two bad files hears about the second.
 AVSValue CUTWEAVE_CDECL CreateSceneCompareClip(AVSValue args, void* /*userData*/, IScriptEnvironment* env) {
   ClipStorage storage;
   const AVSValue& secondTimestamps = args[SecondTimestampsArgument];
@@ -160,37 +170,20 @@ AVSValue CUTWEAVE_CDECL CreateSceneCompareClip(AVSValue args, void* /*userData*/
   // The clip reads the first clip's properties at once and the second's frames
   // later; without either there is nothing safe to do.
   if (!first || !second) env->ThrowError("%s", RequiresTwoClipsMessage);
-  SceneList secondList;
-  SceneList firstList;
+  std::vector<Scene> secondList;
+  std::vector<Scene> firstList;
   try {
-    secondList = ReadSceneList(args[SecondFileArgument].AsString(""));
-    firstList = ReadSceneList(args[FirstFileArgument].AsString(""));
+    secondList = ReadScenes(args[SecondFileArgument].AsString(""));
+    firstList = ReadScenes(args[FirstFileArgument].AsString(""));
   } catch (const SceneListError& error) {
     // The reader's text holds a file name the script chose, so it goes
     // through "%s" and is never used as a format.
     env->ThrowError("%s%s", MessagePrefix, error.what());
   }
 
-  // By time, the table aligns the lists in frames of the first clip, and
-  // the clip states its rows in each clip's own frames.
-  std::optional<ListsInUnits> ownFrames;
-  if (byTime) {
-    try {
-      const FrameTiming secondTiming = TimingOf(secondTimestamps, second->GetVideoInfo());
-      const FrameTiming firstTiming = TimingOf(firstTimestamps, first->GetVideoInfo());
-      ListsInUnits inUnits =
-          InFirstClipFrames(firstList, firstTiming, TimingSource(firstTimestamps, "the first clip"), secondList,
-                            secondTiming, TimingSource(secondTimestamps, "the second clip"));
-      ownFrames = ListsInUnits{std::move(firstList), std::move(secondList)};
-      firstList = std::move(inUnits.first);
-      secondList = std::move(inUnits.second);
-    } catch (const TimingError& error) {
-      env->ThrowError("%s%s", MessagePrefix, error.what());
-    }
-  }
-
-  auto* clip = new (storage.Get()) SceneCompareClip(std::move(firstList), std::move(secondList), std::move(first),
-                                                    std::move(second), skipcost, mergecost, env, std::move(ownFrames));
+  const Alignment alignment = AlignLists(firstList, first, firstTimestamps, secondList, second, secondTimestamps,
+                                         byTime, AlignmentCosts{skipcost, mergecost}, env);
+  auto* clip = new (storage.Get()) SceneCompareClip(alignment, std::move(first), std::move(second), env);
   storage.Release();
   AVSValue result(clip);
   // Nothing can fail any more: only now may the host's extra release be paid for.

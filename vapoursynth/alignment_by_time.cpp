@@ -3,21 +3,13 @@
 
 #include <utility>
 
-#include "align/duration_alignment.h"
 #include "align/quoting.h"
-#include "align/scene.h"
-#include "align/timestamp_file.h"
+#include "cutweave/alignment_by_time.h"
+#include "cutweave/timestamp_file.h"
 #include "vapoursynth/filter_arguments.h"
 
 namespace cutweave::vapoursynth {
 namespace {
-
-// The list as the duration code takes it: the placeholder scene first.
-SceneList WithPlaceholder(std::span<const Scene> scenes) {
-  SceneList list{Scene{}};
-  list.insert(list.end(), scenes.begin(), scenes.end());
-  return list;
-}
 
 // The timing library's sentence, behind the filter's name.
 FilterError FilterTimingError(const TimingError& error) { return FilterError(FilterMessage(error.what())); }
@@ -45,16 +37,13 @@ TimedClip TimingOf(const VSVideoInfo& info, const std::optional<std::string>& ti
 std::vector<AlignmentRow> AlignByTime(std::span<const Scene> firstScenes, const TimedClip& first,
                                       std::span<const Scene> secondScenes, const TimedClip& second,
                                       AlignmentCosts costs) {
-  ListsInUnits inUnits;
   try {
-    inUnits = InFirstClipFrames(WithPlaceholder(firstScenes), first.timing, first.source,
-                                WithPlaceholder(secondScenes), second.timing, second.source);
+    return cutweave::AlignByTime(firstScenes, first.timing, first.source, secondScenes, second.timing, second.source,
+                                 costs)
+        .rows;
   } catch (const TimingError& error) {
     throw FilterTimingError(error);
   }
-  Alignment alignment = Align(std::span(inUnits.first).subspan(1), std::span(inUnits.second).subspan(1), costs);
-  for (AlignmentRow& row : alignment.rows) row.pair = PairIn(row, firstScenes, secondScenes);
-  return std::move(alignment.rows);
 }
 
 }  // namespace cutweave::vapoursynth

@@ -8,7 +8,7 @@
 
 #include <VapourSynth4.h>
 
-#include "align/frame_timing.h"
+#include "cutweave/frame_timing.h"
 #include "cutweave/alignment.h"
 #include "cutweave/scene.h"
 
@@ -27,12 +27,11 @@ struct TimedClip {
 // timestamp file, and for a file that cannot be read or used.
 TimedClip TimingOf(const VSVideoInfo& info, const std::optional<std::string>& timestampFile, const char* side);
 
-// The rows of the two lists aligned as the AviSynth plug-in aligns them by
-// time: every scene measured in frames of the first clip (see
-// InFirstClipFrames), so that the rows' kinds and costs are those units';
-// each row's pair then restated in its clips' own frames, for the report,
-// the frame plan and the shift. Throws FilterError naming the file or clip
-// whose frame times cannot place a scene bound (none, or none within 32-bit units).
+// The rows of cutweave::AlignByTime over the two clips' times, as the
+// AviSynth plug-in aligns them by time: kinds and costs in units of the
+// first clip's frames, pairs in each clip's own frames. Throws FilterError
+// naming the file or clip whose frame times cannot place a scene bound
+// (none, or none within 32-bit units).
 std::vector<AlignmentRow> AlignByTime(std::span<const Scene> firstScenes, const TimedClip& first,
                                       std::span<const Scene> secondScenes, const TimedClip& second,
                                       AlignmentCosts costs);

@@ -88,6 +88,13 @@ Alignment Align(std::span<const Scene> first, std::span<const Scene> second, Ali
 Alignment AlignLengths(std::span<const std::int32_t> firstLengths, std::span<const std::int32_t> secondLengths,
                        AlignmentCosts costs = {});
 
+// What a row of `kind` costs whose sides are `firstLength` and
+// `secondLength` long (a merged side as its whole span): the skip cost for
+// a one-sided row, d * d for a match and the merge cost + d * d for a merge,
+// d being firstLength - secondLength; saturated at the 64-bit limits as
+// Align's sums are.
+std::int64_t RowCost(RowKind kind, std::int64_t firstLength, std::int64_t secondLength, AlignmentCosts costs);
+
 // The rows' pairs in row order: what the report and the comparison clip show.
 std::vector<AlignedPair> Pairs(std::span<const AlignmentRow> rows);
 

@@ -2,7 +2,10 @@
 #pragma once
 
 #include "cutweave/alignment.h"
+#include "cutweave/alignment_by_time.h"
 #include "cutweave/frame_plan.h"
+#include "cutweave/frame_timing.h"
 #include "cutweave/report.h"
 #include "cutweave/scene.h"
 #include "cutweave/scene_list.h"
+#include "cutweave/timestamp_file.h"

@@ -1,6 +1,7 @@
 // Reading a scene-list file: the frame count, then the first frame of every scene.
 #pragma once
 
+#include <cstdint>
 #include <istream>
 #include <stdexcept>
 #include <string>
@@ -32,6 +33,15 @@ std::string MissingSceneListHeaderMessage(const std::string& fileName);
 // hold empty or backward scenes. Throws SceneListError when the file cannot be
 // opened or its first two items are not both integers.
 std::vector<Scene> ReadScenes(const std::string& fileName);
+
+// The same from the file `fileName`, with `name` in the messages: for a
+// list read from a copy of the file the user named.
+std::vector<Scene> ReadScenes(const std::string& fileName, const std::string& name);
+
+// The total of the list in `fileName` (its first number, the end of the last
+// scene ReadScenes gives), with the errors ReadScenes would raise, `name` in
+// their messages; the scenes themselves are not read.
+std::int32_t ReadSceneListTotal(const std::string& fileName, const std::string& name);
 
 // The same from a stream already open; `name` only goes into the message.
 std::vector<Scene> ReadScenes(std::istream& in, const std::string& name);

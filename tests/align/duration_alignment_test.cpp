@@ -7,12 +7,15 @@
 #include <fstream>
 #include <functional>
 #include <set>
+#include <span>
 #include <string>
 #include <vector>
 
 #include "align/alignment_table.h"
 #include "align/duration_alignment.h"
-#include "align/frame_timing.h"
+#include "align/path_rows.h"
+#include "cutweave/alignment_by_time.h"
+#include "cutweave/frame_timing.h"
 #include "tests/align/alignment_cases.h"
 #include "tests/align/scene_printing.h"
 
@@ -36,23 +39,32 @@ SceneList FromBounds(const std::vector<std::int32_t>& ends) {
   return list;
 }
 
-AlignedPairList AlignByTime(const SceneList& first, const FrameTiming& firstTiming, const SceneList& second,
-                            const FrameTiming& secondTiming, FillKernel kernel = FillKernel::Auto) {
-  const ListsInUnits units = InFirstClipFrames(first, firstTiming, "first", second, secondTiming, "second");
-  const AlignmentTable table(units.first, units.second, 20, 25, kernel);
-  return PathInOwnFrames(table, first, second);
+// The pairs AlignByTime gives for two lists with their placeholders; with a
+// kernel named, the same alignment by a table filled with that kernel.
+AlignedPairList PathByTime(const SceneList& first, const FrameTiming& firstTiming, const SceneList& second,
+                           const FrameTiming& secondTiming, FillKernel kernel = FillKernel::Auto) {
+  const std::span<const Scene> firstScenes = std::span(first).subspan(1);
+  const std::span<const Scene> secondScenes = std::span(second).subspan(1);
+  if (kernel == FillKernel::Auto)
+    return Pairs(AlignByTime(firstScenes, firstTiming, "first", secondScenes, secondTiming, "second").rows);
+  const ScenesInUnits units = InFirstClipFrames(firstScenes, firstTiming, "first", secondScenes, secondTiming, "second");
+  const AlignmentTable table(WithPlaceholder(units.first), WithPlaceholder(units.second), 20, 25, kernel);
+  Alignment alignment = AlignmentOf(table.BestSteps(), table.BestCost(), {20, 25});
+  for (AlignmentRow& row : alignment.rows) row.pair = PairIn(row, firstScenes, secondScenes);
+  return Pairs(alignment.rows);
 }
 
 TEST(DurationAlignmentTest, TheFirstClipsFramesAreTheUnitAndBoundsRoundOnce) {
-  const SceneList list = FromBounds({5, 10, 16});
+  using Plain = std::vector<Scene>;
+  const Plain list{{0, 5}, {5, 10}, {10, 16}};
   // Second clip at 30000/1001, unit a frame at 24000/1001: bound b is 0.8 b units.
-  const SceneList units = InTimeUnits(list, FrameTiming::ConstantRate(30000, 1001), MakeSeconds(1001, 24000), "x");
-  EXPECT_EQ(units, Scenes({{0, 4}, {4, 8}, {8, 13}}));
+  const Plain units = InTimeUnits(list, FrameTiming::ConstantRate(30000, 1001), MakeSeconds(1001, 24000), "x");
+  EXPECT_EQ(units, Plain({{0, 4}, {4, 8}, {8, 13}}));
   // At its own rate a list is unchanged.
   EXPECT_EQ(InTimeUnits(list, FrameTiming::ConstantRate(25, 1), MakeSeconds(1, 25), "x"), list);
   // Unvalidated scenes stay as they are, bound by bound.
-  EXPECT_EQ(InTimeUnits(Scenes({{10, 5}, {-5, 0}}), FrameTiming::ConstantRate(50, 1), MakeSeconds(1, 25), "x"),
-            Scenes({{5, 3}, {-2, 0}}));
+  EXPECT_EQ(InTimeUnits(Plain{{10, 5}, {-5, 0}}, FrameTiming::ConstantRate(50, 1), MakeSeconds(1, 25), "x"),
+            Plain({{5, 3}, {-2, 0}}));
 }
 
 // Merges state their span from the start of one scene to the end of the next
@@ -63,13 +75,13 @@ TEST(DurationAlignmentTest, MergesAndSkipsAreStatedInOwnFrames) {
   // Second at 50 fps: 200, 200 (one scene), 300, and 80 of its own.
   const SceneList second = FromBounds({200, 400, 700, 780});
   const AlignedPairList path =
-      AlignByTime(first, FrameTiming::ConstantRate(25, 1), second, FrameTiming::ConstantRate(50, 1));
+      PathByTime(first, FrameTiming::ConstantRate(25, 1), second, FrameTiming::ConstantRate(50, 1));
   EXPECT_THAT(path, ElementsAreArray({Both({0, 100}, {0, 200}), Both({100, 200}, {200, 400}),
                                       FirstOnly({200, 230}), Both({230, 380}, {400, 700}),
                                       SecondOnly({700, 780})}));
   // The same lists exchanged: the second's scenes merge now.
   const AlignedPairList swapped =
-      AlignByTime(second, FrameTiming::ConstantRate(50, 1), first, FrameTiming::ConstantRate(25, 1));
+      PathByTime(second, FrameTiming::ConstantRate(50, 1), first, FrameTiming::ConstantRate(25, 1));
   EXPECT_THAT(swapped, ElementsAreArray({Both({0, 200}, {0, 100}), Both({200, 400}, {100, 200}),
                                          SecondOnly({200, 230}), Both({400, 700}, {230, 380}),
                                          FirstOnly({700, 780})}));
@@ -153,7 +165,7 @@ TEST(DurationAlignmentTest, VersionsAtOtherRatesAlignAsEditedByTimeAndNotByFrame
   for (RateChange& change : RateChanges(40000)) {
     const Version made = MakeVersion(lengths, cut, change.convert);
     for (const FillKernel kernel : {FillKernel::Generic, FillKernel::Auto}) {
-      EXPECT_THAT(AlignByTime(made.first, change.firstTiming, made.version, change.versionTiming, kernel),
+      EXPECT_THAT(PathByTime(made.first, change.firstTiming, made.version, change.versionTiming, kernel),
                   ElementsAreArray(made.truePairs))
           << change.name;
     }
@@ -182,7 +194,7 @@ TEST(DurationAlignmentTest, RealShotListsMatchTheirPulldownVersionsEveryPair) {
       if (std::abs(lengths[k] - lengths[k - 1]) > 2 && std::abs(lengths[k] - lengths[k + 1]) > 2) cut.insert(k);
     }
     const Version made = MakeVersion(lengths, cut, pulldown.convert);
-    const AlignedPairList path = AlignByTime(made.first, pulldown.firstTiming, made.version, pulldown.versionTiming);
+    const AlignedPairList path = PathByTime(made.first, pulldown.firstTiming, made.version, pulldown.versionTiming);
     EXPECT_EQ(Matching(path, made.truePairs), lengths.size() - cut.size()) << entry.path();
     EXPECT_THAT(path, ElementsAreArray(made.truePairs)) << entry.path();
     ++episodes;

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "align/frame_timing.h"
-#include "align/timestamp_file.h"
+#include "cutweave/frame_timing.h"
+#include "cutweave/timestamp_file.h"
 #include "tests/support/scratch_directory.h"
 
 namespace cutweave {

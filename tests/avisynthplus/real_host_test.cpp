@@ -158,12 +158,20 @@ class RealHost : public ::testing::Test {
     // outlive their release and DeleteScriptEnvironment, with or without the
     // module's lent references; one made by Eval leaves nothing behind, nor
     // does any call after it. A warm-up call through Eval, on sources the
-    // checks do not count, keeps that out of the checks below (docs/avisynthplus.md).
+    // checks do not count, keeps that out of the checks below
+    // (docs/avisynthplus.md). The warm-up's filter is held until the
+    // environment goes, so that no counted filter takes its address: the
+    // host keeps what it learns of each clip under the clip's address and
+    // never drops it, and when a filter made by Invoke took the address of
+    // the freed warm-up filter, the Eval-made filter after it outlived the
+    // environment (measured the same way). Other reuses of an address may
+    // still show, depending on where the allocator puts the module's clips.
     WriteWholeFile("warm-up.txt", "1 0\n");
-    env_->Invoke("Eval", AVSValue("Cutweave(\"warm-up.txt\", \"warm-up.txt\", StampedSource(9, 1), StampedSource(9, 1))"));
+    warmUp_ = env_->Invoke("Eval", AVSValue("Cutweave(\"warm-up.txt\", \"warm-up.txt\", StampedSource(9, 1), StampedSource(9, 1))")).AsClip();
   }
   // The environment goes last; every source must have gone with it.
   void TearDown() override {
+    warmUp_ = nullptr;
     if (env_ != nullptr) env_->DeleteScriptEnvironment();
     if (ExactTeardown) {
       EXPECT_EQ(liveSources, 0) << "source clips outlived the script environment";
@@ -220,6 +228,7 @@ class RealHost : public ::testing::Test {
 
   ScratchDirectory scratch_;
   IScriptEnvironment* env_ = nullptr;
+  PClip warmUp_;  // the warm-up call's filter, kept alive until TearDown
   int sourcesBefore_ = 0;
 };
 

@@ -16,12 +16,13 @@ TimestampSeconds TimestampSecondsOf(const ClipTiming& timing, FrameTiming times,
 
 }  // namespace
 
-TimesForAlignment ReadTimesForAlignment(const CutweaveOptions& options, const SceneList& firstList, const PClip& first,
-                                        const SceneList& secondList, const PClip& second, const TimedClips& timed) {
+TimesForAlignment ReadTimesForAlignment(const CutweaveOptions& options, std::span<const Scene> firstList,
+                                        const PClip& first, std::span<const Scene> secondList, const PClip& second,
+                                        const TimedClips& timed) {
   try {
     FrameTiming firstTimes = ReadClipTiming(timed.first, first->GetVideoInfo());
     FrameTiming secondTimes = ReadClipTiming(timed.second, second->GetVideoInfo());
-    ListsInUnits inUnits =
+    ScenesInUnits inUnits =
         InFirstClipFrames(firstList, firstTimes, "the first clip (" + timed.first.description + ")", secondList,
                           secondTimes, "the second clip (" + timed.second.description + ")");
     return {std::move(inUnits),

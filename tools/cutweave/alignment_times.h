@@ -2,11 +2,12 @@
 #pragma once
 
 #include <memory>
+#include <span>
 #include <string>
 
-#include "align/duration_alignment.h"
-#include "align/frame_timing.h"
-#include "align/scene.h"
+#include "cutweave/alignment_by_time.h"
+#include "cutweave/frame_timing.h"
+#include "cutweave/scene.h"
 #include "host/plugin_interface.h"
 #include "tools/cutweave/clip_timing.h"
 #include "tools/cutweave/command_line.h"
@@ -30,14 +31,15 @@ struct TimestampSecondsOfClips {
 // for the map and the HTML report; and each clip's timestamps, where the
 // times are timestamps, for their seconds.
 struct TimesForAlignment {
-  ListsInUnits inUnits;
+  ScenesInUnits inUnits;
   TimestampSecondsOfClips timestamps;
 };
 
-// The times of both clips as `timed` chose them, applied to the lists (with
-// their placeholders). Throws CommandError for times that cannot be used.
-TimesForAlignment ReadTimesForAlignment(const CutweaveOptions& options, const SceneList& firstList, const PClip& first,
-                                        const SceneList& secondList, const PClip& second, const TimedClips& timed);
+// The times of both clips as `timed` chose them, applied to the lists.
+// Throws CommandError for times that cannot be used.
+TimesForAlignment ReadTimesForAlignment(const CutweaveOptions& options, std::span<const Scene> firstList,
+                                        const PClip& first, std::span<const Scene> secondList, const PClip& second,
+                                        const TimedClips& timed);
 
 // By frames, a variable-rate video file's own timestamps still give its seconds.
 TimestampSeconds OwnTimestampSeconds(const PClip& clip);

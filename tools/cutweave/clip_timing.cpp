@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "align/quoting.h"
-#include "align/timestamp_file.h"
+#include "cutweave/timestamp_file.h"
 #include "tools/cutweave/command_error.h"
 #include "tools/video/video_file_clip.h"
 

@@ -6,7 +6,7 @@
 #include <optional>
 #include <string>
 
-#include "align/frame_timing.h"
+#include "cutweave/frame_timing.h"
 #include "host/plugin_interface.h"
 
 namespace cutweave {

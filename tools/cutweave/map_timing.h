@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "align/frame_timing.h"
+#include "cutweave/frame_timing.h"
 #include "cutweave/alignment.h"
 
 namespace cutweave {

@@ -7,9 +7,9 @@
 #include <string>
 #include <utility>
 
-#include "align/scene_list_reader.h"
 #include "cutweave/frame_plan.h"
 #include "cutweave/report.h"
+#include "cutweave/scene_list.h"
 #include "host/script_environment.h"
 #include "tools/common/diagnostics.h"
 #include "tools/common/output_target.h"
@@ -80,7 +80,7 @@ void Run(ScriptEnvironment& env, const CutweaveOptions& options) {
     }
     WarnOfMisfits(options, firstList.total, first, secondList.total, second);
     std::optional<TimedClips> timed;
-    std::optional<ListsInUnits> inUnits;
+    std::optional<ScenesInUnits> inUnits;
     TimestampSecondsOfClips timestamps;
     if (options.alignByTime) {
       if (!scratch) scratch.emplace();

@@ -99,8 +99,8 @@ bool NeedsTheScenes(const CutweaveOptions& options) {
 }
 
 void WriteOutputs(ScriptEnvironment& env, const CutweaveOptions& options, const fs::path& report, const PClip& first,
-                  const PClip& second, const PClip& comparison, const SceneList& firstList,
-                  const SceneList& secondList, const std::optional<ListsInUnits>& inUnits,
+                  const PClip& second, const PClip& comparison, std::span<const Scene> firstList,
+                  std::span<const Scene> secondList, const std::optional<ScenesInUnits>& inUnits,
                   const TimestampSecondsOfClips& timestamps) {
   const bool views = WantsViews(options);
   if (!views && options.y4mPath.empty()) return;

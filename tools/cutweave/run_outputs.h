@@ -3,9 +3,10 @@
 
 #include <filesystem>
 #include <optional>
+#include <span>
 
-#include "align/duration_alignment.h"
-#include "align/scene.h"
+#include "cutweave/alignment_by_time.h"
+#include "cutweave/scene.h"
 #include "host/script_environment.h"
 #include "tools/cutweave/alignment_times.h"
 #include "tools/cutweave/command_line.h"
@@ -24,8 +25,8 @@ bool NeedsTheScenes(const CutweaveOptions& options);
 // sheet are written once the marks are known. The lists are those read
 // with their scenes, or empty when NeedsTheScenes is false.
 void WriteOutputs(ScriptEnvironment& env, const CutweaveOptions& options, const std::filesystem::path& report,
-                  const PClip& first, const PClip& second, const PClip& comparison, const SceneList& firstList,
-                  const SceneList& secondList, const std::optional<ListsInUnits>& inUnits,
+                  const PClip& first, const PClip& second, const PClip& comparison, std::span<const Scene> firstList,
+                  std::span<const Scene> secondList, const std::optional<ScenesInUnits>& inUnits,
                   const TimestampSecondsOfClips& timestamps);
 
 }  // namespace cutweave

@@ -3,13 +3,13 @@
 
 #include <utility>
 
-#include "align/scene_list_reader.h"
+#include "cutweave/scene_list.h"
 
 namespace cutweave {
 
 SceneListInput ReadListOnce(const std::string& path, const std::string& readable, bool scenes) {
   if (!scenes) return {ReadSceneListTotal(readable, path), {}, readable};
-  SceneList list = ReadSceneList(readable, path);
+  std::vector<Scene> list = ReadScenes(readable, path);
   const std::int64_t total = list.back().end;
   return {total, std::move(list), readable};
 }

@@ -4,16 +4,18 @@
 #include <cstdint>
 #include <string>
 
-#include "align/scene.h"
+#include <vector>
+
+#include "cutweave/scene.h"
 
 namespace cutweave {
 
 // A pipe gives its content only once, so a list that is no regular file
 // reaches the plug-in as a copy.
 struct SceneListInput {
-  std::int64_t total = 0;  // the frame after its last scene
-  SceneList scenes;        // the placeholder, then the list's scenes; empty when the run needs the total alone
-  std::string pluginPath;  // the file the plug-in reads
+  std::int64_t total = 0;     // the frame after its last scene
+  std::vector<Scene> scenes;  // empty when the run needs the total alone
+  std::string pluginPath;     // the file the plug-in reads
 };
 
 // The list `path` names, read from `readable`: the path itself, or the copy

@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <fstream>
+#include <limits>
 #include <span>
 #include <sstream>
 #include <string>
@@ -27,14 +28,33 @@ std::string FileText(const fs::path& file) {
   return std::move(text).str();
 }
 
+// Gives every row of an alignment read in the lists' own frames the cost
+// and d of its scenes in `inUnits` (by the rows' scene indices), and the
+// total their sum: what the table that aligned the lists in units counted.
+void RestateCostsInUnits(Alignment& alignment, const ScenesInUnits& inUnits) {
+  std::int64_t total = 0;
+  for (AlignmentRow& row : alignment.rows) {
+    if (row.firstScenes.count > 0 && row.secondScenes.count > 0) {
+      const AlignedPair inUnitsPair = PairIn(row, inUnits.first, inUnits.second);
+      const std::int64_t firstLength = SceneLength(inUnitsPair.first);
+      const std::int64_t secondLength = SceneLength(inUnitsPair.second);
+      // Lengths of 32-bit bounds differ by less than 2^33.
+      row.d = firstLength - secondLength;
+      row.cost = RowCost(row.kind, firstLength, secondLength, alignment.costs);
+    }
+    if (__builtin_add_overflow(total, row.cost, &total))
+      total = row.cost < 0 ? std::numeric_limits<std::int64_t>::min() : std::numeric_limits<std::int64_t>::max();
+  }
+  alignment.totalCost = total;
+}
+
 }  // namespace
 
 Alignment AlignmentOfTheViews(const CutweaveOptions& options, const fs::path& report, const PClip& comparison,
-                              const SceneList& firstList, const SceneList& secondList,
-                              const std::optional<ListsInUnits>& inUnits) {
+                              std::span<const Scene> firstList, std::span<const Scene> secondList,
+                              const std::optional<ScenesInUnits>& inUnits) {
   const AlignmentCosts costs{options.skipcost.value_or(DefaultSkipCost), options.mergecost.value_or(DefaultMergeCost)};
-  Alignment summary = AlignmentFromReport(FileText(report), std::span(firstList).subspan(1),
-                                          std::span(secondList).subspan(1), costs, report.string());
+  Alignment summary = AlignmentFromReport(FileText(report), firstList, secondList, costs, report.string());
   if (static_cast<std::int64_t>(summary.rows.size()) * FramesPerPair != comparison->GetVideoInfo().num_frames)
     throw CommandError("The report " + Quoted(report.string()) + " does not describe the comparison clip.");
   // By time, the rows cost what the plug-in's table counted: lengths in frames of the first clip.

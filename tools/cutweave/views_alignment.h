@@ -3,10 +3,11 @@
 
 #include <filesystem>
 #include <optional>
+#include <span>
 
-#include "align/duration_alignment.h"
-#include "align/scene.h"
 #include "cutweave/alignment.h"
+#include "cutweave/alignment_by_time.h"
+#include "cutweave/scene.h"
 #include "host/plugin_interface.h"
 #include "tools/cutweave/command_line.h"
 
@@ -14,11 +15,11 @@ namespace cutweave {
 
 // The plug-in is the one aligner in the process, so the largest table is
 // held once. The reading checks the report byte for byte against the scene
-// lists (with their placeholders) and the costs the plug-in was given, and
+// lists and the costs the plug-in was given, and
 // its rows against the comparison clip's frames. By time, the rows cost
 // what the plug-in's table counted over `inUnits`. Throws CommandError.
 Alignment AlignmentOfTheViews(const CutweaveOptions& options, const std::filesystem::path& report,
-                              const PClip& comparison, const SceneList& firstList, const SceneList& secondList,
-                              const std::optional<ListsInUnits>& inUnits);
+                              const PClip& comparison, std::span<const Scene> firstList,
+                              std::span<const Scene> secondList, const std::optional<ScenesInUnits>& inUnits);
 
 }  // namespace cutweave

@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "align/frame_timing.h"
+#include "cutweave/frame_timing.h"
 
 namespace cutweave {
 
