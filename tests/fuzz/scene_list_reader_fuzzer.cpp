@@ -1,11 +1,16 @@
-// Fuzz target: the scene-list reader on arbitrary bytes, against an extractor
-// written here from the file format's rules alone.
+// Fuzz target: the scene-list reader on arbitrary bytes, against the format's
+// rules restated here with tokens and std::from_chars, and those rules
+// against the standard library's formatted extraction.
+#include <algorithm>
+#include <charconv>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <limits>
 #include <optional>
-#include <span>
+#include <sstream>
 #include <string>
+#include <string_view>
 #include <unistd.h>
 #include <vector>
 
@@ -15,61 +20,56 @@
 namespace cutweave::fuzz {
 namespace {
 
-// Formatted extraction of signed 32-bit integers from text in the classic
-// locale: white space skipped, one optional sign, decimal digits up to the
-// first non-digit; a failure (no digit, a value out of range, the end) ends
-// every later extraction too.
-class IntegerExtractor {
- public:
-  explicit IntegerExtractor(std::span<const std::uint8_t> bytes) : text_(bytes) {}
-
-  std::optional<std::int32_t> Next() {
-    if (failed_) return std::nullopt;
-    while (position_ < text_.size() && IsSpace(text_[position_])) ++position_;
-    bool negative = false;
-    if (position_ < text_.size() && (text_[position_] == '+' || text_[position_] == '-')) {
-      negative = text_[position_] == '-';
-      ++position_;
+// The numbers of a scene list by the format's rules, found another way than
+// the reader's byte loop: the text is cut into tokens at the classic
+// locale's white space, and each token into numbers, each an optional sign
+// and the longest run of digits after it, parsed by std::from_chars into 64
+// bits and checked against the 32-bit range. The first piece that is not
+// such a number ends the list ("12-5" is 12 and -5; "1,000" is 1).
+std::vector<std::int32_t> ListNumbers(std::string_view text) {
+  constexpr std::string_view Blanks = " \t\n\v\f\r";
+  std::vector<std::int32_t> numbers;
+  for (std::size_t start = text.find_first_not_of(Blanks); start != std::string_view::npos;
+       start = text.find_first_not_of(Blanks, start)) {
+    const std::size_t end = std::min(text.find_first_of(Blanks, start), text.size());
+    std::string_view token = text.substr(start, end - start);
+    start = end;
+    while (!token.empty()) {
+      // from_chars takes a minus but no plus, and never a sign after a sign.
+      const bool plus = token.front() == '+';
+      const std::string_view number = plus ? token.substr(1) : token;
+      const std::size_t digitsAt = !plus && number.front() == '-' ? 1 : 0;
+      if (number.size() <= digitsAt || number[digitsAt] < '0' || number[digitsAt] > '9') return numbers;
+      std::int64_t value = 0;
+      const auto [stop, error] = std::from_chars(number.data(), number.data() + number.size(), value);
+      const bool fits = error == std::errc() && value >= std::numeric_limits<std::int32_t>::min() &&
+                        value <= std::numeric_limits<std::int32_t>::max();
+      if (!fits) return numbers;
+      numbers.push_back(static_cast<std::int32_t>(value));
+      token.remove_prefix(static_cast<std::size_t>(stop - token.data()));
     }
-    std::int64_t magnitude = 0;
-    bool anyDigit = false;
-    while (position_ < text_.size() && text_[position_] >= '0' && text_[position_] <= '9') {
-      anyDigit = true;
-      if (magnitude <= kLimit) magnitude = magnitude * 10 + (text_[position_] - '0');
-      ++position_;
-    }
-    const std::int64_t value = negative ? -magnitude : magnitude;
-    if (!anyDigit || value < INT32_MIN || value > INT32_MAX) {
-      failed_ = true;
-      return std::nullopt;
-    }
-    return static_cast<std::int32_t>(value);
   }
+  return numbers;
+}
 
- private:
-  static constexpr std::int64_t kLimit = std::int64_t{1} << 32;
-  static bool IsSpace(std::uint8_t c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
+// The same numbers as the standard library's own formatted extraction takes
+// them, which the rules above restate; a difference is a fault of the rules.
+std::vector<std::int32_t> ExtractedNumbers(std::string_view text) {
+  std::istringstream in{std::string(text)};
+  std::vector<std::int32_t> numbers;
+  for (std::int32_t value = 0; in >> value;) numbers.push_back(value);
+  return numbers;
+}
 
-  std::span<const std::uint8_t> text_;
-  std::size_t position_ = 0;
-  bool failed_ = false;
-};
-
-// The list the format's rules give, or nothing when the file does not begin
-// with two integers.
-std::optional<SceneList> ExpectedList(std::span<const std::uint8_t> text) {
-  IntegerExtractor extract(text);
-  const std::optional<std::int32_t> total = extract.Next();
-  const std::optional<std::int32_t> first = extract.Next();
-  if (!total || !first) return std::nullopt;
-  SceneList list{Scene{0, 0}};
-  std::int32_t previous = *first;
-  while (const std::optional<std::int32_t> boundary = extract.Next()) {
-    list.push_back({previous, *boundary});
-    previous = *boundary;
-  }
-  list.push_back({previous, *total});
-  return list;
+// The scenes the numbers give, or nothing when there are not the two a list
+// begins with: each boundary ends the scene before it and starts the next,
+// and the first number, the total, ends the last.
+std::optional<std::vector<Scene>> ExpectedScenes(const std::vector<std::int32_t>& numbers) {
+  if (numbers.size() < 2) return std::nullopt;
+  std::vector<Scene> scenes;
+  for (std::size_t k = 1; k + 1 < numbers.size(); ++k) scenes.push_back({numbers[k], numbers[k + 1]});
+  scenes.push_back({numbers.back(), numbers.front()});
+  return scenes;
 }
 
 const std::string& InputFile() {
@@ -84,24 +84,34 @@ const std::string& InputFile() {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   using namespace cutweave;
-  const std::span<const std::uint8_t> bytes(data, size);
+  const std::string_view text(reinterpret_cast<const char*>(data), size);
   {
     std::ofstream file(fuzz::InputFile(), std::ios::binary | std::ios::trunc);
-    file.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
+    file.write(text.data(), static_cast<std::streamsize>(text.size()));
     fuzz::Check(file.good(), "the input file could not be written");
   }
-  const std::optional<SceneList> expected = fuzz::ExpectedList(bytes);
+  const std::vector<std::int32_t> numbers = fuzz::ListNumbers(text);
+  fuzz::Check(numbers == fuzz::ExtractedNumbers(text), "the format's rules and the stream's extraction differ");
+  const std::optional<std::vector<Scene>> expected = fuzz::ExpectedScenes(numbers);
   std::optional<SceneList> read;
+  std::optional<std::int32_t> total;
   try {
     read = ReadSceneList(fuzz::InputFile());
   } catch (const SceneListError&) {
     fuzz::Check(!expected, "the reader refused a file that begins with two integers");
   }
+  try {
+    total = ReadSceneListTotal(fuzz::InputFile(), "list");
+  } catch (const SceneListError&) {
+    fuzz::Check(!expected, "the total's reader refused a file that begins with two integers");
+  }
   if (expected) {
-    fuzz::Check(read.has_value() && *read == *expected, "the reader's list differs from the extractor's");
-  } else if (read) {
-    // Which bounds stand in for numbers that were never read is open; the shape is not.
-    fuzz::Check(read->size() == 2 && read->front() == Scene{}, "a file without two integers gave more than one scene");
+    SceneList withPlaceholder{Scene{0, 0}};
+    withPlaceholder.insert(withPlaceholder.end(), expected->begin(), expected->end());
+    fuzz::Check(read.has_value() && *read == withPlaceholder, "the reader's list differs from the format's rules");
+    fuzz::Check(total == numbers.front(), "the total's reader differs from the list's first number");
+  } else {
+    fuzz::Check(!read && !total, "a file without two integers was read as a list");
   }
   std::filesystem::remove(fuzz::InputFile());
   return 0;
