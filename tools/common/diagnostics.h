@@ -22,7 +22,7 @@ void PrintWarning(std::FILE* err, std::string_view tool, std::string_view messag
 // "TOOL: MESSAGE" and then the synopsis; returns ExitUsage.
 int PrintUsageError(std::FILE* err, std::string_view tool, std::string_view message, std::string_view synopsis);
 
-// `text` as a sentence: with a capital and a full stop, which the messages
+// `text` as a sentence: with a capital and a full stop (unless it asks), which the messages
 // of the command-line library and of FFmpeg lack.
 std::string Sentence(std::string text);
 

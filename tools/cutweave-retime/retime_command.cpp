@@ -21,6 +21,7 @@
 #include "output/file_identity.h"
 #include "output/output_file.h"
 #include "tools/common/bounded_input.h"
+#include "tools/common/command_line_conventions.h"
 
 namespace cutweave::retime {
 namespace {
@@ -144,6 +145,7 @@ ParsedRetimeCommandLine ParseRetimeCommandLine(int argc, const char* const* argv
                "Keep an event or chapter that starts in a scene the other version lacks, moved as the nearest "
                "scene both versions have, rather than drop it");
   app.add_flag("--quiet", options.quiet, "Print nothing on success");
+  FollowConventions(app, "cutweave-retime");
   app.add_option("IN", options.input,
                  "The subtitle or chapter file; its format follows its extension (.xml: Matroska chapters), or "
                  "for chapters its content")
@@ -170,8 +172,11 @@ ParsedRetimeCommandLine ParseRetimeCommandLine(int argc, const char* const* argv
   } catch (const CLI::CallForHelp&) {
     std::fputs(app.help().c_str(), out);
     return {std::nullopt, 0};
+  } catch (const CLI::CallForVersion& version) {
+    std::fprintf(out, "%s\n", version.what());
+    return {std::nullopt, 0};
   } catch (const CLI::Error& error) {
-    std::fprintf(err, "cutweave-retime: %s\n%s", Sentence(error.what()).c_str(), Synopsis);
+    std::fprintf(err, "cutweave-retime: %s\n%s", (Sentence(error.what()) + SuggestionFor(app)).c_str(), Synopsis);
     return {std::nullopt, UsageError};
   }
   return {std::move(options), 0};

@@ -11,6 +11,7 @@
 
 #include <CLI/CLI.hpp>
 
+#include "tools/common/command_line_conventions.h"
 #include "tools/common/diagnostics.h"
 #include "tools/common/output_target.h"
 #include "tools/common/progress_line.h"
@@ -130,6 +131,7 @@ int Run(int argc, char** argv) {
       "Writes scene lists for Cutweave: the frame count, then the first frame of every scene, one number a line.",
       "cutweave-scenes"};
   app.require_subcommand(1);
+  FollowConventions(app, ToolName);
 
   DetectCommand detect;
   CLI::App* detectApp = app.add_subcommand("detect", "Detect the scenes of a video with FFmpeg's scdet filter.");
@@ -160,8 +162,11 @@ int Run(int argc, char** argv) {
     // The help of the subcommand asked about, if any.
     std::fputs(app.help().c_str(), stdout);
     return 0;
+  } catch (const CLI::CallForVersion& version) {
+    std::printf("%s\n", version.what());
+    return 0;
   } catch (const CLI::Error& error) {
-    return PrintUsageError(stderr, ToolName, Sentence(error.what()), Synopsis);
+    return PrintUsageError(stderr, ToolName, Sentence(error.what()) + SuggestionFor(app), Synopsis);
   }
   if (detectApp->parsed()) RunDetect(detect);
   if (convertApp->parsed()) RunConvert(convert);

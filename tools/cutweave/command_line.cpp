@@ -10,6 +10,7 @@
 
 #include "align/quoting.h"
 #include "cutweave/alignment.h"
+#include "tools/common/command_line_conventions.h"
 #include "tools/common/diagnostics.h"
 
 namespace cutweave {
@@ -119,6 +120,7 @@ ParsedCommandLine ParseCommandLine(int argc, const char* const* argv, std::FILE*
                  "of its install)")
       ->type_name("MODULE");
   app.add_flag("--quiet", options.quiet, "Print nothing on success");
+  FollowConventions(app, "cutweave");
   std::string alignBy = "frames";
   app.add_option("--align-by", alignBy,
                  "frames: a scene's length is its frame count; time: its duration, measured in frames of the first "
@@ -168,8 +170,11 @@ ParsedCommandLine ParseCommandLine(int argc, const char* const* argv, std::FILE*
   } catch (const CLI::CallForHelp&) {
     std::fputs(app.help().c_str(), out);
     return {std::nullopt, 0};
+  } catch (const CLI::CallForVersion& version) {
+    std::fprintf(out, "%s\n", version.what());
+    return {std::nullopt, 0};
   } catch (const CLI::Error& error) {
-    return {std::nullopt, PrintUsageError(err, "cutweave", Sentence(error.what()), kSynopsis)};
+    return {std::nullopt, PrintUsageError(err, "cutweave", Sentence(error.what()) + SuggestionFor(app), kSynopsis)};
   }
   return {std::move(options), 0};
 }

@@ -66,5 +66,39 @@ TEST(InstalledPrograms, RunFromTheInstallWithItsOwnModules) {
   EXPECT_TRUE(ReadWholeFile("list.txt").starts_with("60\n0\n")) << ReadWholeFile("list.txt");
 }
 
+// The man pages go with the programs, and man finds and renders each from
+// the install's share/man. Made from --help, each page must carry what the
+// help says, the subcommands' options too.
+TEST(InstalledPrograms, ManRendersAPageForEveryProgram) {
+#ifndef CUTWEAVE_MAN_PAGES
+  GTEST_SKIP() << "help2man was not found when the build was configured, so there are no man pages";
+#else
+  ScratchDirectory scratch;
+  const fs::path root = fs::current_path() / "root";
+  const ProgramRun install = RunCommandLine("DESTDIR='" + root.string() + "' '" CUTWEAVE_CMAKE_COMMAND
+                                            "' --install '" CUTWEAVE_BINARY_DIR "' --component programs "
+                                            "--prefix /opt/cutweave");
+  ASSERT_EQ(install.status, 0) << install.out << install.err;
+  const std::string manPath = (root / "opt/cutweave/share/man").string();
+  struct Page {
+    const char* program;
+    const char* title;
+    const char* mentions;
+  };
+  for (const Page& page : {Page{"cutweave", "CUTWEAVE(1)", "--align-by"},
+                           Page{"cutweave-scenes", "CUTWEAVE-SCENES(1)", "--threshold"},
+                           Page{"cutweave-retime", "CUTWEAVE-RETIME(1)", "--keep-unmatched"}}) {
+    const ProgramRun shown =
+        RunCommandLine("MANPATH='" + manPath + "' MANWIDTH=80 man -P cat " + page.program + " 2>&1");
+    ASSERT_EQ(shown.status, 0) << page.program << ": " << shown.out;
+    EXPECT_TRUE(shown.out.starts_with(page.title)) << shown.out;
+    for (const std::string& expected : {std::string(page.mentions), std::string("--version"),
+                                        std::string("EXIT STATUS"), std::string("EXAMPLES")}) {
+      EXPECT_NE(shown.out.find(expected), std::string::npos) << page.program << " lacks " << expected << ":\n" << shown.out;
+    }
+  }
+#endif
+}
+
 }  // namespace
 }  // namespace cutweave::testing

@@ -1,0 +1,98 @@
+// --version and the suggestion for a misspelt option, in the part every tool
+// shares and in each program's own command line.
+#include "tools/common/command_line_conventions.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "tests/support/program_run.h"
+
+namespace cutweave {
+namespace {
+
+using ::testing::HasSubstr;
+using ::testing::Not;
+
+TEST(ClosestNameTest, SuggestsOnlyANameWithinAFewEdits) {
+  const std::vector<std::string> names = {"--skipcost", "--mergecost", "--map", "--html", "--first-fps",
+                                          "--second-fps", "--threshold"};
+  struct Case {
+    const char* given;
+    std::optional<std::string> expected;
+  };
+  const Case cases[] = {
+      {"--skipcots", "--skipcost"},   // two neighbours swapped
+      {"--skipcost=30", "--skipcost"},  // a value given with = is not compared
+      {"--htm", "--html"},
+      {"-threshold", "--threshold"},  // one dash for two
+      {"--treshold", "--threshold"},
+      {"--secnd-fps", "--second-fps"},
+      {"--fps", std::nullopt},  // short: one edit from nothing here
+      {"--mergecost-first", std::nullopt},
+      {"--", std::nullopt},
+      {"", std::nullopt},
+  };
+  for (const Case& c : cases) EXPECT_EQ(ClosestName(c.given, names), c.expected) << c.given;
+}
+
+TEST(ClosestNameTest, TakesTheNearestOfSeveral) {
+  EXPECT_EQ(ClosestName("--first-fp", {"--second-fps", "--first-fps"}), "--first-fps");
+  EXPECT_EQ(ClosestName("detetc", {"convert", "detect"}), "detect");
+}
+
+#ifdef CUTWEAVE_PROGRAMS_BUILT
+using testing::ProgramRun;
+using testing::RunProgram;
+
+std::vector<std::string> Programs() {
+  std::vector<std::string> programs = {"cutweave", "cutweave-scenes"};
+#ifdef CUTWEAVE_RETIME_BUILT
+  programs.push_back("cutweave-retime");
+#endif
+  return programs;
+}
+
+TEST(ProgramVersionTest, EveryProgramPrintsOneLineWithTheBuildsVersion) {
+  for (const std::string& program : Programs()) {
+    const ProgramRun run = RunProgram(program, "--version");
+    EXPECT_EQ(run.status, 0) << program;
+    EXPECT_EQ(run.out, program + " " + CUTWEAVE_EXPECTED_VERSION + "\n");
+    EXPECT_EQ(run.err, "") << program;
+    EXPECT_THAT(RunProgram(program, "--help").out, HasSubstr("--version")) << program;
+  }
+}
+
+TEST(ProgramSuggestionTest, AMisspeltOptionOrSubcommandIsAUsageErrorNamingTheRightOne) {
+  struct Case {
+    const char* program;
+    const char* arguments;
+    const char* suggestion;
+  };
+  std::vector<Case> cases = {
+      {"cutweave", "first.txt second.txt --skipcots 30", "--skipcots is no option; did you mean --skipcost?"},
+      {"cutweave", "--frist-clip=a.mkv first.txt second.txt", "--frist-clip is no option; did you mean --first-clip?"},
+      {"cutweave-scenes", "detetc video.mkv", "detetc is no subcommand; did you mean detect?"},
+      {"cutweave-scenes", "detect video.mkv --treshold 3", "--treshold is no option; did you mean --threshold?"},
+      {"cutweave-scenes", "convert log.txt --frame 300", "--frame is no option; did you mean --frames?"},
+  };
+#ifdef CUTWEAVE_RETIME_BUILT
+  cases.push_back({"cutweave-retime", "--mpa map.json in.srt out.srt", "--mpa is no option; did you mean --map?"});
+#endif
+  for (const Case& c : cases) {
+    const ProgramRun run = RunProgram(c.program, c.arguments);
+    EXPECT_EQ(run.status, 2) << c.arguments;
+    EXPECT_THAT(run.err, HasSubstr(std::string(c.suggestion) + "\nusage: ")) << c.arguments;
+  }
+  // Nothing close: the usage error alone.
+  const ProgramRun farOff = RunProgram("cutweave", "first.txt second.txt --zzzzzz");
+  EXPECT_EQ(farOff.status, 2);
+  EXPECT_THAT(farOff.err, Not(HasSubstr("did you mean")));
+}
+#endif
+
+}  // namespace
+}  // namespace cutweave

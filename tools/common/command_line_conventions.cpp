@@ -1,0 +1,80 @@
+// --version and the suggestion for a misspelt option.
+#include "tools/common/command_line_conventions.h"
+
+#include <algorithm>
+#include <cstddef>
+
+namespace cutweave {
+namespace {
+
+std::string_view BareName(std::string_view text) {
+  text = text.substr(0, text.find('='));
+  while (text.starts_with('-')) text.remove_prefix(1);
+  return text;
+}
+
+// Optimal string alignment distance: insertions, deletions, substitutions
+// and swaps of neighbours, each one edit.
+std::size_t EditDistance(std::string_view a, std::string_view b) {
+  std::vector<std::vector<std::size_t>> d(a.size() + 1, std::vector<std::size_t>(b.size() + 1));
+  for (std::size_t i = 0; i <= a.size(); ++i) d[i][0] = i;
+  for (std::size_t j = 0; j <= b.size(); ++j) d[0][j] = j;
+  for (std::size_t i = 1; i <= a.size(); ++i) {
+    for (std::size_t j = 1; j <= b.size(); ++j) {
+      const std::size_t substitution = a[i - 1] == b[j - 1] ? 0 : 1;
+      d[i][j] = std::min({d[i - 1][j] + 1, d[i][j - 1] + 1, d[i - 1][j - 1] + substitution});
+      if (i > 1 && j > 1 && a[i - 1] == b[j - 2] && a[i - 2] == b[j - 1]) d[i][j] = std::min(d[i][j], d[i - 2][j - 2] + 1);
+    }
+  }
+  return d[a.size()][b.size()];
+}
+
+// Short names leave little room: one edit in up to four characters, two in
+// up to eight, three beyond; so "--fps" is not taken for "--map".
+std::size_t Tolerance(std::size_t length) { return length <= 4 ? 1 : length <= 8 ? 2 : 3; }
+
+void AddOptionNames(const CLI::App& app, std::vector<std::string>& names) {
+  for (const CLI::Option* option : app.get_options()) {
+    for (const std::string& name : option->get_lnames()) names.push_back("--" + name);
+  }
+}
+
+}  // namespace
+
+std::string VersionLine(std::string_view tool) { return std::string(tool) + " " + CUTWEAVE_VERSION; }
+
+void FollowConventions(CLI::App& app, std::string_view tool) {
+  app.set_version_flag("--version", VersionLine(tool), "Print the version and exit");
+  app.get_formatter()->column_width(34);
+}
+
+std::optional<std::string> ClosestName(std::string_view given, const std::vector<std::string>& candidates) {
+  const std::string_view bare = BareName(given);
+  if (bare.empty()) return std::nullopt;
+  std::optional<std::string> best;
+  std::size_t bestDistance = Tolerance(bare.size()) + 1;
+  for (const std::string& candidate : candidates) {
+    const std::size_t distance = EditDistance(bare, BareName(candidate));
+    if (distance < bestDistance) bestDistance = distance, best = candidate;
+  }
+  return best;
+}
+
+std::string SuggestionFor(const CLI::App& app) {
+  std::vector<std::string> optionNames, subcommandNames;
+  AddOptionNames(app, optionNames);
+  for (const CLI::App* subcommand : app.get_subcommands()) AddOptionNames(*subcommand, optionNames);
+  for (const CLI::App* subcommand : app.get_subcommands([](const CLI::App*) { return true; }))
+    subcommandNames.push_back(subcommand->get_name());
+  // An option's value may stand first among what is left, so every word is tried.
+  for (const std::string& given : app.remaining(true)) {
+    const bool option = given.starts_with('-');
+    const std::optional<std::string> closest = ClosestName(given, option ? optionNames : subcommandNames);
+    if (closest && *closest != given)
+      return " " + std::string(given.substr(0, given.find('='))) + (option ? " is no option" : " is no subcommand") +
+             "; did you mean " + *closest + "?";
+  }
+  return "";
+}
+
+}  // namespace cutweave

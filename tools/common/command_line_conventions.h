@@ -1,0 +1,33 @@
+// What every tool's command line answers the same way: --version, and a
+// suggestion for an option or subcommand that is misspelt.
+#pragma once
+
+#include <CLI/CLI.hpp>
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace cutweave {
+
+// "TOOL VERSION", the one line --version prints.
+std::string VersionLine(std::string_view tool);
+
+// Adds --version to `app` (parsing it throws CLI::CallForVersion, whose
+// what() is VersionLine(tool)), and lays its help out so that every name
+// stands at least two spaces from its description, as the man pages, made
+// from the help, need.
+void FollowConventions(CLI::App& app, std::string_view tool);
+
+// The candidate closest to `given` by edit distance (a swap of two
+// neighbouring characters counting as one edit), if it is close enough to be
+// what was meant. Leading dashes and an "=VALUE" are not compared.
+std::optional<std::string> ClosestName(std::string_view given, const std::vector<std::string>& candidates);
+
+// " --GIVEN is no option; did you mean --NAME?" for the first argument that
+// `app` left unparsed and that is close to a name, or "" when none is: the names of its options, of the options of the
+// subcommands given, and of its subcommands are the candidates.
+std::string SuggestionFor(const CLI::App& app);
+
+}  // namespace cutweave
