@@ -4,7 +4,10 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
+#include <fstream>
 #include <functional>
 #include <map>
 #include <regex>
@@ -15,6 +18,8 @@
 #include <vector>
 
 #include "cutweave/frame_plan.h"
+#include "align/quoting.h"
+#include "output/file_identity.h"
 #include "output/output_file.h"
 #include "tools/cutweave/thumbnails.h"
 
@@ -44,19 +49,29 @@ std::string ThumbnailFileName(const std::string& sourceFrame, const std::string&
   return sourceFrame + "-" + digest + ".jpg";
 }
 
-// Removes the thumbnails an earlier run made that the new page does not
-// show. Only names of the forms this writer makes, now or before it tagged
-// them with a digest, are touched; anything else in the folder stays.
-void RemoveUnusedThumbnails(const std::filesystem::path& thumbnailFolder, const std::map<std::string, std::string>& written) {
-  std::set<std::string> used;
-  for (const auto& entry : written) used.insert(entry.second);
-  static const std::regex ownName("(first|second)-[0-9]+(-[0-9a-f]{16})?\\.jpg|blank(-[0-9a-f]{16})?\\.jpg");
-  std::error_code error;
-  for (const auto& entry : std::filesystem::directory_iterator(thumbnailFolder, error)) {
-    const std::string name = entry.path().filename().string();
-    if (!entry.is_regular_file(error) || used.contains(name) || !std::regex_match(name, ownName)) continue;
-    std::filesystem::remove(entry.path(), error);
+// The list, beside the page, of every thumbnail a page of ours wrote, one name
+// a line: the clean-up removes only names it lists, so that no file of the
+// user's (a scene list, another output) is taken for an old thumbnail
+// because its name looks like one. A name goes in before its file is
+// written, so a run cut short leaves none of its thumbnails unlisted.
+constexpr std::string_view ThumbnailManifestName = ".cutweave-thumbnails";
+
+// The names the manifest lists that have the form of a thumbnail and stand
+// in the folder itself; none when there is no manifest.
+std::set<std::string> ListedThumbnails(const std::filesystem::path& manifest) {
+  static const std::regex ownName("(first|second)-[0-9]+-[0-9a-f]{16}\\.jpg");
+  std::set<std::string> names;
+  std::ifstream in(manifest, std::ios::binary);
+  std::string line;
+  while (std::getline(in, line)) {
+    if (std::regex_match(line, ownName)) names.insert(line);
   }
+  return names;
+}
+
+bool IsOneOf(const std::filesystem::path& file, const std::vector<std::string>& others) {
+  return std::any_of(others.begin(), others.end(),
+                     [&](const std::string& other) { return SameFile(file.string(), other); });
 }
 
 }  // namespace
@@ -64,11 +79,18 @@ void RemoveUnusedThumbnails(const std::filesystem::path& thumbnailFolder, const 
 bool HtmlReportAvailable() { return true; }
 
 HtmlReportFolder::HtmlReportFolder(std::filesystem::path folder, const Alignment& summary,
-                                   const VideoInfo& comparison, double pixelAspect)
-    : folder_(std::move(folder)), pairs_(Pairs(summary.rows)) {
+                                   const VideoInfo& comparison, double pixelAspect, std::vector<std::string> runFiles)
+    : folder_(std::move(folder)), pairs_(Pairs(summary.rows)), runFiles_(std::move(runFiles)) {
   std::error_code error;
   std::filesystem::create_directories(folder_ / ThumbnailFolder, error);
   if (error) throw std::runtime_error("Cannot create the report folder \"" + folder_.string() + "\": " + error.message());
+  const std::filesystem::path manifest = folder_ / ThumbnailManifestName;
+  if (IsOneOf(manifest, runFiles_))
+    throw std::runtime_error("The HTML report's list of thumbnails " + Quoted(manifest.string()) +
+                             " is a file the run reads or writes; give --html another folder.");
+  earlier_ = ListedThumbnails(manifest);
+  manifest_.open(manifest, std::ios::binary | std::ios::app);
+  if (!manifest_) throw std::runtime_error("Cannot write " + Quoted(manifest.string()) + ": " + std::strerror(errno) + ".");
   if (ComparisonFrameCount(pairs_) / FramesPerPair != static_cast<std::int64_t>(pairs_.size())) {
     throw std::runtime_error("The alignment has too many rows for one comparison clip.");
   }
@@ -99,12 +121,21 @@ void HtmlReportFolder::Take(int n, const VideoFrame& frame) {
   const std::string& sourceFrame = names_[static_cast<std::size_t>(n)];
   const std::string jpeg = encoder_->Encode(frame);
   const std::string name = ThumbnailFileName(sourceFrame, jpeg);
-  WriteWholeFile((folder_ / ThumbnailFolder / name).string(), jpeg);
+  const std::filesystem::path file = folder_ / ThumbnailFolder / name;
+  if (IsOneOf(file, runFiles_))
+    throw std::runtime_error("The thumbnail " + Quoted(file.string()) +
+                             " would replace a file the run reads or writes; give --html another folder.");
+  if (!earlier_.contains(name)) {
+    manifest_ << name << '\n' << std::flush;
+    if (!manifest_) throw std::runtime_error("Cannot write the HTML report's list of thumbnails in " +
+                                             Quoted((folder_ / ThumbnailFolder).string()) + ".");
+  }
+  WriteWholeFile(file.string(), jpeg);
   written_.emplace(sourceFrame, name);
 }
 
 void HtmlReportFolder::WritePage(const Alignment& summary, HtmlPageContext context,
-                                 std::span<const RowPictureCheck> checks) const {
+                                 std::span<const RowPictureCheck> checks) {
   context.thumbnailWidth = size_.width;
   context.thumbnailHeight = size_.height;
   std::vector<RowThumbnails> thumbnails(pairs_.size());
@@ -114,12 +145,34 @@ void HtmlReportFolder::WritePage(const Alignment& summary, HtmlPageContext conte
     thumbnails[n / FramesPerPair][n % FramesPerPair] = std::string(ThumbnailFolder) + "/" + file->second;
   }
   WriteWholeFile((folder_ / HtmlPageName).string(), HtmlReportPage(summary, thumbnails, context, checks));
-  RemoveUnusedThumbnails(folder_ / ThumbnailFolder, written_);
+  RemoveUnusedThumbnails();
+}
+
+// Once the new page stands: the listed thumbnails it does not show go, then
+// the list holds what the page shows. A listed name that is now a file the
+// run reads or writes, or no longer a regular file, stays.
+void HtmlReportFolder::RemoveUnusedThumbnails() {
+  std::set<std::string> used;
+  for (const auto& entry : written_) used.insert(entry.second);
+  const std::filesystem::path thumbnails = folder_ / ThumbnailFolder;
+  std::string kept;
+  for (const std::string& name : used) kept += name + "\n";
+  for (const std::string& name : earlier_) {
+    if (used.contains(name)) continue;
+    const std::filesystem::path file = thumbnails / name;
+    std::error_code error;
+    if (!std::filesystem::is_regular_file(std::filesystem::symlink_status(file, error)) || IsOneOf(file, runFiles_))
+      continue;
+    std::filesystem::remove(file, error);
+    if (error) kept += name + "\n";
+  }
+  manifest_.close();
+  WriteWholeFile((folder_ / ThumbnailManifestName).string(), kept);
 }
 
 void WriteHtmlReport(const std::filesystem::path& folder, const Alignment& summary, const PClip& comparison,
                      IScriptEnvironment& env, HtmlPageContext context, Progress* progress) {
-  HtmlReportFolder report(folder, summary, comparison->GetVideoInfo(), context.pixelAspect);
+  HtmlReportFolder report(folder, summary, comparison->GetVideoInfo(), context.pixelAspect, {});
   ServedFrameSink* const sinks[] = {&report};
   PassComparisonFrames(comparison, env, sinks, progress);
   report.WritePage(summary, std::move(context));

@@ -2,7 +2,9 @@
 #pragma once
 
 #include <filesystem>
+#include <fstream>
 #include <memory>
+#include <set>
 #include <map>
 #include <span>
 #include <string>
@@ -40,23 +42,31 @@ class HtmlReportFolder final : public ServedFrameSink {
  public:
   // Creates `folder` and its "thumbs/"; throws std::runtime_error naming it
   // when it cannot, and when the rows are too many for one comparison clip.
+  // `runFiles` are every file the run reads or writes besides: no thumbnail
+  // is written over one, and the clean-up removes none.
   HtmlReportFolder(std::filesystem::path folder, const Alignment& summary, const VideoInfo& comparison,
-                   double pixelAspect);
+                   double pixelAspect, std::vector<std::string> runFiles);
 
   bool Wants(int n) const override;
   void Take(int n, const VideoFrame& frame) override;
 
-  // Writes index.html with these checks of the pictures (none, or one per row).
-  void WritePage(const Alignment& summary, HtmlPageContext context,
-                 std::span<const RowPictureCheck> checks = {}) const;
+  // Writes index.html with these checks of the pictures (none, or one per
+  // row), then removes the thumbnails that earlier pages of ours wrote,
+  // as their list beside the page tells, and the new page does not show.
+  void WritePage(const Alignment& summary, HtmlPageContext context, std::span<const RowPictureCheck> checks = {});
 
  private:
+  void RemoveUnusedThumbnails();
+
   std::filesystem::path folder_;
   std::vector<AlignedPair> pairs_;
   std::vector<std::string> names_;               // per output frame: its source frame, empty for a blank side
   std::map<std::string, std::string> written_;  // source frame, thumbnail file name
   ThumbnailSize size_;
   std::unique_ptr<ThumbnailEncoder> encoder_;
+  std::vector<std::string> runFiles_;  // files the run reads or writes, never replaced or removed
+  std::set<std::string> earlier_;      // thumbnails earlier pages of ours wrote, by their list
+  std::ofstream manifest_;             // that list, each new thumbnail added before it is written
 };
 
 // Creates `folder` if needed and writes the page and, under "thumbs/", one
@@ -66,7 +76,8 @@ class HtmlReportFolder final : public ServedFrameSink {
 // written whole (see OutputFile), the thumbnails before the page, and the
 // thumbnails of an earlier run that the new page does not show are removed
 // afterwards, so a reader sees the old page with its pictures or the new one
-// with its own. `comparison` is the clip that the rows' alignment produced; its
+// with its own; only thumbnails that a page of ours listed as written are
+// removed. `comparison` is the clip that the rows' alignment produced; its
 // frames are fetched through `env`. Throws std::runtime_error naming the
 // folder or file that cannot be written, AvisynthError when the clip refuses
 // a frame, and a std::runtime_error with HtmlNeedsFfmpegMessage when

@@ -15,12 +15,13 @@ void WriteHtmlReport(const std::filesystem::path&, const Alignment&, const PClip
   throw std::runtime_error(std::string(HtmlNeedsFfmpegMessage));
 }
 
-HtmlReportFolder::HtmlReportFolder(std::filesystem::path, const Alignment&, const VideoInfo&, double) {
+HtmlReportFolder::HtmlReportFolder(std::filesystem::path, const Alignment&, const VideoInfo&, double,
+                                   std::vector<std::string>) {
   throw std::runtime_error(std::string(HtmlNeedsFfmpegMessage));
 }
 bool HtmlReportFolder::Wants(int) const { return false; }
 void HtmlReportFolder::Take(int, const VideoFrame&) {}
-void HtmlReportFolder::WritePage(const Alignment&, HtmlPageContext, std::span<const RowPictureCheck>) const {}
+void HtmlReportFolder::WritePage(const Alignment&, HtmlPageContext, std::span<const RowPictureCheck>) {}
 
 std::unique_ptr<ContactSheet> NewContactSheet(const std::filesystem::path&, const Alignment&, const VideoInfo&,
                                               double) {

@@ -14,6 +14,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "align/quoting.h"
+
 #include "tools/common/output_target.h"
 
 namespace cutweave {
@@ -98,6 +100,29 @@ bool EndsInJson(const std::filesystem::path& file) {
   return extension == ".json";
 }
 
+// Whether `text` is well-formed UTF-8: no stray continuation byte, no
+// overlong form, no surrogate, nothing past U+10FFFF.
+bool IsUtf8(std::string_view text) {
+  std::size_t k = 0;
+  while (k < text.size()) {
+    const auto lead = static_cast<unsigned char>(text[k]);
+    const std::size_t length = lead < 0x80 ? 1 : lead >= 0xC2 && lead <= 0xDF ? 2 : lead >= 0xE0 && lead <= 0xEF ? 3
+                               : lead >= 0xF0 && lead <= 0xF4                 ? 4
+                                                                              : 0;
+    if (length == 0 || k + length > text.size()) return false;
+    std::uint32_t code = length == 1 ? lead : lead & (0x7Fu >> length);
+    for (std::size_t c = 1; c < length; ++c) {
+      const auto next = static_cast<unsigned char>(text[k + c]);
+      if ((next & 0xC0) != 0x80) return false;
+      code = (code << 6) | (next & 0x3Fu);
+    }
+    const std::uint32_t least[] = {0, 0, 0x80, 0x800, 0x10000};
+    if (code < least[length] || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) return false;
+    k += length;
+  }
+  return true;
+}
+
 }  // namespace
 
 void WriteMapCsv(const Alignment& summary, const MapClips& clips, std::ostream& out,
@@ -177,6 +202,23 @@ void WriteMapJson(const Alignment& summary, const MapClips& clips, std::ostream&
   };
   if (alignedBy == MapAlignedBy::Time) map["align_by"] = "time";
   out << map.dump(1) << '\n';
+}
+
+void CheckNamesFitTheMap(const std::filesystem::path& file, std::span<const std::string> names) {
+  if (!EndsInJson(file)) return;
+  for (const std::string& name : names) {
+    if (IsUtf8(name)) continue;
+    // The name's bytes as they are: printed raw, they would be no text for the terminal either.
+    std::string shown;
+    for (const char c : name) {
+      char escape[5];
+      std::snprintf(escape, sizeof escape, "\\x%02X", static_cast<unsigned>(static_cast<unsigned char>(c)));
+      shown += static_cast<unsigned char>(c) < 0x80 ? std::string(1, c) : std::string(escape);
+    }
+    throw std::runtime_error("--map " + Quoted(file.string()) + " would name " + Quoted(shown) +
+                               ", which is not UTF-8, and JSON holds only UTF-8 text; rename the file or write the "
+                               "map as CSV.");
+  }
 }
 
 void WriteMapFile(const Alignment& summary, const MapClips& clips, const std::filesystem::path& file,

@@ -37,6 +37,11 @@ void WriteMapCsv(const Alignment& summary, const MapClips& clips, std::ostream& 
 void WriteMapJson(const Alignment& summary, const MapClips& clips, std::ostream& out,
                   std::span<const RowPictureCheck> checks = {}, MapAlignedBy alignedBy = MapAlignedBy::Frames);
 
+// Throws std::runtime_error naming the map and the name when `file` ends in
+// ".json" and one of `names` (the files the map will name) is not UTF-8,
+// which JSON text cannot hold; so a run can refuse before it writes anything.
+void CheckNamesFitTheMap(const std::filesystem::path& file, std::span<const std::string> names);
+
 // Writes JSON when `file` ends in ".json" (in any case), CSV otherwise, whole
 // or not at all ("-" is standard output); the checks of the pictures, when
 // given, are one per row. Throws OutputFileError naming the file when it

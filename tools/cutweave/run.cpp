@@ -17,6 +17,7 @@
 #include "tools/cutweave/clip_source.h"
 #include "tools/cutweave/command_error.h"
 #include "tools/cutweave/cutweave_call.h"
+#include "tools/cutweave/earlier_report.h"
 #include "tools/cutweave/fit_warnings.h"
 #include "tools/cutweave/html_report.h"
 #include "tools/cutweave/report_check.h"
@@ -62,6 +63,7 @@ void Run(ScriptEnvironment& env, const CutweaveOptions& options) {
     }
     const PClip second = OpenClipSource(options.secondClip, secondOpening);
     if (!options.y4mPath.empty()) CheckClipsFitOneStream(first, second);
+    CheckOutputsCanBeMade(options, first);
 
     // Read as the plug-in reads them, the second first, for the warnings and,
     // where the run needs them, the scenes; the plug-in's own reading gives
@@ -96,14 +98,22 @@ void Run(ScriptEnvironment& env, const CutweaveOptions& options) {
 
     const fs::path report = fs::absolute(ReportFileName);
     const ReportCheck reportCheck(report);
+    EarlierReport earlierReport(report);
     const PClip comparison = EvaluateCutweave(env, options, firstList.pluginPath, secondList.pluginPath, first, second, timed);
     const std::optional<WrittenReport> written =
         reportCheck.ExpectWritten(comparison->GetVideoInfo().num_frames / FramesPerPair);
+    earlierReport.NoteWritten();
     if (auto warning = written ? OneSidedWarning(written->rows, written->withBothSides) : std::nullopt)
       SourceWarnings(options)(*warning);
 
-    WriteOutputs(env, options, report, first, second, comparison, firstList.scenes, secondList.scenes, inUnits,
-                 timestamps);
+    // A run that fails from here on leaves the earlier report, as it leaves every other earlier output.
+    try {
+      WriteOutputs(env, options, report, first, second, comparison, firstList.scenes, secondList.scenes, inUnits,
+                   timestamps);
+    } catch (...) {
+      earlierReport.Restore();
+      throw;
+    }
     if (!options.quiet) std::fprintf(stderr, "%s\n", Summary(options, comparison->GetVideoInfo(), report).c_str());
   } catch (const AvisynthError& error) {
     throw CommandError(sceneInputs.NamedAsGiven(WithoutPluginPrefix(error.msg)));

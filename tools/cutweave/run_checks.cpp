@@ -13,30 +13,59 @@
 #include "tools/cutweave/file_checks.h"
 #include "tools/cutweave/fit_warnings.h"
 #include "tools/cutweave/html_report.h"
+#include "tools/cutweave/map_writer.h"
 #include "tools/cutweave/source_warnings.h"
 
 namespace cutweave {
 
 namespace fs = std::filesystem;
 
-void CheckFiles(const CutweaveOptions& options, const std::string& pluginPath) {
-  std::vector<NamedFile> inputs{{"the scene list", options.firstScenes},
-                                {"the scene list", options.secondScenes},
-                                {"the plug-in module", pluginPath}};
+namespace {
+
+struct FilesOfOneRun {
+  std::vector<NamedFile> inputs;
+  std::vector<NamedFile> outputs;
+};
+
+// Every file the run names; the HTML report's thumbnails are known only once made.
+FilesOfOneRun NamedFiles(const CutweaveOptions& options, const std::string& pluginPath) {
+  FilesOfOneRun files;
+  files.inputs = {{"the scene list", options.firstScenes}, {"the scene list", options.secondScenes}};
+  if (!pluginPath.empty()) files.inputs.push_back({"the plug-in module", pluginPath});
   for (const ClipSource* source : {&options.firstClip, &options.secondClip}) {
-    if (const auto* file = std::get_if<VideoFileSource>(source)) inputs.push_back({"the video file", file->path});
+    if (const auto* file = std::get_if<VideoFileSource>(source)) files.inputs.push_back({"the video file", file->path});
   }
-  std::vector<NamedFile> outputs{{"the report", ReportFileName}};
-  if (!options.y4mPath.empty() && options.y4mPath != StandardOutputName) outputs.push_back({"--y4m", options.y4mPath});
-  if (!options.mapPath.empty() && options.mapPath != StandardOutputName) outputs.push_back({"--map", options.mapPath});
-  if (!options.sheetPath.empty()) outputs.push_back({"--sheet", options.sheetPath});
-  if (!options.htmlFolder.empty()) {
-    CheckIsFolderOrMissing({"--html", options.htmlFolder});
-    outputs.push_back({"the HTML page", (fs::path(options.htmlFolder) / HtmlPageName).string()});
+  for (const ClipTimingOptions* timing : {&options.firstTiming, &options.secondTiming}) {
+    if (!timing->timestampFile.empty()) files.inputs.push_back({"the timestamp file", timing->timestampFile});
   }
+  files.outputs = {{"the report", ReportFileName}};
+  if (!options.y4mPath.empty() && options.y4mPath != StandardOutputName)
+    files.outputs.push_back({"--y4m", options.y4mPath});
+  if (!options.mapPath.empty() && options.mapPath != StandardOutputName)
+    files.outputs.push_back({"--map", options.mapPath});
+  if (!options.sheetPath.empty()) files.outputs.push_back({"--sheet", options.sheetPath});
+  if (!options.htmlFolder.empty())
+    files.outputs.push_back({"the HTML page", (fs::path(options.htmlFolder) / HtmlPageName).string()});
+  return files;
+}
+
+}  // namespace
+
+void CheckFiles(const CutweaveOptions& options, const std::string& pluginPath) {
+  const FilesOfOneRun files = NamedFiles(options, pluginPath);
+  if (!options.htmlFolder.empty()) CheckIsFolderOrMissing({"--html", options.htmlFolder});
   if (options.y4mPath == StandardOutputName && options.mapPath == StandardOutputName)
     throw CommandError("--y4m and --map cannot both go to standard output.");
-  CheckFilesApart(inputs, outputs);
+  CheckFilesApart(files.inputs, files.outputs);
+}
+
+std::vector<std::string> FilesOfTheRun(const CutweaveOptions& options) {
+  std::vector<std::string> paths;
+  const FilesOfOneRun files = NamedFiles(options, options.pluginPath);
+  for (const auto* list : {&files.inputs, &files.outputs}) {
+    for (const NamedFile& file : *list) paths.push_back(file.path);
+  }
+  return paths;
 }
 
 void CheckClipsFitOneStream(const PClip& first, const PClip& second) {
@@ -48,6 +77,30 @@ void CheckClipsFitOneStream(const PClip& first, const PClip& second) {
                      ", but a Y4M stream holds the first clip's, " + std::to_string(one.width) + " x " +
                      std::to_string(one.height) + " " + PixelTypeName(one.pixel_type) +
                      "; give clips of one size and format, or let --second-clip-size fit scale a video file.");
+}
+
+void CheckOutputsCanBeMade(const CutweaveOptions& options, const PClip& first) {
+  const VideoInfo& vi = first->GetVideoInfo();
+  for (const auto& [option, wanted] : {std::pair{"--y4m", !options.y4mPath.empty()},
+                                       std::pair{"--html", !options.htmlFolder.empty()},
+                                       std::pair{"--sheet", !options.sheetPath.empty()}}) {
+    if (wanted && !vi.IsYV12())
+      throw CommandError(std::string("Cutweave requires YV12, and the first clip is ") + PixelTypeName(vi.pixel_type) +
+                         "; " + option + " needs the comparison clip's frames.");
+  }
+  if (!options.htmlFolder.empty() && (vi.width < 2 || vi.height < 2))
+    throw CommandError("Cannot make a thumbnail of a frame smaller than 2x2 pixels, and the first clip's are " +
+                       std::to_string(vi.width) + "x" + std::to_string(vi.height) + "; --html needs thumbnails.");
+  if (!options.mapPath.empty() && options.mapPath != StandardOutputName) {
+    std::vector<std::string> names{options.firstScenes, options.secondScenes};
+    for (const ClipSource* source : {&options.firstClip, &options.secondClip}) {
+      if (const auto* file = std::get_if<VideoFileSource>(source)) names.push_back(file->path);
+    }
+    for (const ClipTimingOptions* timing : {&options.firstTiming, &options.secondTiming}) {
+      if (!timing->timestampFile.empty()) names.push_back(timing->timestampFile);
+    }
+    CheckNamesFitTheMap(options.mapPath, names);
+  }
 }
 
 void WarnOfMisfits(const CutweaveOptions& options, std::int64_t firstTotal, const PClip& first,

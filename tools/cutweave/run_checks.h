@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "host/plugin_interface.h"
 #include "tools/cutweave/command_line.h"
@@ -13,11 +14,21 @@ namespace cutweave {
 // input, and the HTML report's folder a folder. Throws CommandError.
 void CheckFiles(const CutweaveOptions& options, const std::string& pluginPath);
 
+// The paths of every file the run names, inputs and outputs, for the HTML
+// report to keep clear of (the plug-in only when named with --plugin).
+std::vector<std::string> FilesOfTheRun(const CutweaveOptions& options);
+
 // A Y4M stream holds frames of one size and format, the first clip's; a
 // second clip whose frames differ is refused (CommandError) before any
 // output is touched, rather than at its first frame. A first clip that is
 // not YV12 is the plug-in's to refuse, on its first frame request.
 void CheckClipsFitOneStream(const PClip& first, const PClip& second);
+
+// What would make an output fail after the plug-in has replaced the report,
+// checked before the call (CommandError): frames wanted of a first clip that
+// is not YV12, thumbnails of frames smaller than 2x2, a JSON map that would
+// name a file whose name is not UTF-8.
+void CheckOutputsCanBeMade(const CutweaveOptions& options, const PClip& first);
 
 // Lists that do not fit their clips or each other get a warning each, on
 // standard error, before the alignment runs.

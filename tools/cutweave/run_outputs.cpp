@@ -22,6 +22,7 @@
 #include "tools/cutweave/map_writer.h"
 #include "tools/cutweave/picture_marks.h"
 #include "tools/cutweave/picture_sampler.h"
+#include "tools/cutweave/run_checks.h"
 #include "tools/cutweave/thumbnails.h"
 #include "tools/cutweave/views_alignment.h"
 #include "tools/cutweave/y4m_writer.h"
@@ -118,7 +119,7 @@ void WriteOutputs(ScriptEnvironment& env, const CutweaveOptions& options, const 
   std::optional<PictureSampler> sampler;
   std::unique_ptr<ContactSheet> sheet;
   if (!options.y4mPath.empty()) sinks.push_back(&y4m.emplace(options.y4mPath, vi));
-  if (!options.htmlFolder.empty()) sinks.push_back(&html.emplace(options.htmlFolder, summary, vi, pixelAspect));
+  if (!options.htmlFolder.empty()) sinks.push_back(&html.emplace(options.htmlFolder, summary, vi, pixelAspect, FilesOfTheRun(options)));
   if (views && videoFiles) sinks.push_back(&sampler.emplace(Pairs(summary.rows)));
   if (!options.sheetPath.empty()) {
     sheet = NewContactSheet(options.sheetPath, summary, vi, pixelAspect);

@@ -1,6 +1,8 @@
 // The cutweave program run end to end: report, Y4M stream, exit statuses and messages.
 #include <gtest/gtest.h>
 
+#include <cctype>
+
 #include <cstdint>
 #include <filesystem>
 #include <initializer_list>
@@ -214,15 +216,21 @@ TEST_F(CutweaveCommand, StreamsTheExamplesClipInTheOrderOfTheReport) {
 }
 
 TEST_F(CutweaveCommand, RefusesFramesOfAFirstClipThatIsNotYV12) {
-  for (const char* source : {"pattern:64x36:rgb32", "pattern:64x36:yuy2", "pattern:64x36:rgb24"}) {
+  for (const std::string source : {"rgb32", "yuy2", "rgb24"}) {
     SCOPED_TRACE(source);
-    const ProgramRun outcome = RunCutweave(std::string("first.txt second.txt --y4m out.y4m --first-clip ") + source);
+    const ProgramRun outcome = RunCutweave("first.txt second.txt --y4m out.y4m --first-clip pattern:64x36:" + source);
     EXPECT_EQ(outcome.status, 1);
-    EXPECT_EQ(outcome.err, "cutweave: Cutweave requires YV12.\n");
+    std::string upper = source;
+    for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    EXPECT_EQ(outcome.err, "cutweave: Cutweave requires YV12, and the first clip is " + upper +
+                               "; --y4m needs the comparison clip's frames.\n");
+    // Known before the call, so no output is touched, the report included.
     EXPECT_FALSE(fs::exists("out.y4m"));
-    // The alignment itself needs no frame: its report is there, and without --y4m the run succeeds.
+    EXPECT_FALSE(fs::exists("cutweave.txt"));
+    // The alignment itself needs no frame: without --y4m the run succeeds.
+    EXPECT_EQ(RunCutweave("first.txt second.txt --quiet --first-clip pattern:64x36:" + source).status, 0);
     EXPECT_EQ(ReadWholeFile("cutweave.txt"), "0...99\t0...99\t0\n100...249\t\t\n250...299\t100...149\t-150\n");
-    EXPECT_EQ(RunCutweave(std::string("first.txt second.txt --quiet --first-clip ") + source).status, 0);
+    fs::remove("cutweave.txt");
   }
 }
 

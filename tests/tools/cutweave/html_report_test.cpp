@@ -139,23 +139,25 @@ struct RecordedProgress final : Progress {
   int finished = 0;
 };
 
-// Thumbnails of an earlier run that the new page does not show go; files of
-// other names, and names this writer never makes, stay.
-TEST_F(HtmlReportTest, RemovesTheUnusedThumbnailsOfAnEarlierRunAndNothingElse) {
-  fs::create_directories(folder_ / "thumbs");
-  const std::vector<std::string> stale = {"first-999.jpg", "second-5-0123456789abcdef.jpg", "blank.jpg"};
-  const std::vector<std::string> foreign = {"notes.txt", "first-1.png", "first-x.jpg", "second-5-cafe.jpg"};
-  for (const std::string& name : stale) testing::WriteWholeFile(folder_ / "thumbs" / name, "old");
-  for (const std::string& name : foreign) testing::WriteWholeFile(folder_ / "thumbs" / name, "kept");
+// Thumbnails an earlier page of ours wrote that the new page does not show
+// go; every other file stays, even one named as this writer names its
+// thumbnails, since only the page's own list of what it wrote is trusted.
+TEST_F(HtmlReportTest, RemovesOnlyTheUnusedThumbnailsAnEarlierPageWrote) {
   WriteReport();
-  for (const std::string& name : stale) EXPECT_FALSE(fs::exists(folder_ / "thumbs" / name)) << name;
+  const fs::path earlier = ThumbnailOf("first-200.jpg");
+  ASSERT_TRUE(fs::exists(earlier));
+  const std::vector<std::string> foreign = {"notes.txt", "first-1.png", "first-999-0123456789abcdef.jpg",
+                                            "second-5.jpg", "blank.jpg"};
+  for (const std::string& name : foreign) testing::WriteWholeFile(folder_ / "thumbs" / name, "kept");
+  summary_.rows.pop_back();  // the one-frame scene 200 is shown no more
+  WriteReport();
+  EXPECT_FALSE(fs::exists(earlier));
   for (const std::string& name : foreign) EXPECT_EQ(testing::ReadWholeFile(folder_ / "thumbs" / name), "kept") << name;
   const std::string page = testing::ReadWholeFile(folder_ / "index.html");
   for (const auto& entry : fs::directory_iterator(folder_ / "thumbs")) {
     const std::string name = entry.path().filename().string();
-    if (name.ends_with(".jpg") && SourceFrameOf(entry.path()) != name) {
-      EXPECT_NE(page.find("thumbs/" + name), std::string::npos) << name << " is left but not shown";
-    }
+    if (std::find(foreign.begin(), foreign.end(), name) != foreign.end()) continue;
+    EXPECT_NE(page.find("thumbs/" + name), std::string::npos) << name << " is left but not shown";
   }
 }
 

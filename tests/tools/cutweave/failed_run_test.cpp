@@ -1,0 +1,112 @@
+// A cutweave run that fails leaves every earlier output byte for byte, the report included, and says why in one line.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <map>
+#include <string>
+
+#include "tests/support/program_run.h"
+#include "tests/support/scratch_directory.h"
+
+namespace cutweave {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::ReadWholeFile;
+using testing::RunProgram;
+using testing::WriteWholeFile;
+
+// Every regular file under the current directory with its bytes.
+std::map<std::string, std::string> FilesHere() {
+  std::map<std::string, std::string> files;
+  for (const auto& entry : fs::recursive_directory_iterator(".")) {
+    if (entry.is_regular_file()) files[entry.path().string()] = ReadWholeFile(entry.path());
+  }
+  return files;
+}
+
+// Whether this build makes thumbnails and sheets (it has FFmpeg's libraries).
+bool HasVideoModule() { return fs::exists(testing::BuiltFile("cutweave_video.so")); }
+
+class FailedRun : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    WriteWholeFile("first.txt", "300 0 100 250\n");
+    WriteWholeFile("second.txt", "250 0 100\n");
+    WriteWholeFile("cutweave.txt", "the earlier report\n");
+    WriteWholeFile("map.json", "the earlier map\n");
+    WriteWholeFile("times.txt", "# timestamp format v2\n0\n40\n80\n");
+  }
+  testing::ScratchDirectory scratch_;
+};
+
+// What fails after the alignment is found before the plug-in replaces the
+// report, or the earlier report is put back; either way nothing changes.
+TEST_F(FailedRun, LeavesEveryEarlierOutputAndTheReport) {
+  WriteWholeFile("\xff.txt", "300 0 100 250\n");
+  struct Case {
+    std::string arguments;
+    std::string message;
+  };
+  for (const Case& c : {
+           Case{"first.txt second.txt --first-clip pattern:64x48:yuy2 --y4m out.y4m",
+                "Cutweave requires YV12, and the first clip is YUY2; --y4m needs the comparison clip's frames."},
+           Case{"first.txt second.txt --first-clip pattern:64x48:rgb32 --sheet out.png",
+                "Cutweave requires YV12, and the first clip is RGB32; --sheet needs the comparison clip's frames."},
+           Case{"first.txt second.txt --first-clip pattern:1x1 --second-clip pattern:1x1 --html page",
+                "Cannot make a thumbnail of a frame smaller than 2x2 pixels, and the first clip's are 1x1; --html "
+                "needs thumbnails."},
+           Case{"$'\\xff.txt' second.txt --map map.json",
+                "--map \"map.json\" would name \"\\xFF.txt\", which is not UTF-8, and JSON holds only UTF-8 text; "
+                "rename the file or write the map as CSV."},
+           // Fails while writing, after the plug-in has written its report.
+           Case{"first.txt second.txt --first-clip pattern:64x48 --second-clip pattern:64x48 --y4m /dev/full",
+                "Cannot write \"/dev/full\": No space left on device."},
+           Case{"first.txt second.txt --map times.txt --first-timestamps times.txt --align-by time",
+                "--map \"times.txt\" is the same file as the timestamp file \"times.txt\", which the run would "
+                "overwrite."},
+       }) {
+    SCOPED_TRACE(c.arguments);
+    if (!HasVideoModule() && (c.arguments.find("--html") != std::string::npos ||
+                              c.arguments.find("--sheet") != std::string::npos))
+      continue;
+    const auto before = FilesHere();
+    const testing::ProgramRun run = RunProgram("cutweave", c.arguments + " --quiet");
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.err, "cutweave: " + c.message + "\n");
+    EXPECT_EQ(FilesHere(), before);
+  }
+  // With no earlier report, a run failing after the call leaves none of its own.
+  fs::remove("cutweave.txt");
+  EXPECT_EQ(RunProgram("cutweave", "first.txt second.txt --first-clip pattern:64x48 --second-clip pattern:64x48 "
+                                   "--y4m /dev/full --quiet")
+                .status,
+            1);
+  EXPECT_FALSE(fs::exists("cutweave.txt"));
+}
+
+// The page's clean-up removes only thumbnails an earlier page of ours wrote:
+// a scene list named like a thumbnail stays, and so does an output written
+// over a name an earlier page used.
+TEST_F(FailedRun, PageCleanUpRemovesNoInputAndNoOutput) {
+  if (!HasVideoModule()) GTEST_SKIP() << "this build has no FFmpeg, so no page";
+  ASSERT_EQ(RunProgram("cutweave", "first.txt second.txt --quiet --first-clip pattern:64x48 --second-clip "
+                                   "pattern:64x48 --html page")
+                .status,
+            0);
+  std::string earlier;
+  for (const auto& entry : fs::directory_iterator("page/thumbs")) earlier = entry.path().string();
+  ASSERT_FALSE(earlier.empty());
+  const std::string lookalike = "page/thumbs/first-7-0123456789abcdef.jpg";
+  WriteWholeFile(lookalike, "300 0 150\n");
+  WriteWholeFile("other.txt", "250 0 120\n");
+  const testing::ProgramRun second =
+      RunProgram("cutweave", lookalike + " other.txt --quiet --first-clip pattern:32x24 --second-clip pattern:32x24 "
+                                         "--html page --map " + earlier);
+  ASSERT_EQ(second.status, 0) << second.err;
+  EXPECT_EQ(ReadWholeFile(lookalike), "300 0 150\n");
+  EXPECT_NE(ReadWholeFile(earlier).find("\nrow,kind,"), std::string::npos) << "the map is gone";
+}
+
+}  // namespace
+}  // namespace cutweave
