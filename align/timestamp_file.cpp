@@ -15,6 +15,9 @@ namespace cutweave {
 namespace {
 
 constexpr std::size_t kMaxDecimals = 9;
+// Far above a long film's v2 file (about 2 MiB for two hours), as the tools hold their inputs.
+constexpr std::size_t kMaxFileBytes = std::size_t{256} << 20;
+constexpr std::size_t kMaxLineBytes = std::size_t{1} << 20;
 
 std::string Trimmed(std::string_view text) {
   const auto space = [](char c) { return std::isspace(static_cast<unsigned char>(c)) != 0; };
@@ -37,22 +40,36 @@ struct Line {
 class TimestampFile {
  public:
   explicit TimestampFile(const std::string& fileName) : name_(fileName) {
-    std::ifstream in(fileName);
+    std::ifstream in(fileName, std::ios::binary);
     if (!in.is_open()) throw TimingError("Cannot open the timestamp file " + Quoted(fileName) + ".");
+    // Read once and as it comes, so that a pipe reads as the file would, and
+    // held to limits far above any clip's file, so that an endless stream
+    // fails at once rather than filling the memory.
     std::string text;
+    std::size_t total = 0;
     int number = 0;
-    while (std::getline(in, text)) {
-      ++number;
-      if (number == 1 && text.starts_with("\xEF\xBB\xBF")) text.erase(0, 3);
-      std::string trimmed = Trimmed(text);
-      if (trimmed.empty()) continue;
-      if (header_.empty() && trimmed.front() == '#') {
-        header_ = Lowered(trimmed);
-        continue;
+    char chunk[1 << 16];
+    while (in.read(chunk, sizeof chunk) || in.gcount() > 0) {
+      const std::string_view piece(chunk, static_cast<std::size_t>(in.gcount()));
+      total += piece.size();
+      if (total > kMaxFileBytes)
+        throw TimingError("The timestamp file " + Quoted(fileName) + " is larger than the " +
+                          std::to_string(kMaxFileBytes >> 20) + " MiB that a timestamp file may hold.");
+      for (const char c : piece) {
+        if (c != '\n') {
+          if (text.size() == kMaxLineBytes)
+            throw TimingError("Line " + std::to_string(number + 1) + " of the timestamp file " + Quoted(fileName) +
+                              " is longer than " + std::to_string(kMaxLineBytes >> 10) +
+                              " KiB, which no timestamp file's line is.");
+          text += c;
+          continue;
+        }
+        TakeLine(++number, text);
+        text.clear();
       }
-      if (trimmed.front() == '#') continue;
-      lines_.push_back({number, std::move(trimmed)});
     }
+    if (in.bad()) throw TimingError("Cannot read the timestamp file " + Quoted(fileName) + ".");
+    if (!text.empty()) TakeLine(++number, text);
   }
 
   FrameTiming Read() const {
@@ -63,6 +80,18 @@ class TimestampFile {
   }
 
  private:
+  void TakeLine(int number, std::string& text) {
+    if (number == 1 && text.starts_with("\xEF\xBB\xBF")) text.erase(0, 3);
+    std::string trimmed = Trimmed(text);
+    if (trimmed.empty()) return;
+    if (header_.empty() && trimmed.front() == '#') {
+      header_ = Lowered(trimmed);
+      return;
+    }
+    if (trimmed.front() == '#') return;
+    lines_.push_back({number, std::move(trimmed)});
+  }
+
   bool IsHeader(std::string_view version) const {
     for (const std::string_view word : {"timestamp", "timecode"}) {
       if (header_ == "# " + std::string(word) + " format " + std::string(version)) return true;
@@ -122,7 +151,12 @@ class TimestampFile {
     for (std::size_t k = 0; k < decimals; ++k) scale *= 10;
     std::vector<std::int64_t> ticks;
     ticks.reserve(lines_.size());
-    for (const Line& line : lines_) ticks.push_back(Ticks(line, decimals, scale));
+    for (const Line& line : lines_) {
+      ticks.push_back(Ticks(line, decimals, scale));
+      // Frames follow one another: a time repeated or going back would give a scene no or a negative duration.
+      if (ticks.size() > 1 && ticks.back() <= ticks[ticks.size() - 2])
+        Fail(line, "is not later than the time before it; the frame starts of a v2 file must increase.");
+    }
     try {
       return FrameTiming::Timestamps(std::move(ticks), MakeSeconds(1, std::int64_t{1000} * scale));
     } catch (const TimingError& error) {

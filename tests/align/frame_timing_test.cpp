@@ -113,6 +113,11 @@ TEST(TimestampFileTest, NamesTheFileAndLineAtFault) {
       {"# timestamp format v2\n0\n-40\n", "is not a time in milliseconds"},
       {"# timestamp format v2\n0\n", "fewer than two frames"},
       {"# timestamp format v2\n0\n99999999999999999999\n", "is not a time"},
+      // Scenes of no or negative duration otherwise.
+      {"# timestamp format v2\n0\n40\n40\n", "Line 4 of the timestamp file \"bad.txt\", \"40\", is not later than"},
+      {"# timestamp format v2\n0\n80\n\n40.5\n", "Line 5 of the timestamp file \"bad.txt\", \"40.5\", is not later than"},
+      {"# timestamp format v2\n0\n" + std::string(std::size_t{1} << 20, '4') + "0\n",
+       "Line 3 of the timestamp file \"bad.txt\" is longer than 1024 KiB"},
   };
   for (const Case& c : cases) {
     WriteWholeFile("bad.txt", c.content);
@@ -125,6 +130,8 @@ TEST(TimestampFileTest, NamesTheFileAndLineAtFault) {
     }
   }
   EXPECT_THROW(ReadTimestampFile("missing.txt"), TimingError);
+  // An endless stream fails as soon as it passes a limit.
+  EXPECT_THROW(ReadTimestampFile("/dev/zero"), TimingError);
 }
 
 }  // namespace
