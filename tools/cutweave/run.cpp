@@ -7,6 +7,7 @@
 #include <string>
 #include <utility>
 
+#include "align/quoting.h"
 #include "cutweave/frame_plan.h"
 #include "cutweave/report.h"
 #include "cutweave/scene_list.h"
@@ -15,6 +16,7 @@
 #include "tools/common/output_target.h"
 #include "tools/cutweave/alignment_times.h"
 #include "tools/cutweave/clip_source.h"
+#include "tools/cutweave/clip_timing.h"
 #include "tools/cutweave/command_error.h"
 #include "tools/cutweave/cutweave_call.h"
 #include "tools/cutweave/earlier_report.h"
@@ -38,6 +40,19 @@ std::string Summary(const CutweaveOptions& options, const VideoInfo& vi, const f
                      report.string() + ", " + std::to_string(vi.num_frames) + " comparison frames";
   if (options.y4mPath.empty()) return text + " (not rendered; see --y4m)";
   return text + " written to " + (options.y4mPath == StandardOutputName ? "standard output" : options.y4mPath);
+}
+
+// A clip's timing, with a timestamp file that is no regular file (a pipe,
+// `<(...)`) read once into a copy, since both the command and the plug-in
+// read it; messages name it as given.
+ClipTiming TimingReadOnce(const ClipTimingOptions& given, SceneListInputs& inputs, const PClip& clip,
+                          const fs::path& scratch, const std::string& stem) {
+  if (given.timestampFile.empty()) return ChooseClipTiming(given, clip, scratch, stem);
+  ClipTimingOptions readable = given;
+  readable.timestampFile = inputs.Readable(given.timestampFile);
+  ClipTiming timing = ChooseClipTiming(readable, clip, scratch, stem);
+  timing.description = "the timestamp file " + Quoted(given.timestampFile);
+  return timing;
 }
 
 // Everything the run does while the environment lives. Clips hold code of the
@@ -86,10 +101,15 @@ void Run(ScriptEnvironment& env, const CutweaveOptions& options) {
     TimestampSecondsOfClips timestamps;
     if (options.alignByTime) {
       if (!scratch) scratch.emplace();
-      timed = TimedClips{ChooseClipTiming(options.firstTiming, first, scratch->Path(), "first"),
-                         ChooseClipTiming(options.secondTiming, second, scratch->Path(), "second")};
-      TimesForAlignment times =
-          ReadTimesForAlignment(options, firstList.scenes, first, secondList.scenes, second, *timed);
+      timed = TimedClips{TimingReadOnce(options.firstTiming, sceneInputs, first, scratch->Path(), "first"),
+                         TimingReadOnce(options.secondTiming, sceneInputs, second, scratch->Path(), "second")};
+      TimesForAlignment times = [&] {
+        try {
+          return ReadTimesForAlignment(options, firstList.scenes, first, secondList.scenes, second, *timed);
+        } catch (const CommandError& error) {
+          throw CommandError(sceneInputs.NamedAsGiven(error.what()));
+        }
+      }();
       inUnits = std::move(times.inUnits);
       timestamps = std::move(times.timestamps);
     } else {

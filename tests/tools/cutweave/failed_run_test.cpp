@@ -3,6 +3,7 @@
 
 #include <filesystem>
 #include <map>
+#include <regex>
 #include <string>
 
 #include "tests/support/program_run.h"
@@ -83,6 +84,26 @@ TEST_F(FailedRun, LeavesEveryEarlierOutputAndTheReport) {
                 .status,
             1);
   EXPECT_FALSE(fs::exists("cutweave.txt"));
+}
+
+// Both the command and the plug-in read a timestamp file; through a pipe it
+// is read once, and aligns as the file does.
+TEST_F(FailedRun, ReadsATimestampFileThroughAPipeOnce) {
+  std::string times = "# timestamp format v2\n";
+  for (int frame = 0; frame <= 300; ++frame) times += std::to_string(frame * 40) + "\n";
+  WriteWholeFile("times.txt", times);
+  const std::string common = " --quiet --align-by time --first-fps 25 --second-fps 25 --map ";
+  const testing::ProgramRun file =
+      testing::RunCommandLine(testing::BuiltFile("cutweave") + " first.txt second.txt --first-timestamps times.txt" +
+                              common + "file.csv");
+  ASSERT_EQ(file.status, 0) << file.err;
+  const testing::ProgramRun piped = testing::RunCommandLine(
+      testing::BuiltFile("cutweave") + " first.txt second.txt --first-timestamps <(cat times.txt)" + common + "pipe.csv");
+  ASSERT_EQ(piped.status, 0) << piped.err;
+  const auto withoutFileName = [](std::string map) {
+    return std::regex_replace(map, std::regex(" timestamp_file=[^\n]*"), "");
+  };
+  EXPECT_EQ(withoutFileName(ReadWholeFile("pipe.csv")), withoutFileName(ReadWholeFile("file.csv")));
 }
 
 // The page's clean-up removes only thumbnails an earlier page of ours wrote:
