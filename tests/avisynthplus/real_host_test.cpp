@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <iterator>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -391,7 +392,8 @@ TEST_F(RealHost, GeneratedCasesGiveTheLibrarysReportAndFrames) {
   }
 }
 
-// `cmake --install` of the module's component, redirected by DESTDIR into
+// `cmake --install` of the module's component (the native module or the 2.5
+// one, as CUTWEAVE_AVISYNTH_AUTOLOAD chose), redirected by DESTDIR into
 // the scratch folder, gives a module AviSynth+ finds on its own: the host
 // also autoloads from LIBDIR/avisynth for each LD_LIBRARY_PATH entry, which
 // stands in here for its system folder.
@@ -404,7 +406,10 @@ TEST(RealHostAutoload, TheInstalledModuleIsLoadedWithoutLoadPlugin) {
                               CUTWEAVE_BINARY_DIR "' --component avisynth_plugin > install.log 2>&1";
   ASSERT_EQ(std::system(command.c_str()), 0) << ReadWholeFile("install.log");
   const std::filesystem::path installed = root / pluginDir.relative_path();
-  ASSERT_TRUE(std::filesystem::exists(installed / "cutweave.so")) << ReadWholeFile("install.log");
+  // One of the two modules, so that the host registers Cutweave once.
+  ASSERT_TRUE(std::filesystem::exists(installed / CUTWEAVE_AUTOLOADED_MODULE)) << ReadWholeFile("install.log");
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(installed), std::filesystem::directory_iterator()), 1)
+      << ReadWholeFile("install.log");
 
   ASSERT_EQ(setenv("LD_LIBRARY_PATH", installed.parent_path().c_str(), 1), 0);
   IScriptEnvironment* env = CreateScriptEnvironment(AVISYNTH_INTERFACE_VERSION);

@@ -1,0 +1,37 @@
+// The Cutweave function's arguments as AviSynth+ passes them, read and checked.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "avisynthplus/avisynth_interface.h"
+
+namespace cutweave::avisynthplus {
+
+// The 2.5 module's signature, then the report's name as the VapourSynth
+// module takes it: two scene-list files, two clips, the two costs, alignment
+// by time and each clip's timestamp file, all optional and by name after the
+// clips.
+inline constexpr const char* CutweaveSignature =
+    "sscc[skipcost]i[mergecost]i[bytime]b[firsttimestamps]s[secondtimestamps]s[report]s";
+
+// Everything a call gives, checked.
+struct CallArguments {
+  std::string firstScenes;
+  std::string secondScenes;
+  PClip first;
+  PClip second;
+  std::int32_t skipcost = 0;
+  std::int32_t mergecost = 0;
+  bool byTime = false;  // bytime=true, or a timestamp file named
+  std::optional<std::string> firstTimestamps;
+  std::optional<std::string> secondTimestamps;
+  std::optional<std::string> report;  // nothing: the 2.5 module's "cutweave.txt"
+};
+
+// Reads the argument array of one call. Throws CallError for a missing clip
+// and for an empty report or timestamp file name.
+CallArguments ReadCallArguments(const AVSValue& args);
+
+}  // namespace cutweave::avisynthplus
