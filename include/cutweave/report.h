@@ -1,9 +1,8 @@
-// The alignment report "cutweave.txt": one text line per aligned row, written and read back.
+// The alignment report "cutweave.txt": one text line per aligned row.
 #pragma once
 
 #include <iosfwd>
 #include <span>
-#include <stdexcept>
 #include <string>
 #include <string_view>
 
@@ -39,23 +38,5 @@ std::string AlignmentReportText(std::span<const AlignedPair> pairs);
 // never passes for this one; nothing is reported and nothing is thrown for
 // it. Running out of memory throws std::bad_alloc.
 void WriteAlignmentReport(std::span<const AlignedPair> pairs);
-
-// A report that is not the alignment of the scene lists it is read with.
-class ReportMismatchError : public std::runtime_error {
- public:
-  using std::runtime_error::runtime_error;
-};
-
-// The alignment that the report `text` describes, rebuilt without aligning
-// again: its rows are the cheapest sequence of moves over the two lists whose
-// report lines are exactly `text`, byte for byte, with ties decided as Align
-// decides them, so that for a report written from Align(first, second, costs)
-// this gives that alignment, kinds, scene indices and costs included, even
-// where two alignments print the same. Time and memory grow with the report,
-// not with the product of the lists. `name` goes into the messages. Throws
-// ReportMismatchError when no sequence of moves prints as `text`, or when so
-// many do that telling them apart would cost more than the lists' length.
-Alignment AlignmentFromReport(std::string_view text, std::span<const Scene> first, std::span<const Scene> second,
-                              AlignmentCosts costs, std::string_view name = ReportFileName);
 
 }  // namespace cutweave

@@ -13,6 +13,7 @@
 #include "cutweave/frame_plan.h"
 #include "cutweave/report.h"
 #include "tools/cutweave/command_error.h"
+#include "tools/cutweave/report_reading.h"
 
 namespace cutweave {
 namespace {

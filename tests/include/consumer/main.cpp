@@ -1,4 +1,4 @@
-// Aligns two scene lists through the installed library, reads its own report back and writes it to a file.
+// Aligns two scene lists through the installed library, by frames and by time, and writes the report to a file.
 #include <cutweave/cutweave.h>
 
 #include <fstream>
@@ -18,8 +18,10 @@ int main(int argc, char** argv) {
 
     std::ostringstream report;
     cutweave::WriteAlignmentReport(pairs, report);
-    if (cutweave::AlignmentFromReport(report.str(), first, second, alignment.costs).rows != alignment.rows) {
-      std::cerr << "The report does not read back as its alignment.\n";
+    // Both clips at one rate, a scene lasts as long as it has frames.
+    const cutweave::FrameTiming rate = cutweave::FrameTiming::ConstantRate(25, 1);
+    if (cutweave::AlignByTime(first, rate, "the first clip", second, rate, "the second clip").rows != alignment.rows) {
+      std::cerr << "Aligned by time at one rate, the lists do not align as by frames.\n";
       return 1;
     }
     // Output frame 8k shows the first frame of row k's first scene.
