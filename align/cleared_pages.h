@@ -1,40 +1,27 @@
 // Large blocks of memory taken straight from the system, already cleared.
 #pragma once
 
-#include <chrono>
 #include <cstddef>
 
 namespace cutweave {
 
-// A block of at least `size` bytes of fresh, cleared pages, aligned and
-// rounded up so that the system may back it with 2 MiB pages where it
-// offers them (ordinary pages otherwise); the pages are cleared by the
-// system as they are first touched, not by a pass over the block. Sets
-// `mappedSize` to the size to hand back to ReleasePages. Throws
-// std::bad_alloc when the system refuses.
+// A block of at least `size` bytes of fresh, cleared pages, in ordinary
+// pages only; the system clears each page as it first comes in, not by a
+// pass over the block. Sets `mappedSize` to the size to hand back to
+// ReleasePages. Throws std::bad_alloc when the system refuses.
+//
+// Not huge pages: on a virtual machine whose host takes back free memory, a
+// fresh 2 MiB page waits for the host (5 to 6 ms each after a few seconds at
+// rest), and on a loaded system for compaction (25 to 320 ms for 32 MiB
+// here); ordinary pages come from smaller free blocks that stay at hand,
+// and 32 MiB of them came in within 10 to 20 ms whether the run before was
+// a moment or seconds ago.
 void* TakeClearedPages(std::size_t size, std::size_t& mappedSize);
 
-// A huge page that takes longer than this to come in is dear: its clearing
-// alone takes about a tenth of it, and its 512 ordinary pages take about as
-// long together.
-inline constexpr std::chrono::microseconds DearHugePage{1000};
-
-// The clock FaultInPages times the first huge page by, unless given another.
-inline std::chrono::steady_clock::time_point SteadyNow() noexcept { return std::chrono::steady_clock::now(); }
-
-// Touches every page of the first `size` bytes of a block TakeClearedPages
-// handed out, in order, so that the system backs and clears them now; they
-// stay cleared. When the first 2 MiB come in slower than DearHugePage as a
-// huge page, the rest of the block asks for ordinary pages instead: a
-// virtual machine whose host has taken back its free memory may have to
-// wait for the host for every fresh huge page, where it still has ordinary
-// ones at hand. A cheap first huge page keeps huge pages throughout: the
-// ones the runs before gave back come first, and taking them all again
-// keeps them at hand for the next run, where going over to ordinary pages
-// part of the way would leave it fewer. `now` is the clock the first 2 MiB
-// are timed by. Does nothing where TakeClearedPages asks for no huge pages.
-void FaultInPages(void* pages, std::size_t size, std::size_t mappedSize,
-                  std::chrono::steady_clock::time_point (*now)() noexcept = SteadyNow);
+// Brings in every page of the first `size` bytes of a block TakeClearedPages
+// handed out, in one request where the system takes one and by touching
+// each page otherwise; they stay cleared.
+void FaultInPages(void* pages, std::size_t size) noexcept;
 
 // Gives back a block that TakeClearedPages handed out.
 void ReleasePages(void* pages, std::size_t mappedSize) noexcept;

@@ -50,9 +50,9 @@ void MoveGrid::Allocate() {
   std::size_t mappedSize = 0;
   bytes_ = static_cast<CodePair*>(TakeClearedPages(size_, mappedSize));
   mappedSize_ = mappedSize;
-  // The fill writes every byte, so its pages may as well come in now, where
-  // the first 2 MiB of them can be timed.
-  FaultInPages(bytes_, size_, mappedSize_);
+  // The fill writes every byte, so its pages may as well come in now, in
+  // one request rather than a fault each.
+  FaultInPages(bytes_, size_);
 }
 
 void MoveGrid::Release() noexcept {

@@ -22,10 +22,10 @@ namespace cutweave {
 // its codes may hold whatever a row writer spilled there; no cell reads them.
 //
 // Every cell starts empty. A large grid lives in a mapping of its own: the
-// system hands out its pages already cleared, in 2 MiB pages where it
-// offers them cheaply, so building a grid costs one touch of each page
-// rather than a pass over its bytes, and releasing it gives the pages
-// straight back.
+// system hands out its pages already cleared, in ordinary pages (see
+// cleared_pages.h for why not huge ones), so building a grid costs bringing
+// its pages in rather than a pass over its bytes, and releasing it gives the
+// pages straight back.
 class MoveGrid {
  public:
   // Bytes after the last row that a row writer may overwrite.

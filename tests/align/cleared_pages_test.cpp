@@ -1,42 +1,31 @@
-// Tests of bringing in a block's pages: every page touched and left cleared,
-// and ordinary pages asked for after a dear first huge page.
+// Tests of bringing in a block's pages: every page in, left cleared, and
+// ordinary pages only.
 #include "align/cleared_pages.h"
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <fstream>
 #include <sstream>
 #include <string>
-#include <utility>
 #include <vector>
+
+#if defined(__linux__)
+#include <sys/mman.h>
+#endif
 
 namespace cutweave {
 namespace {
 
 #if defined(__linux__)
 
-constexpr std::size_t HugePage = std::size_t{2} << 20;
-
-// The time each 2 MiB piece takes by the test's clock, which FaultInPages
-// reads before and after each piece it times (the first one alone).
-std::vector<std::chrono::microseconds> pieceCosts;
-std::size_t clockReads = 0;
-
-std::chrono::steady_clock::time_point TestClock() noexcept {
-  static std::chrono::steady_clock::time_point time{};
-  const std::size_t read = clockReads++;
-  if (read % 2 == 1 && read / 2 < pieceCosts.size()) time += pieceCosts[read / 2];
-  return time;
-}
-
 // One mapping of the process as /proc/self/smaps tells it.
 struct Mapping {
   std::uintptr_t start = 0;
   std::uintptr_t end = 0;
   std::size_t residentKiB = 0;
+  std::size_t hugeKiB = 0;
   std::string flags;
 
   bool HasFlag(const std::string& flag) const { return (" " + flags + " ").find(" " + flag + " ") != std::string::npos; }
@@ -60,6 +49,8 @@ std::vector<Mapping> MappingsOver(const void* start, std::size_t size) {
       all.push_back(mapping);
     } else if (!all.empty() && first == "Rss:") {
       fields >> all.back().residentKiB;
+    } else if (!all.empty() && first == "AnonHugePages:") {
+      fields >> all.back().hugeKiB;
     } else if (!all.empty() && first == "VmFlags:") {
       std::getline(fields, all.back().flags);
       all.back().flags.erase(0, all.back().flags.find_first_not_of(' '));
@@ -72,73 +63,27 @@ std::vector<Mapping> MappingsOver(const void* start, std::size_t size) {
   return over;
 }
 
-// A block of four whole pieces and a short fifth, brought in by FaultInPages
-// with the pieces costing `costs` by its clock.
-class FaultInPagesTest : public testing::Test {
- protected:
-  static constexpr std::size_t Size = 4 * HugePage + 3 * 4096 + 100;
+constexpr std::size_t Page = 4096;
 
-  void SetUp() override {
-    pages_ = static_cast<unsigned char*>(TakeClearedPages(Size, mappedSize_));
-    const std::vector<Mapping> before = MappingsOver(pages_, mappedSize_);
-    if (before.size() != 1 || !before.front().HasFlag("hg")) {
-      GTEST_SKIP() << "this system keeps no huge-page advice for a mapping";
-    }
+// A block of several 2 MiB pieces and a short end, so that huge pages could
+// back it if the system gave them: every page comes in, cleared, and none
+// of them huge.
+TEST(FaultInPagesTest, BringsInEveryPageClearedAndOrdinary) {
+  constexpr std::size_t Size = 5 * (std::size_t{2} << 20) + 3 * Page + 100;
+  std::size_t mappedSize = 0;
+  auto* const pages = static_cast<unsigned char*>(TakeClearedPages(Size, mappedSize));
+  ASSERT_GE(mappedSize, Size);
+  FaultInPages(pages, Size);
+  std::vector<unsigned char> resident((Size + Page - 1) / Page);
+  ASSERT_EQ(::mincore(pages, Size, resident.data()), 0);
+  for (std::size_t page = 0; page < resident.size(); ++page) ASSERT_EQ(resident[page] & 1, 1) << "page " << page;
+  for (const Mapping& mapping : MappingsOver(pages, mappedSize)) {
+    EXPECT_EQ(mapping.hugeKiB, 0u);
+    EXPECT_FALSE(mapping.HasFlag("hg"));
   }
-
-  void TearDown() override {
-    if (pages_ != nullptr) ReleasePages(pages_, mappedSize_);
-  }
-
-  void FaultIn(std::vector<std::chrono::microseconds> costs) {
-    pieceCosts = std::move(costs);
-    clockReads = 0;
-    FaultInPages(pages_, Size, mappedSize_, TestClock);
-  }
-
-  // Every page of the block's first Size bytes is resident and still
-  // cleared.
-  void ExpectEveryPageInAndCleared() const {
-    std::size_t residentKiB = 0;
-    for (const Mapping& mapping : MappingsOver(pages_, mappedSize_)) residentKiB += mapping.residentKiB;
-    EXPECT_GE(residentKiB * 1024, (Size + 4095) / 4096 * 4096);
-    for (std::size_t at = 0; at < Size; at += 4096) ASSERT_EQ(pages_[at], 0) << "at byte " << at;
-    EXPECT_EQ(pages_[Size - 1], 0);
-  }
-
-  unsigned char* pages_ = nullptr;
-  std::size_t mappedSize_ = 0;
-};
-
-// Later pieces are not timed: the pages the runs before gave back come
-// first, so where the first is cheap a dear one further on would not make
-// ordinary pages the better choice for the runs after.
-TEST_F(FaultInPagesTest, ACheapFirstHugePageKeepsHugePagesThroughout) {
-  const std::chrono::microseconds cheap = DearHugePage / 10;
-  for (const std::chrono::microseconds first : {cheap, DearHugePage}) {
-    FaultIn({first, 50 * DearHugePage, 50 * DearHugePage});
-    const std::vector<Mapping> after = MappingsOver(pages_, mappedSize_);
-    ASSERT_EQ(after.size(), 1u) << "first piece " << first.count() << " us";
-    EXPECT_TRUE(after.front().HasFlag("hg"));
-    EXPECT_FALSE(after.front().HasFlag("nh"));
-    ExpectEveryPageInAndCleared();
-  }
-}
-
-// The first piece is dear, just past the bound: it keeps its huge page, and
-// the rest of the block asks for ordinary pages.
-TEST_F(FaultInPagesTest, ADearFirstHugePageTurnsTheRestToOrdinaryPages) {
-  FaultIn({DearHugePage + std::chrono::microseconds(1)});
-  const std::vector<Mapping> after = MappingsOver(pages_, mappedSize_);
-  ASSERT_EQ(after.size(), 2u);
-  const auto start = reinterpret_cast<std::uintptr_t>(pages_);
-  EXPECT_EQ(after[0].end, start + HugePage);
-  EXPECT_TRUE(after[0].HasFlag("hg"));
-  EXPECT_EQ(after[1].start, start + HugePage);
-  EXPECT_EQ(after[1].end, start + mappedSize_);
-  EXPECT_TRUE(after[1].HasFlag("nh"));
-  EXPECT_FALSE(after[1].HasFlag("hg"));
-  ExpectEveryPageInAndCleared();
+  for (std::size_t at = 0; at < Size; at += Page) ASSERT_EQ(pages[at], 0) << "at byte " << at;
+  EXPECT_EQ(pages[Size - 1], 0);
+  ReleasePages(pages, mappedSize);
 }
 
 #endif

@@ -52,9 +52,9 @@ TEST(MoveGridTest, RowsOfAPowerOfTwoOfBytesArePaddedApart) {
   }
 }
 
-// A grid past MappedFrom lives in pages of its own, on a 2 MiB boundary so
-// that the system may back it with huge pages; its cells start empty like
-// those of a small grid, and a copy is a grid of its own.
+// A grid past MappedFrom lives in pages of its own, starting on a page;
+// its cells start empty like those of a small grid, and a copy is a grid of
+// its own.
 TEST(MoveGridTest, LargeGridsAreMappedClearedAndCopiedWhole) {
   MoveGrid small(5, 4);
   EXPECT_FALSE(small.Mapped());
@@ -63,7 +63,7 @@ TEST(MoveGridTest, LargeGridsAreMappedClearedAndCopiedWhole) {
   MoveGrid grid(cols, rows);
   ASSERT_TRUE(grid.Mapped());
   EXPECT_GE(grid.ByteSize(), MoveGrid::MappedFrom);
-  EXPECT_EQ(reinterpret_cast<std::uintptr_t>(grid.RowBytes(0)) % (std::uintptr_t{2} << 20), 0u);
+  EXPECT_EQ(reinterpret_cast<std::uintptr_t>(grid.RowBytes(0)) % 4096, 0u);
   for (const std::int32_t r : {0, rows / 2, rows - 1}) {
     for (const std::int32_t c : {0, 1, cols / 2, cols - 1}) EXPECT_EQ(grid.Get(c, r), Move::Empty);
   }
