@@ -19,7 +19,10 @@
 #include <utility>
 
 // 32-bit Windows hosts call methods as stdcall and callbacks as cdecl; every
-// other target has one convention, so the markers vanish there.
+// other target has one convention, so the markers vanish there. Destructors
+// carry no marker: hosts declare theirs plain, so a GCC-built host calls them
+// with `this` in a register, and the MSVC ABI ignores a convention written on
+// a destructor.
 #if defined(_WIN32) && !defined(_WIN64)
 #define CUTWEAVE_STDCALL __stdcall
 #define CUTWEAVE_CDECL __cdecl
@@ -308,7 +311,7 @@ class IClip {
   virtual void CUTWEAVE_STDCALL SetCacheHints(int cachehints, int frame_range) = 0;
   // The clip's properties, valid as long as the clip.
   virtual const VideoInfo& CUTWEAVE_STDCALL GetVideoInfo() = 0;
-  virtual CUTWEAVE_STDCALL ~IClip() = default;
+  virtual ~IClip() = default;
 
  private:
   friend class PClip;
@@ -479,7 +482,7 @@ class IScriptEnvironment {
   // Values of PlanarChromaAlignment's argument.
   enum PlanarChromaAlignmentMode { PlanarChromaAlignmentOff, PlanarChromaAlignmentOn, PlanarChromaAlignmentTest };
 
-  virtual CUTWEAVE_STDCALL ~IScriptEnvironment() = default;
+  virtual ~IScriptEnvironment() = default;
 
   // The CPU features the host detected.
   virtual long CUTWEAVE_STDCALL GetCPUFlags() = 0;
@@ -550,7 +553,6 @@ class GenericVideoFilter : public IClip {
   }
   void CUTWEAVE_STDCALL SetCacheHints(int, int) override {}
   const VideoInfo& CUTWEAVE_STDCALL GetVideoInfo() override { return vi; }
-  CUTWEAVE_STDCALL ~GenericVideoFilter() override = default;
 
  protected:
   PClip child;
@@ -565,9 +567,9 @@ using ApplyFunc = IScriptEnvironment::ApplyFunc;
 
 // The plug-in entry: the host calls it once after loading the module; it
 // registers the module's functions and returns a text naming the module.
-// On Windows the module's definition file exports it (as
-// "_AvisynthPluginInit2@4" on 32-bit Windows); elsewhere it is the one symbol
-// of default visibility.
+// On Windows the module's definition file exports it (on 32-bit Windows under
+// every name a host looks up); elsewhere it is the one symbol of default
+// visibility.
 #if defined(_WIN32)
 #define CUTWEAVE_PLUGIN_EXPORT
 #else

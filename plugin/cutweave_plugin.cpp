@@ -50,10 +50,6 @@ class SceneCompareClip final : public GenericVideoFilter {
   // Constant time: one index into the path, no pixel touched, no frame made.
   // The format is tested on every request and never remembered, so every
   // request of a clip that is not YV12 raises the error afresh.
-  // Declared for its calling convention alone: 32-bit Windows hosts delete
-  // clips through a stdcall destructor.
-  CUTWEAVE_STDCALL ~SceneCompareClip() override = default;
-
   PVideoFrame CUTWEAVE_STDCALL GetFrame(int n, IScriptEnvironment* env) override {
     if (!vi.IsYV12()) env->ThrowError("%s", RequiresYV12Message);
     const ComparisonFrame pick = MapComparisonFrame(path_, n);

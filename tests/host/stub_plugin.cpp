@@ -45,8 +45,6 @@ class InvertLuma final : public GenericVideoFilter {
  public:
   explicit InvertLuma(PClip clip) : GenericVideoFilter(std::move(clip)) {}
 
-  CUTWEAVE_STDCALL ~InvertLuma() override = default;
-
   PVideoFrame CUTWEAVE_STDCALL GetFrame(int n, IScriptEnvironment* env) override {
     PVideoFrame source = child->GetFrame(n, env);
     PVideoFrame result = env->NewVideoFrame(vi);
