@@ -6,13 +6,12 @@
 #include <limits>
 #include <utility>
 
+#include "align/int128.h"
+
 namespace cutweave {
-
-#if defined(__SIZEOF_INT128__)
-
 namespace {
 
-__extension__ using Wide = __int128;
+using Wide = WideInteger;
 
 constexpr Wide kInt64Max = std::numeric_limits<std::int64_t>::max();
 constexpr Wide kInt64Min = std::numeric_limits<std::int64_t>::min();
@@ -48,7 +47,7 @@ ExactSeconds AddTimes(const ExactSeconds& a, const ExactSeconds& b, std::int64_t
   const Wide aDenominator = a.denominator / divisor;
   const Wide denominator = Wide{a.denominator} * bDenominator;
   // scaledB x aDenominator may exceed 128 bits only for times past 2^63 s.
-  const Wide limit = std::numeric_limits<Wide>::max() / 4;
+  const Wide limit = WideIntegerMax / 4;
   if (aDenominator != 0 && (scaledB > limit / aDenominator || scaledB < -limit / aDenominator))
     throw TimingError("A frame time is too long to be kept exactly.");
   return Reduced(aPart + scaledB * aDenominator, denominator);
@@ -174,28 +173,5 @@ bool ParseRate(const std::string& text, std::int64_t& numerator, std::int64_t& d
   denominator = reduced.denominator;
   return true;
 }
-
-#else
-
-// A compiler without a 128-bit integer (32-bit x86) cannot keep these sums
-// exact, so timing by duration refuses to run there rather than round.
-namespace {
-
-[[noreturn]] void TimingUnavailable() {
-  throw TimingError("Alignment by time needs 128-bit integer arithmetic, which this build's compiler lacks.");
-}
-
-}  // namespace
-
-ExactSeconds MakeSeconds(std::int64_t, std::int64_t) { TimingUnavailable(); }
-FrameTiming FrameTiming::ConstantRate(std::int64_t, std::int64_t) { TimingUnavailable(); }
-FrameTiming FrameTiming::Ranges(ExactSeconds, std::vector<RateRange>) { TimingUnavailable(); }
-FrameTiming FrameTiming::Timestamps(std::vector<std::int64_t>, ExactSeconds) { TimingUnavailable(); }
-std::int64_t FrameTiming::CoveredBounds() const { TimingUnavailable(); }
-ExactSeconds FrameTiming::Start(std::int64_t, const std::string&) const { TimingUnavailable(); }
-std::int32_t InUnits(const ExactSeconds&, const ExactSeconds&, const std::string&) { TimingUnavailable(); }
-bool ParseRate(const std::string&, std::int64_t&, std::int64_t&) { TimingUnavailable(); }
-
-#endif
 
 }  // namespace cutweave
