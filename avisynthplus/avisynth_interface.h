@@ -12,6 +12,9 @@ namespace cutweave::avisynthplus {
 // made writable without copying pixels (MakePropertyWritable) came with 9.
 inline constexpr int RequiredInterfaceVersion = 9;
 
+// From this interface on, a script's integers may be 64-bit (AsLong).
+inline constexpr int LongIntegerInterfaceVersion = 11;
+
 // From this interface on, a text property can be marked as UTF-8 text
 // rather than bytes of no stated kind, as VapourSynth marks it.
 inline constexpr int TextHintInterfaceVersion = 11;

@@ -1,6 +1,8 @@
 // Reads the Cutweave function's argument array.
 #include "avisynthplus/call_arguments.h"
 
+#include <limits>
+
 #include "avisynthplus/messages.h"
 #include "cutweave/alignment.h"
 
@@ -29,9 +31,21 @@ std::optional<std::string> OptionalFileName(const AVSValue& value, const char* n
   return text;
 }
 
+// From interface 11 on, an integer may be 64-bit, and AsInt would cut it to
+// 32 bits without a word, silently changing the alignment; before 11 there
+// are no such integers, nor the AsLong that reads them.
+std::int32_t CostArgument(const AVSValue& value, const char* name, std::int32_t fallback, int interfaceVersion) {
+  if (interfaceVersion < LongIntegerInterfaceVersion) return value.AsInt(fallback);
+  const std::int64_t cost = value.AsLong(fallback);
+  if (cost < std::numeric_limits<std::int32_t>::min() || cost > std::numeric_limits<std::int32_t>::max()) {
+    throw CallError(std::string(name) + " " + std::to_string(cost) + " is outside the range of 32-bit integers.");
+  }
+  return static_cast<std::int32_t>(cost);
+}
+
 }  // namespace
 
-CallArguments ReadCallArguments(const AVSValue& args) {
+CallArguments ReadCallArguments(const AVSValue& args, int interfaceVersion) {
   CallArguments arguments;
   arguments.firstScenes = args[FirstFileArgument].AsString("");
   arguments.secondScenes = args[SecondFileArgument].AsString("");
@@ -40,8 +54,8 @@ CallArguments ReadCallArguments(const AVSValue& args) {
   // The host's signature check keeps scripts from passing no clip; a host
   // program calling through Invoke with a null one gets an error, not a crash.
   if (!arguments.first || !arguments.second) throw CallError("both clip arguments must hold a clip.");
-  arguments.skipcost = args[SkipCostArgument].AsInt(DefaultSkipCost);
-  arguments.mergecost = args[MergeCostArgument].AsInt(DefaultMergeCost);
+  arguments.skipcost = CostArgument(args[SkipCostArgument], "skipcost", DefaultSkipCost, interfaceVersion);
+  arguments.mergecost = CostArgument(args[MergeCostArgument], "mergecost", DefaultMergeCost, interfaceVersion);
   arguments.firstTimestamps = OptionalFileName(args[FirstTimestampsArgument], "firsttimestamps");
   arguments.secondTimestamps = OptionalFileName(args[SecondTimestampsArgument], "secondtimestamps");
   arguments.byTime = args[ByTimeArgument].AsBool(false) || arguments.firstTimestamps || arguments.secondTimestamps;

@@ -30,8 +30,10 @@ struct CallArguments {
   std::optional<std::string> report;  // nothing: the 2.5 module's "cutweave.txt"
 };
 
-// Reads the argument array of one call. Throws CallError for a missing clip
-// and for an empty report or timestamp file name.
-CallArguments ReadCallArguments(const AVSValue& args);
+// Reads the argument array of one call from a host of `interfaceVersion`.
+// Throws CallError for a missing clip, a cost outside 32 bits (from
+// interface 11 on, a script's integers are 64-bit) and an empty report or
+// timestamp file name.
+CallArguments ReadCallArguments(const AVSValue& args, int interfaceVersion);
 
 }  // namespace cutweave::avisynthplus

@@ -64,7 +64,10 @@ class ComparisonClip final : public GenericVideoFilter {
     return frames > 0 ? std::clamp(frame, 0, frames - 1) : frame;
   }
 
-  ShownFrame Plan(int n) const {
+  // A frame number outside the clip, which only a caller past the host's
+  // cache can ask for, gets the nearest frame, as the cache would give.
+  ShownFrame Plan(int request) const {
+    const int n = std::clamp(request, 0, vi.num_frames - 1);
     const ComparisonFrame pick = MapComparisonFrame(pairs_, n);
     ShownFrame shown;
     shown.row = n / FramesPerPair;
@@ -88,7 +91,7 @@ class ComparisonClip final : public GenericVideoFilter {
 // The report comes last, so that a call that fails writes none; the clip
 // is held meanwhile, so that a report that cannot be written releases it.
 AVSValue MakeComparisonClip(const AVSValue& args, int interfaceVersion, IScriptEnvironment* env) {
-  CallArguments arguments = ReadCallArguments(args);
+  CallArguments arguments = ReadCallArguments(args, interfaceVersion);
   CheckReportApart(arguments);
   const VideoInfo& first = arguments.first->GetVideoInfo();
   const VideoInfo& second = arguments.second->GetVideoInfo();

@@ -455,6 +455,8 @@ TEST_F(NativeModule, ClipsItCannotServeAreRefusedAtCreation) {
       {"a report over its own scene list", call(served, "FormatSource(2, 100, \"yuv420p10\")", ", report=\"split.txt\""),
        "Cutweave: report \"split.txt\" is the same file as first_scenes \"split.txt\", which the run would "
        "overwrite."},
+      {"a cost past 32 bits", call(served, "FormatSource(2, 100, \"yuv420p10\")", ", skipcost=3000000000"),
+       "Cutweave: skipcost 3000000000 is outside the range of 32-bit integers."},
       {"an empty timestamp file name", call(served, "FormatSource(2, 100, \"yuv420p10\")", ", firsttimestamps=\"\""),
        "Cutweave: firsttimestamps must name a file."},
   };
