@@ -33,7 +33,7 @@ KernelFunction KernelFunctionFor(FillKernel kernel) {
   switch (kernel) {
     case FillKernel::Avx512: return FillAvx512;
     case FillKernel::Avx2: return FillAvx2;
-    default: return FillScalar;
+    default: return FillSse2;
   }
 }
 
@@ -41,7 +41,7 @@ KernelFunction KernelFunctionFor(FillKernel kernel) {
 
 bool FastFillSupports(FillKernel kernel) noexcept {
   switch (kernel) {
-    case FillKernel::Scalar:
+    case FillKernel::Sse2:
     case FillKernel::Auto: return true;
     case FillKernel::Avx2: return CpuHasAvx2();
     case FillKernel::Avx512: return CpuHasAvx512();
@@ -53,7 +53,7 @@ bool FastFillSupports(FillKernel kernel) noexcept {
 FillKernel BestFastFillKernel() noexcept {
   if (CpuHasAvx512()) return FillKernel::Avx512;
   if (CpuHasAvx2()) return FillKernel::Avx2;
-  return FillKernel::Scalar;
+  return FillKernel::Sse2;
 }
 
 Cost FastFill(std::span<const Scene> first, std::span<const Scene> second, std::int32_t skipcost,

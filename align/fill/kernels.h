@@ -50,7 +50,7 @@ struct KernelTable {
   const std::int16_t* narrowFirstLength;  // firstLength in 16 bits
   const std::int16_t* narrowFirstSpan;    // firstSpan in 16 bits
   std::int16_t* narrowRows;               // three rows of rowLength keys, modulo 2^16;
-                                          // laid out for every table, for the scalar kernel
+                                          // laid out for every table, for the SSE2 kernel
   // For the anti-diagonal fill of strips of rows, set with narrowCap: the
   // first list's lengths and spans in 16 bits, each in two rows of
   // waveFirstStride, its even columns and its odd ones, reversed so that the
@@ -78,7 +78,7 @@ Cost FillReference(const KernelTable& table) noexcept;
 // For any x86-64: eight or four columns at a time in 16-bit or 32-bit keys
 // in SSE2 where the costs allow them, otherwise one cell at a time, each
 // candidate a 64-bit key.
-Cost FillScalar(const KernelTable& table) noexcept;
+Cost FillSse2(const KernelTable& table) noexcept;
 // Strips of sixteen or thirty-two rows along anti-diagonals in 16-bit keys
 // where the table allows them (the rows left over, and tables whose clamp
 // T is too large for the strips' lookup, sixteen or thirty-two columns at a

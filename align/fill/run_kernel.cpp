@@ -36,7 +36,7 @@ std::optional<KernelInput> KernelInput::Prepare(std::span<const Scene> first, st
   input.skipcost_ = skipcost;
   input.mergecost_ = mergecost;
   input.differenceCap_ = *differenceCap;
-  // The scalar kernel may fill in 16-bit keys where the lane kernels may
+  // The SSE2 kernel may fill in 16-bit keys where the lane kernels may
   // not (see sse2_key_row.h): the rows cost 6 bytes a column.
   input.narrowRows_.assign(3 * input.firstLength_.size(), 0);
   if (const std::optional<std::int16_t> narrowCap = NarrowLaneDifferenceCap(first, second, skipcost, mergecost)) {

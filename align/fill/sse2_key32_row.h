@@ -1,4 +1,4 @@
-// One interior row in four SSE2 lanes of 32-bit keys kept modulo 2^32: the scalar kernel's path for larger costs.
+// One interior row in four SSE2 lanes of 32-bit keys kept modulo 2^32: the SSE2 kernel's path for larger costs.
 #pragma once
 
 #if defined(__SSE2__)

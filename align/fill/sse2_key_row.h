@@ -1,4 +1,4 @@
-// One interior row in eight SSE2 lanes of 16-bit keys kept modulo 2^16: the scalar kernel's fast path.
+// One interior row in eight SSE2 lanes of 16-bit keys kept modulo 2^16: the SSE2 kernel's fast path.
 #pragma once
 
 #if defined(__SSE2__)

@@ -59,7 +59,7 @@ void Sizes(benchmark::internal::Benchmark* benchmark) {
 void GenericSizes(benchmark::internal::Benchmark* benchmark) { Sizes(benchmark->Iterations(1)); }
 
 BENCHMARK_CAPTURE(BM_AlignmentTable, generic, FillKernel::Generic)->Apply(GenericSizes);
-BENCHMARK_CAPTURE(BM_AlignmentTable, scalar, FillKernel::Scalar)->Apply(Sizes);
+BENCHMARK_CAPTURE(BM_AlignmentTable, sse2, FillKernel::Sse2)->Apply(Sizes);
 BENCHMARK_CAPTURE(BM_AlignmentTable, avx2, FillKernel::Avx2)->Apply(Sizes);
 BENCHMARK_CAPTURE(BM_AlignmentTable, avx512, FillKernel::Avx512)->Apply(Sizes);
 
@@ -79,7 +79,7 @@ void BM_FillReusingGrid(benchmark::State& state, FillKernel kernel) {
       benchmark::Counter(cells, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 
-BENCHMARK_CAPTURE(BM_FillReusingGrid, scalar, FillKernel::Scalar)->Arg(8'000)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_FillReusingGrid, sse2, FillKernel::Sse2)->Arg(8'000)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_FillReusingGrid, avx2, FillKernel::Avx2)->Arg(8'000)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_FillReusingGrid, avx512, FillKernel::Avx512)->Arg(8'000)->Unit(benchmark::kMillisecond);
 

@@ -45,13 +45,13 @@ int WarmFill(const cutweave::SceneList& first, const cutweave::SceneList& second
 
 int main(int argc, char** argv) {
   using namespace cutweave;
-  const std::map<std::string, FillKernel> kernels = {{"generic", FillKernel::Generic}, {"scalar", FillKernel::Scalar},
+  const std::map<std::string, FillKernel> kernels = {{"generic", FillKernel::Generic}, {"sse2", FillKernel::Sse2},
                                                      {"avx2", FillKernel::Avx2},       {"avx512", FillKernel::Avx512},
                                                      {"auto", FillKernel::Auto}};
   const bool warm = argc == 5 && std::string(argv[4]) == "warm";
   const auto kernel = argc == 4 || warm ? kernels.find(argv[3]) : kernels.end();
   if (kernel == kernels.end()) {
-    std::fprintf(stderr, "usage: %s FIRST_FILE SECOND_FILE generic|scalar|avx2|avx512|auto [warm]\n", argv[0]);
+    std::fprintf(stderr, "usage: %s FIRST_FILE SECOND_FILE generic|sse2|avx2|avx512|auto [warm]\n", argv[0]);
     return 2;
   }
   if (kernel->second != FillKernel::Generic && !FastFillSupports(kernel->second)) {

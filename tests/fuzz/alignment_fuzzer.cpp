@@ -157,7 +157,7 @@ std::optional<Exact> CostFromPairs(const Problem& p, const AlignedPairList& path
 // cost. The generic fill, a step object per candidate, is slow under the
 // fuzzer's instrumentation, so it is checked on the smaller tables only, which
 // leaves the fuzzer time for many more inputs.
-constexpr FillKernel Kernels[] = {FillKernel::Generic, FillKernel::Scalar, FillKernel::Avx2,
+constexpr FillKernel Kernels[] = {FillKernel::Generic, FillKernel::Sse2, FillKernel::Avx2,
                                    FillKernel::Avx512, FillKernel::Auto};
 constexpr std::size_t MaxGenericCells = 33 * 33;
 

@@ -79,7 +79,7 @@ KernelCase TableCase(std::string name, FillKernel kernel) {
 // every other kernel to.
 std::vector<KernelCase> Kernels() {
   return {
-      TableCase("Scalar", FillKernel::Scalar),
+      TableCase("Sse2", FillKernel::Sse2),
       TableCase("Avx2", FillKernel::Avx2),
       TableCase("Avx512", FillKernel::Avx512),
       TableCase("Auto", FillKernel::Auto),
@@ -199,7 +199,7 @@ TEST_P(FastFillKernelTest, CostsAtTheLaneLimitMatchTheGenericFill) {
 }
 
 // Lengths just inside and just outside what a lane holds, and around 2^28,
-// where the scalar kernel stops squaring without a clamp, with short scenes
+// where the SSE2 kernel stops squaring without a clamp, with short scenes
 // beside them so that the huge differences compete with small ones.
 TEST_P(FastFillKernelTest, LengthsAtTheLaneLimitMatchTheGenericFill) {
   constexpr std::int32_t Limit = (1 << 30) - 1;
@@ -291,7 +291,7 @@ TEST(FastFillTest, AutoRunsTheBestSupportedKernel) {
   EXPECT_TRUE(FastFillSupports(BestFastFillKernel()));
   if (FastFillSupports(FillKernel::Avx512)) EXPECT_EQ(BestFastFillKernel(), FillKernel::Avx512);
   else if (FastFillSupports(FillKernel::Avx2)) EXPECT_EQ(BestFastFillKernel(), FillKernel::Avx2);
-  else EXPECT_EQ(BestFastFillKernel(), FillKernel::Scalar);
+  else EXPECT_EQ(BestFastFillKernel(), FillKernel::Sse2);
 }
 
 }  // namespace

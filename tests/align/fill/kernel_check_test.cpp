@@ -42,7 +42,7 @@ void PrintTo(const CheckedKernel& kernel, std::ostream* out) { *out << kernel.na
 // baseline instruction set, so that both widths are checked on any CPU.
 std::vector<CheckedKernel> Kernels() {
   return {
-      {"Scalar", true, FillScalar},
+      {"Sse2", true, FillSse2},
       {"Avx2", FastFillSupports(FillKernel::Avx2), FillAvx2},
       {"Avx512", FastFillSupports(FillKernel::Avx512), FillAvx512},
       {"Portable8", true, FillPortable8},
@@ -176,7 +176,7 @@ TEST_P(KernelCheckTest, KeysAtTheNarrowBoundsLimit) {
 #if defined(__SSE2__)
 // Scenes of 30,000 to 70,000 frames, beyond the 16-bit lengths of the lane
 // kernels' keys, and a second version of them with scenes dropped and
-// lengths jittered, so that matches and merges win; the scalar kernel still
+// lengths jittered, so that matches and merges win; the SSE2 kernel still
 // fills these in 16-bit keys, its lengths' differences taken in 32 bits and
 // saturated, up to the largest skipcost its bound accepts.
 TEST_P(KernelCheckTest, LongScenesInKeysOfWideLengths) {
@@ -204,7 +204,7 @@ TEST_P(KernelCheckTest, LongScenesInKeysOfWideLengths) {
   }
 }
 
-// Costs beyond the scalar kernel's 16-bit keys: from just past them to the
+// Costs beyond the SSE2 kernel's 16-bit keys: from just past them to the
 // largest its 32-bit keys take, and just past those, where it fills in
 // 64 bits. Short scenes, so that every kind of move wins somewhere, and
 // few of them where the costs are extreme, so that the 32-bit cost rows

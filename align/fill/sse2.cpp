@@ -1,4 +1,4 @@
-// The scalar kernel: keys in SSE2 lanes of 16 or 32 bits where they are exact, else one cell at a time in 64 bits.
+// The SSE2 kernel: keys in SSE2 lanes of 16 or 32 bits where they are exact, else one cell at a time in 64 bits.
 #include "align/fill/kernels.h"
 #include "align/fill/row_driver.h"
 #include "align/fill/sse2_key32_row.h"
@@ -112,7 +112,7 @@ bool SquaresNeedCap(const KernelTable& table) noexcept {
 
 }  // namespace
 
-Cost FillScalar(const KernelTable& table) noexcept {
+Cost FillSse2(const KernelTable& table) noexcept {
 #if defined(__SSE2__)
   if (const std::int16_t cap = Sse2KeyCap(table.skipcost, table.mergecost); cap != 0) {
     // The lengths in 16 bits where the table has them, which saves the
