@@ -15,6 +15,7 @@
 #include <cstring>
 #include <filesystem>
 #include <numeric>
+#include <ostream>
 #include <mutex>
 #include <optional>
 #include <random>
@@ -220,6 +221,29 @@ struct ShownProperties {
   std::optional<std::string> kind, side;
   friend bool operator==(const ShownProperties&, const ShownProperties&) = default;
 };
+
+template <typename Value>
+void PrintField(std::ostream* out, const char* name, const std::optional<Value>& value) {
+  *out << name << "=";
+  if (value) {
+    *out << *value;
+  } else {
+    *out << "(absent)";
+  }
+  *out << " ";
+}
+
+void PrintTo(const ShownProperties& shown, std::ostream* out) {
+  PrintField(out, "row", shown.row);
+  PrintField(out, "kind", shown.kind);
+  PrintField(out, "side", shown.side);
+  PrintField(out, "cost", shown.cost);
+  PrintField(out, "frame", shown.frame);
+  PrintField(out, "shift", shown.shift);
+  PrintField(out, "source", shown.sourceClip);
+}
+
+void PrintTo(const Stamp& stamp, std::ostream* out) { *out << "frame " << stamp.frame << " of clip " << stamp.clip; }
 
 std::optional<std::int64_t> IntProperty(const AVSMap* map, const char* key, IScriptEnvironment* env) {
   if (env->propGetType(map, key) != PROPTYPE_INT) return std::nullopt;
@@ -535,6 +559,30 @@ TEST_F(NativeModule, CallsInsideFrameRequestsLeaveNoClipAlive) {
   clip = nullptr;
   if (ExactTeardown) {
     EXPECT_EQ(liveNativeSources, 0);
+  }
+}
+
+// A comparison clip of comparison clips: every frame keeps its source's own
+// properties but carries the outer clip's labels, the inner clip's
+// CutweaveShift gone where the outer row has one side only.
+TEST_F(NativeModule, AnOuterComparisonClipsLabelsReplaceTheInnerOnes) {
+  WriteListsWithSkips();
+  WriteWholeFile("eight.txt", "8 0\n");
+  WriteWholeFile("one-seven.txt", "8 0 1\n");
+  const PClip clip = native_->Eval(
+      "inner = Cutweave(\"split.txt\", \"whole.txt\", FormatSource(1, 100), FormatSource(2, 100))\n"
+      "Cutweave(\"eight.txt\", \"one-seven.txt\", inner, inner, skipcost=0)");
+  const std::vector<AlignmentRow> rows = Align(ReadScenes("eight.txt"), ReadScenes("one-seven.txt"), {0, 25}).rows;
+  ASSERT_EQ(rows.front().kind, RowKind::SecondOnly);  // the case needs rows with one side
+  for (int n = 0; n < clip->GetVideoInfo().num_frames; ++n) {
+    const ShownProperties shown = PropertiesOf(clip->GetFrame(n, native_->Env()), native_->Env());
+    ShownProperties expected = ExpectedProperties(rows, n, 8, 8);
+    // The inner clip's frames are those of its own sources, 1 and 2.
+    if (expected.sourceClip) expected.sourceClip = shown.sourceClip;
+    ASSERT_EQ(shown, expected) << "frame " << n;
+    if (expected.frame) {
+      ASSERT_TRUE(shown.sourceClip == 1 || shown.sourceClip == 2) << "frame " << n << " lost its source's property";
+    }
   }
 }
 
