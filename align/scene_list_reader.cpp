@@ -7,7 +7,7 @@
 #include <fstream>
 #include <optional>
 
-#include "align/quoting.h"
+#include "support/quoting.h"
 
 namespace cutweave {
 namespace {

@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "align/quoting.h"
+#include "support/quoting.h"
 
 namespace cutweave {
 namespace {

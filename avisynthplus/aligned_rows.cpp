@@ -4,7 +4,7 @@
 #include <optional>
 #include <string>
 
-#include "align/quoting.h"
+#include "support/quoting.h"
 #include "avisynthplus/messages.h"
 #include "cutweave/alignment_by_time.h"
 #include "cutweave/frame_timing.h"

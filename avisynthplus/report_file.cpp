@@ -5,8 +5,8 @@
 
 #include "avisynthplus/messages.h"
 #include "cutweave/report.h"
-#include "output/file_identity.h"
-#include "output/output_file.h"
+#include "support/file_identity.h"
+#include "support/output_file.h"
 
 namespace cutweave::avisynthplus {
 

@@ -1,30 +1,16 @@
-# The library's public face: the headers in include/cutweave/, the target
-# cutweave::cutweave that other programs link, and the rules that install
-# both with a CMake package configuration, so that a program outside this
-# tree finds them with find_package(cutweave).
+# The rules that install the library's public face (cutweave_library, see
+# CutweaveLibrary.cmake) with a CMake package configuration, so that a
+# program outside this tree finds it with find_package(cutweave).
 include(GNUInstallDirs)
 include(CMakePackageConfigHelpers)
 
-add_library(cutweave_library INTERFACE)
-add_library(cutweave::cutweave ALIAS cutweave_library)
-target_link_libraries(cutweave_library INTERFACE cutweave_output cutweave_align)
-target_sources(cutweave_library INTERFACE
-  FILE_SET HEADERS BASE_DIRS ${PROJECT_SOURCE_DIR}/include FILES
-    ${PROJECT_SOURCE_DIR}/include/cutweave/alignment.h
-    ${PROJECT_SOURCE_DIR}/include/cutweave/alignment_by_time.h
-    ${PROJECT_SOURCE_DIR}/include/cutweave/cutweave.h
-    ${PROJECT_SOURCE_DIR}/include/cutweave/frame_plan.h
-    ${PROJECT_SOURCE_DIR}/include/cutweave/frame_timing.h
-    ${PROJECT_SOURCE_DIR}/include/cutweave/report.h
-    ${PROJECT_SOURCE_DIR}/include/cutweave/scene.h
-    ${PROJECT_SOURCE_DIR}/include/cutweave/scene_list.h
-    ${PROJECT_SOURCE_DIR}/include/cutweave/timestamp_file.h)
 set_target_properties(cutweave_library PROPERTIES EXPORT_NAME cutweave)
 set_target_properties(cutweave_align PROPERTIES EXPORT_NAME align)
 set_target_properties(cutweave_output PROPERTIES EXPORT_NAME output)
+set_target_properties(cutweave_support PROPERTIES EXPORT_NAME support)
 
 set(cutweave_package_dir ${CMAKE_INSTALL_LIBDIR}/cmake/cutweave)
-install(TARGETS cutweave_library cutweave_output cutweave_align
+install(TARGETS cutweave_library cutweave_output cutweave_align cutweave_support
   EXPORT cutweaveTargets
   ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT library
   FILE_SET HEADERS DESTINATION ${CMAKE_INSTALL_INCLUDEDIR} COMPONENT library)

@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-#include "output/output_file.h"
+#include "support/output_file.h"
 
 namespace cutweave {
 namespace {

@@ -7,7 +7,7 @@
 #include <utility>
 #include <vector>
 
-#include "align/quoting.h"
+#include "support/quoting.h"
 #include "cutweave/alignment.h"
 #include "cutweave/alignment_by_time.h"
 #include "cutweave/frame_plan.h"

@@ -3,7 +3,7 @@
 
 #include <utility>
 
-#include "align/quoting.h"
+#include "support/quoting.h"
 #include "cutweave/alignment_by_time.h"
 #include "cutweave/timestamp_file.h"
 #include "vapoursynth/filter_arguments.h"

@@ -1,5 +1,5 @@
 // Names quoted for messages so that they cannot break a line or move the terminal's cursor.
-#include "align/quoting.h"
+#include "support/quoting.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 // Tests of the output file: whole or untouched targets, links followed, devices and FIFOs written directly.
-#include "output/output_file.h"
+#include "support/output_file.h"
 
 #include <gtest/gtest.h>
 

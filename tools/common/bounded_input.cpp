@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <cstring>
 
-#include "align/quoting.h"
+#include "support/quoting.h"
 
 namespace cutweave {
 namespace {

@@ -10,7 +10,7 @@
 #include <stdexcept>
 #include <vector>
 
-#include "align/quoting.h"
+#include "support/quoting.h"
 #include "tools/cutweave-retime/chapter_time.h"
 
 namespace cutweave::retime {

@@ -12,14 +12,14 @@
 #include <system_error>
 #include <stdexcept>
 
-#include "align/quoting.h"
+#include "support/quoting.h"
 #include "tools/cutweave-retime/event_mover.h"
 #include "tools/cutweave-retime/matroska_chapters.h"
 #include "tools/cutweave-retime/ogm_chapters.h"
 #include "tools/cutweave-retime/subtitle_remux.h"
 #include "tools/cutweave-retime/webvtt_retime.h"
-#include "output/file_identity.h"
-#include "output/output_file.h"
+#include "support/file_identity.h"
+#include "support/output_file.h"
 #include "tools/common/bounded_input.h"
 #include "tools/common/command_line_conventions.h"
 

@@ -13,7 +13,7 @@ extern "C" {
 #include <stdexcept>
 #include <vector>
 
-#include "align/quoting.h"
+#include "support/quoting.h"
 #include "tools/cutweave-retime/subtitle_scan.h"
 #include "tools/video/ffmpeg_handles.h"
 

@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <stdexcept>
 
-#include "align/quoting.h"
+#include "support/quoting.h"
 
 namespace cutweave::retime {
 namespace {

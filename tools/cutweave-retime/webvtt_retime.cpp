@@ -7,7 +7,7 @@
 #include <stdexcept>
 #include <vector>
 
-#include "align/quoting.h"
+#include "support/quoting.h"
 #include "tools/cutweave-retime/subtitle_scan.h"
 
 namespace cutweave::retime {

@@ -1,7 +1,7 @@
 // The texts of cutweave-scenes' errors and warnings: sentences, each naming the file or value at fault.
 #include "tools/cutweave-scenes/messages.h"
 
-#include "align/quoting.h"
+#include "support/quoting.h"
 #include "tools/cutweave-scenes/input_format.h"
 
 namespace cutweave::scenes {

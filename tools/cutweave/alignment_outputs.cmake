@@ -24,7 +24,7 @@ add_library(cutweave_alignment_outputs STATIC
   ${CMAKE_CURRENT_LIST_DIR}/path_plot.h
 )
 target_link_libraries(cutweave_alignment_outputs
-  PUBLIC cutweave_align cutweave_output cutweave_host_interface cutweave_tool_common
+  PUBLIC cutweave_library cutweave_host_interface cutweave_tool_common
   PRIVATE nlohmann_json::nlohmann_json)
 target_sources(cutweave_alignment_outputs PRIVATE ${CMAKE_CURRENT_LIST_DIR}/thumbnail_size.cpp)
 if(FFMPEG_FOUND)

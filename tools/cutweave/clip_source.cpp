@@ -7,7 +7,7 @@
 #include <optional>
 #include <vector>
 
-#include "align/quoting.h"
+#include "support/quoting.h"
 #include "host/video_frames.h"
 
 namespace cutweave {

@@ -11,7 +11,7 @@
 #include <system_error>
 #include <vector>
 
-#include "align/quoting.h"
+#include "support/quoting.h"
 #include "cutweave/timestamp_file.h"
 #include "tools/cutweave/command_error.h"
 #include "tools/video/video_file_clip.h"

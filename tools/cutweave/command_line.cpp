@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "align/quoting.h"
+#include "support/quoting.h"
 #include "cutweave/alignment.h"
 #include "tools/common/command_line_conventions.h"
 #include "tools/common/diagnostics.h"

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "cutweave/frame_plan.h"
-#include "output/output_file.h"
+#include "support/output_file.h"
 #include "tools/cutweave/review_mark.h"
 #include "tools/cutweave/thumbnails.h"
 #include "tools/video/ffmpeg_handles.h"

@@ -4,7 +4,7 @@
 #include <filesystem>
 #include <system_error>
 
-#include "align/quoting.h"
+#include "support/quoting.h"
 #include "tools/cutweave/command_error.h"
 
 namespace cutweave {

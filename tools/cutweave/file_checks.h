@@ -1,7 +1,7 @@
 // The files a run names, checked before the first byte of any output is written.
 #pragma once
 
-#include "output/file_identity.h"
+#include "support/file_identity.h"
 
 namespace cutweave {
 

@@ -18,9 +18,9 @@
 #include <vector>
 
 #include "cutweave/frame_plan.h"
-#include "align/quoting.h"
-#include "output/file_identity.h"
-#include "output/output_file.h"
+#include "support/file_identity.h"
+#include "support/output_file.h"
+#include "support/quoting.h"
 #include "tools/cutweave/thumbnails.h"
 
 namespace cutweave {

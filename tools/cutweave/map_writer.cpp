@@ -14,7 +14,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "align/quoting.h"
+#include "support/quoting.h"
 
 #include "tools/common/output_target.h"
 

@@ -10,7 +10,7 @@
 #include <utility>
 #include <vector>
 
-#include "align/quoting.h"
+#include "support/quoting.h"
 
 namespace cutweave {
 namespace {

@@ -7,7 +7,7 @@
 #include <string>
 #include <utility>
 
-#include "align/quoting.h"
+#include "support/quoting.h"
 #include "cutweave/frame_plan.h"
 #include "cutweave/report.h"
 #include "cutweave/scene_list.h"

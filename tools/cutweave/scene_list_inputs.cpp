@@ -12,7 +12,7 @@
 #include <system_error>
 #include <utility>
 
-#include "align/quoting.h"
+#include "support/quoting.h"
 #include "tools/common/input_limits.h"
 #include "tools/cutweave/command_error.h"
 

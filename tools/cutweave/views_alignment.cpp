@@ -9,7 +9,7 @@
 #include <string>
 #include <utility>
 
-#include "align/quoting.h"
+#include "support/quoting.h"
 #include "cutweave/frame_plan.h"
 #include "cutweave/report.h"
 #include "tools/cutweave/command_error.h"

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "host/plugin_interface.h"
-#include "output/output_file.h"
+#include "support/output_file.h"
 
 namespace cutweave {
 

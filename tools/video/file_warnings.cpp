@@ -4,7 +4,7 @@
 #include <iostream>
 #include <utility>
 
-#include "align/quoting.h"
+#include "support/quoting.h"
 
 namespace cutweave::video {
 

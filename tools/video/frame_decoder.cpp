@@ -3,7 +3,7 @@
 
 #include <algorithm>
 
-#include "align/quoting.h"
+#include "support/quoting.h"
 #include "tools/video/video_file_clip.h"
 
 namespace cutweave::video {

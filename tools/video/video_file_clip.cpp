@@ -8,7 +8,7 @@
 #include <utility>
 #include <vector>
 
-#include "align/quoting.h"
+#include "support/quoting.h"
 #include "host/live_counts.h"
 #include "tools/video/frame_converter.h"
 #include "tools/video/frames_ahead.h"

@@ -4,7 +4,7 @@
 #include <climits>
 #include <utility>
 
-#include "align/quoting.h"
+#include "support/quoting.h"
 #include "tools/video/video_file_clip.h"
 
 namespace cutweave::video {

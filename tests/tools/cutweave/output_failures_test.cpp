@@ -9,7 +9,7 @@
 
 #include "host/pattern_clip.h"
 #include "host/script_environment.h"
-#include "output/output_file.h"
+#include "support/output_file.h"
 #include "tests/support/exception_message.h"
 #include "tests/support/failing_file_calls.h"
 #include "tests/support/scratch_directory.h"

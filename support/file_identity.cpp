@@ -1,10 +1,10 @@
 // Telling files apart by the file system's own identity of a file, or by resolved path before they exist.
-#include "output/file_identity.h"
+#include "support/file_identity.h"
 
 #include <filesystem>
 #include <system_error>
 
-#include "align/quoting.h"
+#include "support/quoting.h"
 
 namespace cutweave {
 namespace {

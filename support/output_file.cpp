@@ -1,5 +1,5 @@
 // The output file: target resolution, the temporary file beside it, buffered writes and the final rename.
-#include "output/output_file.h"
+#include "support/output_file.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -19,7 +19,7 @@
 #include <unistd.h>
 #endif
 
-#include "align/quoting.h"
+#include "support/quoting.h"
 
 namespace cutweave {
 namespace {

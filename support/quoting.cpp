@@ -1,5 +1,5 @@
 // Quoting with control characters made visible.
-#include "align/quoting.h"
+#include "support/quoting.h"
 
 namespace cutweave {
 
