@@ -182,7 +182,10 @@ AVSValue CUTWEAVE_CDECL CreateSceneCompareClip(AVSValue args, void* /*userData*/
   auto* clip = new (storage.Get()) SceneCompareClip(alignment, std::move(first), std::move(second), env);
   storage.Release();
   AVSValue result(clip);
-  // Nothing can fail any more: only now may the host's extra release be paid for.
+  // Nothing can fail any more: only now may the host's extra release be paid
+  // for. In AviSynth+ (3.7.5, measured) this leaks one reference to each clip
+  // argument on purpose, which the host then releases; plugin/host_release.h
+  // says which tests pin it and when it goes.
   if (HostReleasesClipArgumentsAgain(env)) LendReferencesForHostRelease(args);
   return result;
 }

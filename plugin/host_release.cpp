@@ -6,9 +6,10 @@
 namespace cutweave {
 namespace {
 
-// AviSynth+'s 2.5 compatibility environment answers 1 to a ManageCache call
-// with this key, which it keeps for telling itself apart; other hosts have
-// no such key and answer null.
+// AviSynth+'s MC_QueryAvs25 (avs_core/core/internal.h in 3.7.5): its 2.5
+// compatibility environment answers 1 to a ManageCache call with this key,
+// which it keeps for telling itself apart; other hosts have no such key and
+// answer null.
 constexpr int QueryAvs25Key = static_cast<int>(0xFFFF0200u);
 
 }  // namespace
@@ -26,6 +27,8 @@ bool HostReleasesClipArgumentsAgain(IScriptEnvironment* env) {
 
 void LendReferencesForHostRelease(const AVSValue& args) noexcept {
   for (int i = 0; i < args.ArraySize(); ++i) {
+    // AsClip() adds a reference and Detach() lets go of the pointer without
+    // releasing it: the reference stays, for the host to release.
     if (args[i].IsClip()) args[i].AsClip().Detach();
   }
 }
