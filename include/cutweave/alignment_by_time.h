@@ -11,16 +11,18 @@
 
 namespace cutweave {
 
+// Two scene lists measured in one unit of time.
+struct ScenesInUnits {
+  std::vector<Scene> first;
+  std::vector<Scene> second;
+};
+
 // Both lists measured in one unit, a frame of the first clip at its nominal
 // frame duration, so that the costs weigh as they do in frames: every bound
 // becomes the time its frame starts, rounded once to the nearest unit
 // (halves up), so a bound shared by two neighbouring scenes keeps one value.
 // Throws TimingError naming `firstSource` or `secondSource` for a bound the
 // times cannot place within 32-bit units.
-struct ScenesInUnits {
-  std::vector<Scene> first;
-  std::vector<Scene> second;
-};
 ScenesInUnits InFirstClipFrames(std::span<const Scene> first, const FrameTiming& firstTiming,
                                 const std::string& firstSource, std::span<const Scene> second,
                                 const FrameTiming& secondTiming, const std::string& secondSource);
