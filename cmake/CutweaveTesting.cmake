@@ -1,16 +1,21 @@
-# cutweave_add_test(NAME SOURCES a.cpp b.cpp LIBS lib...)
-# One GoogleTest executable, its cases registered with CTest one by one.
+# cutweave_add_test(NAME SOURCES a.cpp b.cpp LIBS lib... [FIXTURES fixture...])
+# One GoogleTest executable, its cases registered with CTest one by one,
+# each needing the CTest fixtures named.
 # Every case runs in its own process, so a test that changes directory or
 # writes "cutweave.txt" must still use a scratch directory of its own.
 function(cutweave_add_test name)
-  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS;FIXTURES" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gmock GTest::gtest_main)
   target_compile_definitions(${name} PRIVATE
     CUTWEAVE_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
     CUTWEAVE_BINARY_DIR="${PROJECT_BINARY_DIR}")
   # A hung case fails after five minutes instead of holding up the whole run.
-  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 120 PROPERTIES TIMEOUT 300)
+  set(properties TIMEOUT 300)
+  if(ARG_FIXTURES)
+    list(APPEND properties FIXTURES_REQUIRED "${ARG_FIXTURES}")
+  endif()
+  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 120 PROPERTIES ${properties})
 endfunction()
 
 # Adds every immediate subdirectory of the current source directory that

@@ -1,0 +1,133 @@
+// Detection on the generated programme and its versions, against the true cuts their label clips carry.
+#include "tools/cutweave-scenes/video.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <filesystem>
+#include <iomanip>
+#include <iostream>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "tools/video/video_reader.h"
+
+namespace cutweave::scenes {
+namespace {
+
+// Written by make-detection-set before the tests run.
+const std::filesystem::path kSet = std::filesystem::path(CUTWEAVE_BINARY_DIR) / "detection-set";
+
+// The scene each field of a label frame belongs to: even rows hold the top
+// field, odd rows the bottom one, each flat at 8 + 8 * scene.
+std::set<int> ScenesOf(const AVFrame& label) {
+  std::set<int> scenes;
+  for (int parity = 0; parity < 2; ++parity) {
+    double sum = 0;
+    int rows = 0;
+    for (int row = parity; row < label.height; row += 2, ++rows) {
+      const std::uint8_t* line = label.data[0] + static_cast<std::ptrdiff_t>(row) * label.linesize[0];
+      for (int x = 0; x < label.width; ++x) sum += line[x];
+    }
+    scenes.insert(static_cast<int>(std::lround((sum / (rows * label.width) - 8) / 8)));
+  }
+  return scenes;
+}
+
+// The true cuts of a version: every frame that holds a field of a scene the
+// frame before it does not hold.
+std::vector<std::int64_t> TrueCuts(const std::filesystem::path& labels) {
+  video::VideoReader reader(labels.string(), -1, [](const std::string& warning) { ADD_FAILURE() << warning; }, 1);
+  std::vector<std::int64_t> cuts;
+  std::set<int> before;
+  while (const std::optional<video::DecodedFrame> decoded = reader.NextFrame()) {
+    const std::set<int> scenes = ScenesOf(*decoded->picture);
+    const bool newScene = std::any_of(scenes.begin(), scenes.end(), [&](int scene) { return !before.count(scene); });
+    if (decoded->frame > 0 && newScene) cuts.push_back(decoded->frame);
+    before = scenes;
+  }
+  return cuts;
+}
+
+struct Version {
+  const char* name;
+  const char* file;
+  int tolerance;  // frames a detected cut may lie off the true one
+};
+
+struct Score {
+  int cuts = 0;
+  int found = 0;
+  int missed = 0;
+  int extra = 0;
+  std::int64_t shortestScene = 0;
+  std::string errors;  // the missed and extra cuts, for the log
+  double F1() const { return cuts + extra == 0 ? 1.0 : 2.0 * found / (2.0 * found + missed + extra); }
+};
+
+// Pairs detected cuts with true ones in order, each at most once.
+Score Compare(const std::vector<std::int64_t>& truth, const std::vector<std::int64_t>& detected, int tolerance,
+              std::int64_t frames) {
+  Score score;
+  score.cuts = static_cast<int>(truth.size());
+  std::size_t next = 0;
+  for (const std::int64_t cut : detected) {
+    while (next < truth.size() && truth[next] < cut - tolerance) ++next;
+    if (next < truth.size() && truth[next] <= cut + tolerance) {
+      ++score.found;
+      ++next;
+    } else {
+      ++score.extra;
+      score.errors += " +" + std::to_string(cut);
+    }
+  }
+  score.missed = score.cuts - score.found;
+  for (const std::int64_t cut : truth) {
+    const bool found = std::any_of(detected.begin(), detected.end(), [&](std::int64_t d) {
+      return d >= cut - tolerance && d <= cut + tolerance;
+    });
+    if (!found) score.errors += " -" + std::to_string(cut);
+  }
+  std::int64_t previous = 0;
+  score.shortestScene = frames;
+  for (const std::int64_t cut : detected) {
+    score.shortestScene = std::min(score.shortestScene, cut - previous);
+    previous = cut;
+  }
+  score.shortestScene = std::min(score.shortestScene, frames - previous);
+  return score;
+}
+
+TEST(DetectionSetTest, EveryVersionsCutsAreFound) {
+  const std::vector<Version> versions = {
+      {"disc", "disc.mp4", 0},    {"telecine", "telecine.mkv", 1}, {"pal", "pal.ts", 0},
+      {"vfr", "vfr.mkv", 0},      {"web", "web.mp4", 0},
+  };
+  std::ostringstream table;
+  std::ostringstream errors;
+  table << std::left << std::setw(10) << "version" << std::right << std::setw(6) << "cuts" << std::setw(7) << "found"
+        << std::setw(8) << "missed" << std::setw(7) << "extra" << std::setw(7) << "F1" << std::setw(10) << "shortest"
+        << "\n";
+  for (const Version& version : versions) {
+    SCOPED_TRACE(version.name);
+    const std::vector<std::int64_t> truth = TrueCuts(kSet / (std::string(version.name) + "-labels.mkv"));
+    const Detection detection = DetectScenes((kSet / version.file).string(), {});
+    std::vector<std::int64_t> detected;
+    for (const DetectedCut& cut : detection.cuts) detected.push_back(cut.frame);
+    const Score score = Compare(truth, detected, version.tolerance, detection.frameCount);
+    table << std::left << std::setw(10) << version.name << std::right << std::setw(6) << score.cuts << std::setw(7)
+          << score.found << std::setw(8) << score.missed << std::setw(7) << score.extra << std::setw(7)
+          << std::fixed << std::setprecision(3) << score.F1() << std::setw(10) << score.shortestScene << "\n";
+    if (!score.errors.empty()) errors << version.name << ":" << score.errors << "\n";
+    EXPECT_GE(score.F1(), 0.97);
+    EXPECT_GT(score.shortestScene, 1);
+  }
+  std::cout << table.str() << errors.str();
+}
+
+}  // namespace
+}  // namespace cutweave::scenes
