@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <system_error>
 
 #include <CLI/CLI.hpp>
 
@@ -19,6 +20,7 @@
 #include "tools/cutweave-scenes/messages.h"
 #include "tools/cutweave-scenes/numbers.h"
 #include "tools/cutweave-scenes/scene_starts.h"
+#include "tools/cutweave-scenes/stats_file.h"
 #include "tools/cutweave-scenes/tool_error.h"
 #include "tools/cutweave-scenes/video.h"
 
@@ -28,13 +30,17 @@ namespace {
 constexpr std::string_view ToolName = "cutweave-scenes";
 
 constexpr const char* Synopsis =
-    "usage: cutweave-scenes detect VIDEO [--threshold T] [-o FILE]\n"
+    "usage: cutweave-scenes detect VIDEO [--threshold T] [--min-scene-len N|Ns] [--pulldown auto|on|off]\n"
+    "                              [--stats FILE.csv] [-o FILE]\n"
     "       cutweave-scenes convert INPUT [--frames N | --video FILE] [--fps R] [--one-based] [-o FILE]\n"
     "Run \"cutweave-scenes --help\" for more.\n";
 
 struct DetectCommand {
   std::string video;
-  std::string threshold;  // checked after parsing; the default when not given
+  std::string threshold;       // checked after parsing; the default when not given
+  std::string minSceneLength;  // likewise
+  std::string pulldown = "auto";
+  std::optional<std::string> stats;
   std::string output{StandardOutputName};
 };
 
@@ -51,7 +57,7 @@ void PrintWarnings(const std::vector<std::string>& warnings) {
   for (const std::string& warning : warnings) PrintWarning(stderr, ToolName, warning);
 }
 
-// scdet's threshold: one optional sign, decimal digits and an optional
+// The threshold: one optional sign, decimal digits and an optional
 // fraction, from 0 to 100. The command-line library would also take "nan",
 // "1e2" or "0x10".
 double ParseThreshold(const std::string& text) {
@@ -71,6 +77,34 @@ double ParseThreshold(const std::string& text) {
   return value;
 }
 
+// Frames as a whole number from 1, or seconds as a number above 0 with an
+// "s" after it.
+SceneLength ParseMinSceneLength(const std::string& text) {
+  if (text.empty()) return SceneLength{};
+  SceneLength length;
+  length.seconds = text.back() == 's';
+  const std::string_view number = std::string_view(text).substr(0, text.size() - (length.seconds ? 1 : 0));
+  const std::size_t point = number.find('.');
+  const auto allDigits = [](std::string_view part) {
+    return !part.empty() && part.find_first_not_of("0123456789") == std::string_view::npos;
+  };
+  bool wellFormed = allDigits(number.substr(0, point)) &&
+                    (point == std::string_view::npos || (length.seconds && allDigits(number.substr(point + 1))));
+  if (wellFormed) {
+    const auto parsed = std::from_chars(number.data(), number.data() + number.size(), length.value,
+                                        std::chars_format::fixed);
+    wellFormed = parsed.ec == std::errc{} && length.value > 0 && length.value <= 100000;
+  }
+  if (!wellFormed) throw CLI::ValidationError("--min-scene-len", InvalidMinSceneLengthMessage(text));
+  return length;
+}
+
+PulldownMode ParsePulldown(const std::string& text) {
+  if (text == "on") return PulldownMode::On;
+  if (text == "off") return PulldownMode::Off;
+  return PulldownMode::Auto;
+}
+
 void RunDetect(const DetectCommand& command) {
   std::vector<std::string> warnings;
   SceneStarts scenes;
@@ -81,6 +115,8 @@ void RunDetect(const DetectCommand& command) {
     const ProgressScope scope(progress.get());
     DetectOptions options;
     options.threshold = ParseThreshold(command.threshold);
+    options.minSceneLength = ParseMinSceneLength(command.minSceneLength);
+    options.pulldown = ParsePulldown(command.pulldown);
     options.progress = [&scope](std::int64_t decoded, std::int64_t expected) { scope.Update(decoded, expected); };
     Detection detection = DetectScenes(command.video, options);
 
@@ -88,6 +124,7 @@ void RunDetect(const DetectCommand& command) {
     cuts.reserve(detection.cuts.size());
     for (const DetectedCut& cut : detection.cuts) cuts.push_back(cut.frame);
     warnings = std::move(detection.warnings);
+    if (command.stats) WriteOutput(*command.stats, FormatStatistics(detection));
     scenes = MakeSceneStarts(std::move(cuts), detection.frameCount, warnings);
   }
   WriteOutput(command.output, FormatSceneList(scenes));
@@ -118,12 +155,22 @@ std::string FormatTable() {
   return table;
 }
 
-std::string ThresholdHelp() {
+std::string NumberText(double value) {
   char digits[32];
-  const auto written = std::to_chars(std::begin(digits), std::end(digits), DefaultThreshold);
-  return "scdet's scene-change threshold, 0 to 100: a frame whose scene score is above it starts a scene "
-         "(default " + std::string(digits, written.ptr) + ", chosen on real footage with known cuts; "
+  const auto written = std::to_chars(std::begin(digits), std::end(digits), value);
+  return std::string(digits, written.ptr);
+}
+
+std::string ThresholdHelp() {
+  return "how many times its neighbours' change a frame's change must be to start a scene, 0 to 100 "
+         "(default " + NumberText(DefaultThreshold) + ", chosen on generated and real versions with known cuts; "
          "lower finds more cuts, higher fewer)";
+}
+
+std::string MinSceneLengthHelp() {
+  return "the shortest scene: N frames, or Ns seconds (default " + NumberText(DefaultMinSceneSeconds) +
+         "s, chosen on generated and real versions with known cuts); a cut closer than that to the one before "
+         "is dropped";
 }
 
 int Run(int argc, char** argv) {
@@ -134,10 +181,19 @@ int Run(int argc, char** argv) {
   FollowConventions(app, ToolName);
 
   DetectCommand detect;
-  CLI::App* detectApp = app.add_subcommand("detect", "Detect the scenes of a video with FFmpeg's scdet filter.");
+  CLI::App* detectApp = app.add_subcommand("detect", "Detect the scenes of a video.");
   detectApp->add_option("VIDEO", detect.video, "the video file: FILE for its first video stream, FILE#N for its stream N")
       ->required();
   detectApp->add_option("--threshold,-t", detect.threshold, ThresholdHelp())->type_name("T");
+  detectApp->add_option("--min-scene-len", detect.minSceneLength, MinSceneLengthHelp())->type_name("N|Ns");
+  detectApp
+      ->add_option("--pulldown", detect.pulldown,
+                   "score telecined or interlaced video on its fields: auto (when the pictures are combed), on "
+                   "or off (default auto)")
+      ->check(CLI::IsMember({"auto", "on", "off"}))
+      ->type_name("MODE");
+  detectApp->add_option("--stats", detect.stats, "write every frame's scores and the verdict on it to this CSV file")
+      ->type_name("FILE.csv");
   detectApp->add_option("-o,--output", detect.output, "where to write the scene list (default: standard output)");
   if (!VideoSupported()) detectApp->footer("This build has no FFmpeg libraries, so detect is unavailable.");
 
@@ -157,7 +213,10 @@ int Run(int argc, char** argv) {
 
   try {
     app.parse(argc, argv);
-    if (detectApp->parsed()) ParseThreshold(detect.threshold);
+    if (detectApp->parsed()) {
+      ParseThreshold(detect.threshold);
+      ParseMinSceneLength(detect.minSceneLength);
+    }
   } catch (const CLI::CallForHelp&) {
     // The help of the subcommand asked about, if any.
     std::fputs(app.help().c_str(), stdout);

@@ -81,6 +81,11 @@ std::string InvalidThresholdMessage(std::string_view text) {
   return Excerpt(text) + " is not a number from 0 to 100.";
 }
 
+std::string InvalidMinSceneLengthMessage(std::string_view text) {
+  return "--min-scene-len " + Excerpt(text) + " is neither frames (a whole number from 1) nor seconds (a number above 0 "
+         "followed by s, as in 0.5s).";
+}
+
 std::string OptionIgnoredWarning(std::string_view option, std::string_view path, std::string_view formatName) {
   return std::string(option) + " is ignored: " + Quoted(path) + " is " + std::string(formatName) +
          ", whose frame numbers need no such help.";

@@ -25,6 +25,7 @@ std::string FrameCountRangeMessage(std::int64_t frameCount);
 std::string NeedsFpsMessage(std::string_view path);
 std::string InvalidFpsMessage(std::string_view text);
 std::string InvalidThresholdMessage(std::string_view text);
+std::string InvalidMinSceneLengthMessage(std::string_view text);
 std::string OptionIgnoredWarning(std::string_view option, std::string_view path, std::string_view formatName);
 std::string CutsDroppedWarning(std::size_t dropped, std::int64_t firstDropped, std::int64_t frameCount);
 std::string KeyframeIntervalWarning(std::string_view path, std::int64_t interval);

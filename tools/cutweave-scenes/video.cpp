@@ -5,7 +5,9 @@
 #include <memory>
 
 #include "tools/cutweave-scenes/messages.h"
-#include "tools/cutweave-scenes/scene_filter.h"
+#include "tools/cutweave-scenes/detector/cut_decision.h"
+#include "tools/cutweave-scenes/detector/frame_features.h"
+#include "tools/cutweave-scenes/detector/frame_scores.h"
 #include "tools/cutweave-scenes/tool_error.h"
 #include "tools/video/video_file_clip.h"
 #include "tools/video/video_file_name.h"
@@ -15,9 +17,9 @@ namespace cutweave::scenes {
 
 namespace {
 
-// scdet reports every cut on FFmpeg's log and a decoder every damaged packet,
-// breaking into the progress line; the tool's own messages carry FFmpeg's
-// reason for a failure and the reader warns of damage instead.
+// A decoder reports every damaged packet on FFmpeg's log, breaking into the
+// progress line; the tool's own messages carry FFmpeg's reason for a failure
+// and the reader warns of damage instead.
 void QuietenFfmpegLog() { av_log_set_level(AV_LOG_FATAL); }
 
 // The reader of the file a command line names, as FILE or FILE#N; its
@@ -33,20 +35,10 @@ std::unique_ptr<video::VideoReader> OpenReader(const std::string& name, std::vec
   }
 }
 
-AVRational SampleAspectRatio(const AVStream& stream) {
-  AVRational ratio = stream.sample_aspect_ratio;
-  if (ratio.num <= 0 || ratio.den <= 0) ratio = stream.codecpar->sample_aspect_ratio;
-  return ratio.num > 0 && ratio.den > 0 ? ratio : AVRational{0, 1};
-}
-
-// Takes every verdict the graph has ready; `pushed` holds the numbers of the
-// frames given to it whose verdict is still to come, in order.
-void CollectVerdicts(SceneFilter& filter, std::deque<int>& pushed, Detection& detection) {
-  while (const std::optional<SceneVerdict> verdict = filter.Pull()) {
-    if (pushed.empty()) break;
-    if (verdict->cut) detection.cuts.push_back({pushed.front(), verdict->score});
-    pushed.pop_front();
-  }
+double FrameRateOf(const AVStream& stream) {
+  const AVRational rate = stream.avg_frame_rate.num > 0 && stream.avg_frame_rate.den > 0 ? stream.avg_frame_rate
+                                                                                           : stream.r_frame_rate;
+  return rate.num > 0 && rate.den > 0 ? av_q2d(rate) : 0.0;
 }
 
 }  // namespace
@@ -63,30 +55,17 @@ Detection DetectScenes(const std::string& name, const DetectOptions& options) {
   Detection detection;
   const std::unique_ptr<video::VideoReader> reader = OpenReader(name, detection.warnings);
   detection.frameCount = reader->FrameCount();
-  std::unique_ptr<SceneFilter> filter;
-  std::deque<int> pushed;
+  detection.frameRate = FrameRateOf(reader->Stream());
+  FieldSampler sampler;
+  FrameScorer scorer;
+  FieldGrids grids;
   while (const std::optional<video::DecodedFrame> decoded = reader->NextFrame()) {
-    const AVFrame& picture = *decoded->picture;
-    // A graph is configured for one frame size and format. When the stream
-    // changes either, the old graph is drained and a new one takes over;
-    // scdet then has no previous frame, so the change itself is no cut.
-    if (!filter || !filter->Accepts(picture)) {
-      if (filter) {
-        filter->Finish();
-        CollectVerdicts(*filter, pushed, detection);
-        pushed.clear();
-      }
-      filter = std::make_unique<SceneFilter>(reader->Path(), picture, reader->Stream().time_base,
-                                             SampleAspectRatio(reader->Stream()), options.threshold);
-    }
-    filter->Push(picture);
-    pushed.push_back(decoded->frame);
-    CollectVerdicts(*filter, pushed, detection);
+    sampler.Sample(*decoded->picture, grids);
+    detection.frames.push_back(scorer.Score(decoded->frame, grids));
     if (options.progress) options.progress(decoded->frame + 1, detection.frameCount);
   }
-  if (!filter) throw ToolError(NoFramesMessage(reader->Path()));
-  filter->Finish();
-  CollectVerdicts(*filter, pushed, detection);
+  if (detection.frames.empty()) throw ToolError(NoFramesMessage(reader->Path()));
+  DecideCuts(options, detection);
   return detection;
 }
 

@@ -1,4 +1,4 @@
-// Reading videos with FFmpeg's libraries: frame counts and scene detection with libavfilter's scdet.
+// Reading videos with FFmpeg's libraries: frame counts, and scene detection over every decoded picture.
 #pragma once
 
 #include <cstdint>
@@ -19,7 +19,7 @@ bool VideoSupported();
 std::int64_t CountVideoFrames(const std::string& name);
 
 // Runs every frame of the video `name` (FILE or FILE#N, as for
-// CountVideoFrames) through scdet. A damaged file gives warnings, and its
+// CountVideoFrames) through the cut detector. A damaged file gives warnings, and its
 // frames that give no picture are left out of the detection but keep their
 // numbers. Throws ToolError naming the file when it cannot be read or holds
 // no frame, or when this build cannot read videos.

@@ -72,7 +72,8 @@ TEST(CommandTest, HelpGivesTheDefaultThresholdAndTheFormats) {
   const ScratchDirectory scratch;
   const ProgramRun detect = RunScenes("detect --help");
   EXPECT_EQ(detect.status, 0);
-  EXPECT_NE(detect.out.find("(default 5,"), std::string::npos) << detect.out;
+  EXPECT_NE(detect.out.find("(default 3,"), std::string::npos) << detect.out;
+  EXPECT_NE(detect.out.find("(default 0.25s,"), std::string::npos) << detect.out;
   const ProgramRun convert = RunScenes("convert --help");
   for (const InputFormatInfo& info : InputFormats()) EXPECT_NE(convert.out.find(info.name), std::string::npos);
 }

@@ -316,7 +316,7 @@ TEST(RealClipTest, FindsThePublishedCuts) {
       {"goldeneye/goldeneye-10s-cfr-rot90.mp4", 240, {90, 210}},
       // Every third frame dropped: the same cuts fall at decoded frames 60 and 140.
       {"goldeneye/goldeneye-10s-vfr-drop3.mp4", 160, {60, 140}},
-      // 394 ends a slow transition that scdet scores below 1; the clip holds two hard cuts.
+      // Two hard cuts, and at 394 a new shot faded in from black.
       {"other/testvideo.mp4", 720, {30, 180, 394}},
       // Fades only; no hard cut to find.
       {"other/fades.mp4", 250, {}},
@@ -345,8 +345,7 @@ TEST(RealClipTest, FindsThePublishedCuts) {
   RecordProperty("precision", std::to_string(precision));
   RecordProperty("recall", std::to_string(recall));
   EXPECT_EQ(precision, 1.0);
-  // Every hard cut; only the slow transition at 394 is missed.
-  EXPECT_EQ(truePositives, relevant - 1);
+  EXPECT_EQ(truePositives, relevant);
 }
 
 }  // namespace
