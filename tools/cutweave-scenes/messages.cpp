@@ -86,6 +86,11 @@ std::string InvalidMinSceneLengthMessage(std::string_view text) {
          "followed by s, as in 0.5s).";
 }
 
+std::string CutBurstWarning(std::size_t cuts, std::int64_t gap, std::int64_t first, std::int64_t last) {
+  return std::to_string(cuts) + " cuts less than " + std::to_string(gap) + " frames apart between frames " +
+         std::to_string(first) + " and " + std::to_string(last) + ": pulldown or motion taken for cuts?";
+}
+
 std::string OptionIgnoredWarning(std::string_view option, std::string_view path, std::string_view formatName) {
   return std::string(option) + " is ignored: " + Quoted(path) + " is " + std::string(formatName) +
          ", whose frame numbers need no such help.";

@@ -26,6 +26,7 @@ std::string NeedsFpsMessage(std::string_view path);
 std::string InvalidFpsMessage(std::string_view text);
 std::string InvalidThresholdMessage(std::string_view text);
 std::string InvalidMinSceneLengthMessage(std::string_view text);
+std::string CutBurstWarning(std::size_t cuts, std::int64_t gap, std::int64_t first, std::int64_t last);
 std::string OptionIgnoredWarning(std::string_view option, std::string_view path, std::string_view formatName);
 std::string CutsDroppedWarning(std::size_t dropped, std::int64_t firstDropped, std::int64_t frameCount);
 std::string KeyframeIntervalWarning(std::string_view path, std::int64_t interval);

@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "tools/cutweave-scenes/messages.h"
+
 namespace cutweave::scenes {
 
 namespace {
@@ -194,6 +196,25 @@ void DropShortScenes(const DetectOptions& options, Detection& detection) {
   }
 }
 
+// Cuts this close together are no scenes anyone shot.
+constexpr std::int64_t BurstGap = 3;
+constexpr std::size_t BurstCuts = 3;
+
+// A warning for every run of at least BurstCuts cuts, each less than
+// BurstGap frames after the one before: the sign of combing or motion taken
+// for cuts, which a short --min-scene-len lets through.
+void WarnOfBursts(Detection& detection) {
+  const std::vector<DetectedCut>& cuts = detection.cuts;
+  for (std::size_t first = 0; first < cuts.size();) {
+    std::size_t last = first;
+    while (last + 1 < cuts.size() && cuts[last + 1].frame - cuts[last].frame < BurstGap) ++last;
+    if (last + 1 - first >= BurstCuts) {
+      detection.warnings.push_back(CutBurstWarning(last + 1 - first, BurstGap, cuts[first].frame, cuts[last].frame));
+    }
+    first = last + 1;
+  }
+}
+
 }  // namespace
 
 void DecideCuts(const DetectOptions& options, Detection& detection) {
@@ -206,6 +227,7 @@ void DecideCuts(const DetectOptions& options, Detection& detection) {
   DropFlashes(detection, measures, detection.verdicts);
   HandleBlackRuns(detection, measures, detection.verdicts);
   DropShortScenes(options, detection);
+  WarnOfBursts(detection);
 }
 
 }  // namespace cutweave::scenes
