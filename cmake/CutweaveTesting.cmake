@@ -1,3 +1,11 @@
+# The folder of the material the tests and the real-host builds need and the
+# project does not carry: testdata/real/ (real clips and scene lists) and
+# hosts/ (the frame servers' source archives). Tests that need what is
+# missing skip, naming the path; .ci/run fails on such a skip.
+cmake_path(SET cutweave_default_test_data NORMALIZE "${PROJECT_SOURCE_DIR}/../shared")
+set(CUTWEAVE_TEST_DATA_DIR "${cutweave_default_test_data}" CACHE PATH
+  "Folder holding testdata/real/ and hosts/ (the frame servers' source archives)")
+
 # cutweave_add_test(NAME SOURCES a.cpp b.cpp LIBS lib... [FIXTURES fixture...])
 # One GoogleTest executable, its cases registered with CTest one by one,
 # each needing the CTest fixtures named.
@@ -9,13 +17,26 @@ function(cutweave_add_test name)
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gmock GTest::gtest_main)
   target_compile_definitions(${name} PRIVATE
     CUTWEAVE_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
-    CUTWEAVE_BINARY_DIR="${PROJECT_BINARY_DIR}")
+    CUTWEAVE_BINARY_DIR="${PROJECT_BINARY_DIR}"
+    CUTWEAVE_TEST_DATA_DIR="${CUTWEAVE_TEST_DATA_DIR}")
   # A hung case fails after five minutes instead of holding up the whole run.
   set(properties TIMEOUT 300)
   if(ARG_FIXTURES)
     list(APPEND properties FIXTURES_REQUIRED "${ARG_FIXTURES}")
   endif()
   gtest_discover_tests(${name} DISCOVERY_TIMEOUT 120 PROPERTIES ${properties})
+endfunction()
+
+# cutweave_add_skipped_test(NAME REASON...)
+# A test standing for tests this configuration cannot build, which CTest
+# counts as skipped and whose output gives the REASON strings joined
+# ("skipped: REASON"), so that a run without them says what is missing (see
+# scripts/skipped-tests).
+function(cutweave_add_skipped_test name)
+  string(JOIN "" reason ${ARGN})
+  message(STATUS "${name} skipped: ${reason}")
+  add_test(NAME ${name} COMMAND ${CMAKE_COMMAND} -E echo "skipped: ${reason}")
+  set_tests_properties(${name} PROPERTIES SKIP_REGULAR_EXPRESSION "^skipped: ")
 endfunction()
 
 # Adds every immediate subdirectory of the current source directory that

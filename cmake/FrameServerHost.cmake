@@ -2,13 +2,13 @@
 #
 # Finds a real frame server for the tests that run inside one: an installed
 # one through pkg-config module `pkg`, otherwise one built from the first
-# source archive matching `glob` in the shared hosts folder beside the
-# project (../shared/hosts/), by scripts/build-host `kind`. The build happens
+# source archive matching `glob` in the hosts/ folder of
+# CUTWEAVE_TEST_DATA_DIR, by scripts/build-host `kind`. The build happens
 # once into build/hosts/ of the source tree and every build tree reuses it.
 #
 # Sets VAR_FOUND, the imported target PkgConfig::VAR, and VAR_WHERE (where it
 # came from, or why none was found) in the caller's scope.
-option(CUTWEAVE_REAL_HOSTS "Run tests inside real frame servers (installed, or built once from ../shared/hosts)" ON)
+option(CUTWEAVE_REAL_HOSTS "Run tests inside real frame servers (installed, or built once from CUTWEAVE_TEST_DATA_DIR/hosts)" ON)
 
 function(cutweave_find_frame_server var)
   cmake_parse_arguments(ARG "" "PACKAGE;ARCHIVE;KIND" "" ${ARGN})
@@ -30,9 +30,9 @@ function(cutweave_find_frame_server var)
     return()
   endif()
 
-  file(GLOB archives ${PROJECT_SOURCE_DIR}/../shared/hosts/${ARG_ARCHIVE})
+  file(GLOB archives ${CUTWEAVE_TEST_DATA_DIR}/hosts/${ARG_ARCHIVE})
   if(NOT archives)
-    set(${var}_WHERE "neither pkg-config finds ${ARG_PACKAGE} nor is ../shared/hosts/${ARG_ARCHIVE} present"
+    set(${var}_WHERE "neither pkg-config finds ${ARG_PACKAGE} nor is ${CUTWEAVE_TEST_DATA_DIR}/hosts/${ARG_ARCHIVE} present (CUTWEAVE_TEST_DATA_DIR names the folder)"
       PARENT_SCOPE)
     return()
   endif()

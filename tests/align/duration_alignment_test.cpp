@@ -18,6 +18,7 @@
 #include "cutweave/frame_timing.h"
 #include "tests/align/alignment_cases.h"
 #include "tests/align/scene_printing.h"
+#include "tests/support/test_data.h"
 
 namespace cutweave {
 namespace {
@@ -175,12 +176,12 @@ TEST(DurationAlignmentTest, VersionsAtOtherRatesAlignAsEditedByTimeAndNotByFrame
 }
 
 const std::filesystem::path kShotFolder =
-    std::filesystem::path(CUTWEAVE_SOURCE_DIR) / "../shared/testdata/real/bbc-planet-earth/shots";
+    testing::TestDataPath("testdata/real/bbc-planet-earth/shots");
 
 // Each episode's shot lengths at 24000/1001 against its 3:2 pulldown at
 // 30000/1001 with three shots cut: by time every true pair matches.
 TEST(DurationAlignmentTest, RealShotListsMatchTheirPulldownVersionsEveryPair) {
-  if (!std::filesystem::is_directory(kShotFolder)) GTEST_SKIP() << "no real shot lists beside the project";
+  if (!std::filesystem::is_directory(kShotFolder)) GTEST_SKIP() << testing::MissingTestData(kShotFolder);
   const RateChange pulldown = RateChanges(0).front();
   int episodes = 0;
   for (const auto& entry : std::filesystem::directory_iterator(kShotFolder)) {

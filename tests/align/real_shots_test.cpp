@@ -15,6 +15,7 @@
 #include "tests/align/alignment_cases.h"
 #include "tests/align/scene_printing.h"
 #include "tests/support/scratch_directory.h"
+#include "tests/support/test_data.h"
 
 namespace cutweave {
 namespace {
@@ -24,7 +25,7 @@ using testing::Both;
 using testing::FirstOnly;
 
 const std::filesystem::path kShotFolder =
-    std::filesystem::path(CUTWEAVE_SOURCE_DIR) / "../shared/testdata/real/bbc-planet-earth/shots";
+    testing::TestDataPath("testdata/real/bbc-planet-earth/shots");
 
 // The shots of one episode ("start<TAB>end", end inclusive) as scene lengths.
 std::vector<std::int32_t> ShotLengths(const std::filesystem::path& file) {
@@ -52,7 +53,7 @@ SceneList WriteAndRead(const std::vector<std::int32_t>& lengths, const std::stri
 }
 
 TEST(RealShotsTest, EachEpisodeAlignsWithItsReEditExactlyAsEdited) {
-  if (!std::filesystem::is_directory(kShotFolder)) GTEST_SKIP() << "no real shot lists beside the project";
+  if (!std::filesystem::is_directory(kShotFolder)) GTEST_SKIP() << testing::MissingTestData(kShotFolder);
   const testing::ScratchDirectory scratch;
   int episodes = 0;
   for (const auto& entry : std::filesystem::directory_iterator(kShotFolder)) {

@@ -6,6 +6,7 @@
 
 #include "tests/support/program_run.h"
 #include "tests/support/scratch_directory.h"
+#include "tests/support/test_data.h"
 
 namespace cutweave {
 namespace {
@@ -14,7 +15,7 @@ namespace fs = std::filesystem;
 using testing::ReadWholeFile;
 using testing::WriteWholeFile;
 
-const fs::path RealClips = fs::path(CUTWEAVE_SOURCE_DIR) / "../shared/testdata/real/pyscenedetect/goldeneye";
+const fs::path RealClips = testing::TestDataPath("testdata/real/pyscenedetect/goldeneye");
 
 // The exit status of the build's `program` run with `arguments`, and its standard error in `err` when asked.
 int RunTool(const std::string& program, const std::string& arguments, std::string* err = nullptr) {
@@ -117,7 +118,7 @@ TEST(RetimeAlignedByDuration, MovesEachEventByItsScenesStartInSeconds) {
 TEST(RetimeOntoRealVariableRate, KeepsTheTimesOfFootageThatOnlyLostFrames) {
   const fs::path cfr = RealClips / "goldeneye-10s-cfr-rot90.mp4";
   const fs::path vfr = RealClips / "goldeneye-10s-vfr-drop3.mp4";
-  if (!fs::exists(cfr) || !fs::exists(vfr)) GTEST_SKIP() << "no real clips beside the project";
+  if (!fs::exists(cfr) || !fs::exists(vfr)) GTEST_SKIP() << testing::MissingTestData(fs::exists(cfr) ? vfr : cfr);
   testing::ScratchDirectory scratch;
   WriteWholeFile("cfr.txt", "240 0 90 210\n");
   WriteWholeFile("vfr.txt", "160 0 60 140\n");

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "tests/support/scratch_directory.h"
+#include "tests/support/test_data.h"
 #include "tests/support/test_video.h"
 #include "tests/tools/cutweave-scenes/scene_painter.h"
 #include "tests/tools/cutweave-scenes/run_tool.h"
@@ -308,10 +309,10 @@ struct RealClip {
   std::vector<std::int64_t> trueCuts;
 };
 
-const std::filesystem::path kRealClips = std::filesystem::path(CUTWEAVE_SOURCE_DIR) / "../shared/testdata/real/pyscenedetect";
+const std::filesystem::path kRealClips = testing::TestDataPath("testdata/real/pyscenedetect");
 
 TEST(RealClipTest, FindsThePublishedCuts) {
-  if (!std::filesystem::exists(kRealClips)) GTEST_SKIP() << "no real test clips at " << kRealClips;
+  if (!std::filesystem::exists(kRealClips)) GTEST_SKIP() << testing::MissingTestData(kRealClips);
   const std::vector<RealClip> clips = {
       {"goldeneye/goldeneye-10s-cfr-rot90.mp4", 240, {90, 210}},
       // Every third frame dropped: the same cuts fall at decoded frames 60 and 140.

@@ -13,6 +13,7 @@
 #include "host/pattern_clip.h"
 #include "tests/support/program_run.h"
 #include "tests/support/scratch_directory.h"
+#include "tests/support/test_data.h"
 
 namespace cutweave {
 namespace {
@@ -23,7 +24,7 @@ using testing::ReadWholeFile;
 using testing::ScratchDirectory;
 using testing::WriteWholeFile;
 
-const fs::path kRealClips = fs::path(CUTWEAVE_SOURCE_DIR) / "../shared/testdata/real/pyscenedetect/goldeneye";
+const fs::path kRealClips = testing::TestDataPath("testdata/real/pyscenedetect/goldeneye");
 
 ProgramRun RunCommand(const std::string& arguments) { return testing::RunProgram("cutweave", arguments); }
 
@@ -318,7 +319,7 @@ TEST_F(AlignByTime, GivesSecondsOfAVariableRateFileFromItsTimestamps) {
 TEST_F(AlignByTime, MatchesTheRealConstantAndVariableRateEncodes) {
   const fs::path cfr = kRealClips / "goldeneye-10s-cfr-rot90.mp4";
   const fs::path vfr = kRealClips / "goldeneye-10s-vfr-drop3.mp4";
-  if (!fs::exists(cfr) || !fs::exists(vfr)) GTEST_SKIP() << "no real clips beside the project";
+  if (!fs::exists(cfr) || !fs::exists(vfr)) GTEST_SKIP() << testing::MissingTestData(fs::exists(cfr) ? vfr : cfr);
   if (RunCommand("a b --first-clip none.mp4").err.find("reads no video files") != std::string::npos)
     GTEST_SKIP() << "this build reads no video files";
   WriteWholeFile("cfr.txt", "240 0 90 210\n");

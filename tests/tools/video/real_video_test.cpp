@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/test_data.h"
 #include "tests/tools/video/clip_checks.h"
 
 namespace cutweave::video {
@@ -17,7 +18,7 @@ namespace {
 using cutweave::testing::PictureHash;
 using cutweave::testing::SequentialHashes;
 
-const std::filesystem::path kClips = std::filesystem::path(CUTWEAVE_SOURCE_DIR) / "../shared/testdata/real/pyscenedetect";
+const std::filesystem::path kClips = testing::TestDataPath("testdata/real/pyscenedetect");
 
 std::string ClipPath(const char* name) { return (kClips / name).string(); }
 
@@ -39,7 +40,7 @@ class RealClipTest : public ::testing::TestWithParam<RealClip> {};
 TEST_P(RealClipTest, RandomAccessGivesThePicturesOfAPlainDecode) {
   const RealClip& real = GetParam();
   const std::string path = ClipPath(real.file);
-  if (!std::filesystem::exists(path)) GTEST_SKIP() << "no real test clips at " << kClips;
+  if (!std::filesystem::exists(path)) GTEST_SKIP() << testing::MissingTestData(path);
   std::vector<std::string> warnings;
   VideoFileOptions options;
   options.warn = [&](const std::string& text) { warnings.push_back(text); };
@@ -75,7 +76,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(RealClipTest, TheVariableRateVersionNumbersTheFramesItKept) {
   const std::string cfrPath = ClipPath("goldeneye/goldeneye-10s-cfr-rot90.mp4");
   const std::string vfrPath = ClipPath("goldeneye/goldeneye-10s-vfr-drop3.mp4");
-  if (!std::filesystem::exists(vfrPath)) GTEST_SKIP() << "no real test clips at " << kClips;
+  if (!std::filesystem::exists(vfrPath)) GTEST_SKIP() << testing::MissingTestData(vfrPath);
   std::vector<std::string> warnings;
   VideoFileOptions options;
   options.warn = [&](const std::string& text) { warnings.push_back(text); };
