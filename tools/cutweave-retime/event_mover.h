@@ -24,6 +24,8 @@ struct RetimeCounts {
   int dropped = 0;         // events in a scene the other version lacks
   int keptUnmatched = 0;   // such events kept with the nearest scene's shift
   int beyondEnd = 0;       // events starting after the last scene, dropped
+  int acrossSourceCuts = 0;  // events that run across a cut of the version they are said to be timed for
+  int acrossOtherCuts = 0;   // events that would run across a cut of the other version
   std::map<std::int64_t, int> shifts;  // moved events by the shift of their start, in microseconds
 };
 
@@ -55,5 +57,11 @@ class EventMover {
 // first version lacks", each event told once; `noun` names what was moved
 // ("event", "chapter").
 std::string CountsSummary(const RetimeCounts& counts, FromSide from, std::string_view noun = "event");
+
+// A warning, when the counts suggest that the input is timed for the other
+// version than `from` names: several events after the last scene of the side
+// it is said to be timed for, most of them in scenes the other version
+// lacks, or many more across that side's cuts than across the other's.
+std::optional<std::string> WrongSideWarning(const RetimeCounts& counts, FromSide from, std::string_view noun = "event");
 
 }  // namespace cutweave::retime

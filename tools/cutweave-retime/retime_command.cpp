@@ -22,6 +22,7 @@
 #include "support/output_file.h"
 #include "tools/common/bounded_input.h"
 #include "tools/common/command_line_conventions.h"
+#include "tools/common/diagnostics.h"
 
 namespace cutweave::retime {
 namespace {
@@ -205,9 +206,12 @@ int RunRetime(const RetimeOptions& options) {
     } else {
       WriteWholeFile(options.output, text);
     }
-    if (!options.quiet)
-      std::fprintf(stderr, "cutweave-retime: %s.\n",
-                   CountsSummary(mover.Counts(), options.from, IsChapters(*format) ? "chapter" : "event").c_str());
+    const char* noun = IsChapters(*format) ? "chapter" : "event";
+    if (!options.quiet) {
+      if (auto warning = WrongSideWarning(mover.Counts(), options.from, noun))
+        PrintWarning(stderr, "cutweave-retime", *warning);
+      std::fprintf(stderr, "cutweave-retime: %s.\n", CountsSummary(mover.Counts(), options.from, noun).c_str());
+    }
     return 0;
   } catch (const std::exception& error) {
     std::fprintf(stderr, "cutweave-retime: %s\n", Sentence(error.what()).c_str());

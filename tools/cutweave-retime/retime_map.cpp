@@ -141,6 +141,11 @@ RetimeMap RetimeMap::Read(const std::filesystem::path& file, FromSide from) {
   } catch (const InputError& error) {
     throw std::runtime_error(error.what());
   }
+  // The CSV form that cutweave --map writes for a name not ending in .json
+  // begins with its totals as a comment, then the column names.
+  if (text.starts_with("# total_cost=") || text.starts_with("row,kind,"))
+    Fail(file, "is the CSV form of a map; cutweave-retime reads the JSON form, which cutweave --map writes for a "
+               "name ending in .json (cutweave ... --map map.json).");
   try {
     const nlohmann::json map = nlohmann::json::parse(text);
     const char* sourceKey = from == FromSide::First ? "first" : "second";
@@ -154,10 +159,20 @@ RetimeMap RetimeMap::Read(const std::filesystem::path& file, FromSide from) {
     const bool bySeconds = (map.contains("align_by") && map["align_by"] == "time") ||
                            TimedByTimestamps(map, "first_clip") || TimedByTimestamps(map, "second_clip");
     std::vector<RetimeRow> rows;
+    const FrameRate& sourceRate = from == FromSide::First ? first : second;
+    const FrameRate& targetRate = from == FromSide::First ? second : first;
+    std::vector<double> sourceCuts, otherCuts;
+    const auto cutSeconds = [&](const nlohmann::json& side, const FrameRate& rate) {
+      if (bySeconds) return static_cast<double>(MicrosecondsOf(side, "start_seconds")) / MicrosecondsPerSecond;
+      return static_cast<double>(FrameOf(side, "start")) * static_cast<double>(rate.denominator) /
+             static_cast<double>(std::max<std::int64_t>(1, rate.numerator));
+    };
     for (const nlohmann::json& row : map["rows"]) {
       const nlohmann::json& source = row.at(sourceKey);
       const nlohmann::json& target = row.at(targetKey);
+      if (!target.is_null()) otherCuts.push_back(cutSeconds(target, targetRate));
       if (source.is_null()) continue;
+      sourceCuts.push_back(cutSeconds(source, sourceRate));
       RetimeRow entry;
       if (bySeconds) {
         entry = {MicrosecondsOf(source, "start_seconds"), MicrosecondsOf(source, "end_seconds"), std::nullopt};
@@ -169,14 +184,32 @@ RetimeMap RetimeMap::Read(const std::filesystem::path& file, FromSide from) {
       rows.push_back(entry);
     }
     if (rows.empty()) Fail(file, std::string("has no scene of the ") + sourceKey + " version.");
-    if (bySeconds) return InMicroseconds(std::move(rows));
-    return from == FromSide::First ? RetimeMap(std::move(rows), first, second)
-                                   : RetimeMap(std::move(rows), second, first);
+    RetimeMap retimeMap = bySeconds ? InMicroseconds(std::move(rows)) : RetimeMap(std::move(rows), sourceRate, targetRate);
+    retimeMap.SetCuts(std::move(sourceCuts), std::move(otherCuts));
+    return retimeMap;
   } catch (const nlohmann::json::exception& error) {
     Fail(file, std::string("is not a map of cutweave --map: ") + error.what() + ".");
   } catch (const std::invalid_argument& error) {
     Fail(file, std::string("cannot be used: ") + error.what() + ".");
   }
+}
+
+void RetimeMap::SetCuts(std::vector<double> sourceCuts, std::vector<double> otherCuts) {
+  // The first scene's start is where the version begins, not a cut.
+  for (std::vector<double>* cuts : {&sourceCuts, &otherCuts}) {
+    std::sort(cuts->begin(), cuts->end());
+    if (!cuts->empty()) cuts->erase(cuts->begin());
+  }
+  sourceCuts_ = std::move(sourceCuts);
+  otherCuts_ = std::move(otherCuts);
+}
+
+RetimeMap::CutsWithin RetimeMap::CutsWithinEvent(double startSeconds, double endSeconds, double margin) const {
+  const auto within = [&](const std::vector<double>& cuts) {
+    const auto cut = std::upper_bound(cuts.begin(), cuts.end(), startSeconds + margin);
+    return cut != cuts.end() && *cut < endSeconds - margin;
+  };
+  return {within(sourceCuts_), within(otherCuts_)};
 }
 
 Placement RetimeMap::Place(std::int64_t ticks, std::int64_t ticksPerSecond) const {

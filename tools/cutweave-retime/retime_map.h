@@ -69,6 +69,21 @@ class RetimeMap {
   // same units, rounded to the nearest unit.
   std::int64_t Move(std::int64_t ticks, std::int64_t ticksPerSecond, const Placement& placement) const;
 
+  // The cuts of both versions in seconds, each list ascending: where a
+  // scene starts, the first scene's start left out. Read() sets them; a map
+  // made otherwise has none.
+  void SetCuts(std::vector<double> sourceCuts, std::vector<double> otherCuts);
+
+  // Whether a cut of the source version, and whether one of the other
+  // version, lies within an event from `startSeconds` to `endSeconds`, more
+  // than `margin` seconds from both ends. Subtitles timed for a version
+  // seldom run across its cuts; across the other's more often.
+  struct CutsWithin {
+    bool source = false;
+    bool other = false;
+  };
+  CutsWithin CutsWithinEvent(double startSeconds, double endSeconds, double margin) const;
+
   const FrameRate& Source() const { return source_; }
   const FrameRate& Target() const { return target_; }
   bool BySeconds() const { return bySeconds_; }
@@ -79,6 +94,8 @@ class RetimeMap {
   FrameRate source_;
   FrameRate target_;
   bool bySeconds_ = false;  // rows and shifts in microseconds; the rates are not used
+  std::vector<double> sourceCuts_;  // seconds
+  std::vector<double> otherCuts_;
 };
 
 }  // namespace cutweave::retime

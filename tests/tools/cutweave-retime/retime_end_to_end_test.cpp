@@ -234,6 +234,24 @@ TEST(RetimeOntoDisc, DropsTheIdentsEventsAndMovesTheRestBack) {
             "the second version lacks.\n");
 }
 
+// Subtitles timed for the broadcast, given as the disc's (--from second, the
+// default): three of five run across the disc's cuts at 10.01 and 22.52 s,
+// none across the broadcast's, so the run warns and names --from first; said
+// the right way round, it does not.
+TEST(RetimeWrongSide, WarnsWhenEventsFitTheOtherVersionsCuts) {
+  testing::ScratchDirectory scratch;
+  ASSERT_EQ(WriteDiscAndBroadcastMap(), "");
+  WriteWholeFile("broadcast.srt", Srt({{9.0, 12.0, "a"}, {9.5, 10.5, "b"}, {15.0, 16.0, "c"}, {21.0, 24.0, "d"},
+                                       {30.0, 31.0, "e"}}));
+  std::string err;
+  ASSERT_EQ(RunTool("cutweave-retime", "--map map.json broadcast.srt out.srt", &err), 0) << err;
+  EXPECT_EQ(err.rfind("cutweave-retime: warning: Of 5 events, 3 run across a cut of the second version (0 across "
+                      "one of the first): the input may be timed for the first version, not the second as --from "
+                      "second says; if so, give --from first.\n", 0), 0u) << err;
+  ASSERT_EQ(RunTool("cutweave-retime", "--map map.json --from first broadcast.srt out.srt", &err), 0) << err;
+  EXPECT_EQ(err.find("warning"), std::string::npos) << err;
+}
+
 // Chapter files by their extension or, for .txt, their content; OUT may be
 // any name that does not give another format.
 TEST(RetimeChapters, MovesMatroskaAndOgmChaptersKnownByExtensionOrContent) {

@@ -211,14 +211,77 @@ TEST(CountsSummary, TellsEachEventOnce) {
   counts.dropped = 1;
   counts.shifts = {{3'003'000, 2}, {-83'417, 1}};
   EXPECT_EQ(CountsSummary(counts, FromSide::Second),
-            "moved 3 events onto the first version's timing (1 by -0.083417 s, 2 by +3.003 s); dropped 1 in "
+            "moved 3 events onto the first version's timing (2 by +3.003 s, 1 by -0.083417 s); dropped 1 in "
             "scenes the first version lacks");
   counts.keptUnmatched = 2;
   counts.beyondEnd = 1;
   EXPECT_EQ(CountsSummary(counts, FromSide::Second),
-            "moved 3 events onto the first version's timing (1 by -0.083417 s, 2 by +3.003 s); kept 2 events in "
+            "moved 3 events onto the first version's timing (2 by +3.003 s, 1 by -0.083417 s); kept 2 events in "
             "scenes the first version lacks, moved as the nearest scene both have; dropped 1 in scenes the first "
             "version lacks; dropped 1 after the last scene of the second version");
+}
+
+// Clips of different rates give nearly every event its own shift: the
+// commonest six are told, the rest by their number and range.
+TEST(CountsSummary, TellsTheCommonestShiftsAndTheRangeOfTheRest) {
+  RetimeCounts counts;
+  for (int k = 0; k < 9; ++k) counts.shifts[k * 1000] = k == 4 ? 20 : 1 + k;
+  for (const auto& [shift, count] : counts.shifts) counts.moved += count;
+  EXPECT_EQ(CountsSummary(counts, FromSide::First),
+            "moved 60 events onto the second version's timing (20 by +0.004 s, 9 by +0.008 s, 8 by +0.007 s, 7 by "
+            "+0.006 s, 6 by +0.005 s, 4 by +0.003 s, 6 by 3 other shifts from +0.000 s to +0.002 s); dropped 0 in "
+            "scenes the second version lacks");
+}
+
+TEST(WrongSideWarning, NamesTheOtherFromWhenEventsFitTheOtherVersion) {
+  struct Case {
+    int moved, dropped, beyondEnd, acrossSource, acrossOther;
+    const char* expected;  // empty: no warning
+  };
+  const char* const wrong = ": the input may be timed for the first version, not the second as --from second "
+                            "says; if so, give --from first";
+  const Case cases[] = {
+      {40, 2, 0, 3, 1, ""},
+      {40, 0, 1, 0, 0, ""},  // one event past the end may be a credit
+      {0, 1, 0, 0, 0, ""},   // one event alone says little
+      {38, 0, 2, 0, 0, "of 40 events, 2 start after the last scene of the second version"},
+      {3, 5, 0, 0, 0, "of 8 events, 5 start in scenes the first version lacks"},
+      {30, 0, 0, 4, 2, ""},  // as many across the other version's cuts
+      {30, 0, 0, 2, 0, ""},  // too few to tell
+      {30, 0, 0, 5, 2, "of 30 events, 5 run across a cut of the second version (2 across one of the first)"},
+      {1, 4, 2, 3, 0,
+       "of 7 events, 2 start after the last scene of the second version, 4 start in scenes the first version lacks "
+       "and 3 run across a cut of the second version (0 across one of the first)"},
+  };
+  for (const Case& c : cases) {
+    RetimeCounts counts;
+    counts.moved = c.moved;
+    counts.dropped = c.dropped;
+    counts.beyondEnd = c.beyondEnd;
+    counts.acrossSourceCuts = c.acrossSource;
+    counts.acrossOtherCuts = c.acrossOther;
+    const std::string expected = *c.expected ? c.expected + std::string(wrong) : "";
+    EXPECT_EQ(WrongSideWarning(counts, FromSide::Second).value_or(""), expected) << c.moved << " " << c.dropped;
+  }
+  RetimeCounts chapters;
+  chapters.beyondEnd = 2;
+  chapters.moved = 1;
+  EXPECT_EQ(WrongSideWarning(chapters, FromSide::First, "chapter").value_or(""),
+            "of 3 chapters, 2 start after the last scene of the first version: the input may be timed for the "
+            "second version, not the first as --from first says; if so, give --from second");
+}
+
+TEST(RetimeMapRead, RefusesTheCsvFormNamingTheJsonOne) {
+  testing::ScratchDirectory scratch;
+  testing::WriteWholeFile("map.csv", "# total_cost=0 skipcost=20 mergecost=25\nrow,kind,first_start\n");
+  try {
+    RetimeMap::Read("map.csv", FromSide::Second);
+    ADD_FAILURE() << "no error for a CSV map";
+  } catch (const std::runtime_error& error) {
+    EXPECT_EQ(std::string(error.what()),
+              "The map \"map.csv\" is the CSV form of a map; cutweave-retime reads the JSON form, which cutweave "
+              "--map writes for a name ending in .json (cutweave ... --map map.json).");
+  }
 }
 
 TEST(EventMover, CountsEveryEventOnceAndDropsThoseAfterTheLastScene) {

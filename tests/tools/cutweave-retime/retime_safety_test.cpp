@@ -128,14 +128,14 @@ TEST_F(RetimeSafety, ReadsPipesAndCountsEveryEventOnce) {
   const testing::ProgramRun fromFile = testing::RunProgram("cutweave-retime", "--map map.json ok.srt file.srt");
   ASSERT_EQ(fromFile.status, 0) << fromFile.err;
   EXPECT_EQ(fromFile.err,
-            "cutweave-retime: moved 18 events onto the first version's timing (7 by +0.083 s, 11 by +3.003 s); "
+            "cutweave-retime: moved 18 events onto the first version's timing (11 by +3.003 s, 7 by +0.083 s); "
             "dropped 2 in scenes the first version lacks; dropped 1 after the last scene of the second version.\n");
   const testing::ProgramRun piped =
       testing::RunCommandLine(testing::BuiltFile("cutweave-retime") +
                               " --map <(cat map.json) --keep-unmatched <(cat ok.srt) piped.srt");
   ASSERT_EQ(piped.status, 0) << piped.err;
   EXPECT_EQ(piped.err,
-            "cutweave-retime: moved 18 events onto the first version's timing (7 by +0.083 s, 11 by +3.003 s); kept "
+            "cutweave-retime: moved 18 events onto the first version's timing (11 by +3.003 s, 7 by +0.083 s); kept "
             "2 events in scenes the first version lacks, moved as the nearest scene both have; dropped 0 in scenes "
             "the first version lacks; dropped 1 after the last scene of the second version.\n");
   const auto events = [](const std::string& text) {
