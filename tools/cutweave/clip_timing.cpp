@@ -71,7 +71,7 @@ ClipTiming ChooseClipTiming(const ClipTimingOptions& options, const PClip& clip,
   if (options.fps) {
     const std::string rate = RateText(options.fps->numerator, options.fps->denominator);
     WriteFile(file, "# timestamp format v1\nAssume " + rate + "\n");
-    return {file.string(), "the frame rate " + rate};
+    return {file.string(), "the frame rate " + rate + " of --" + fileStem + "-fps"};
   }
   const std::optional<video::FrameTimestamps> stamps = video::TimestampsOf(clip);
   if (stamps && stamps->variableRate && stamps->pts.size() >= 2) {

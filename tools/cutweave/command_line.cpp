@@ -7,6 +7,8 @@
 #include <charconv>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "support/quoting.h"
 #include "cutweave/alignment.h"
@@ -65,6 +67,27 @@ ClipSource ParseSource(const std::string& option, const std::string& text) {
   } catch (const ClipSourceError& error) {
     throw CLI::ValidationError(option, error.what());
   }
+}
+
+// By time, a clip with nothing to time it by would take the default test
+// pattern's 25 fps without a word, and every duration would be wrong.
+void CheckEachClipHasARate(const CLI::App& app, const CutweaveOptions& options) {
+  std::vector<std::string> untimed;
+  for (const auto& [side, timing] : {std::pair{"first", &options.firstTiming}, std::pair{"second", &options.secondTiming}}) {
+    const std::string prefix = std::string("--") + side;
+    if (!timing->fps && timing->timestampFile.empty() && app.count(prefix + "-clip") == 0) untimed.push_back(side);
+  }
+  if (untimed.empty()) return;
+  const bool both = untimed.size() == 2;
+  const std::string side = untimed.front();
+  const std::string sources =
+      both ? "a video file (--first-clip, --second-clip), a frame rate (--first-fps, --second-fps) or a timestamp "
+             "file (--first-timestamps, --second-timestamps)"
+           : "a video file (--" + side + "-clip), a frame rate (--" + side + "-fps) or a timestamp file (--" + side +
+                 "-timestamps)";
+  throw CLI::ValidationError("--align-by", std::string("time needs ") + (both ? "each clip's" : "the " + side + " clip's") +
+                                               " frame rate, and " + (both ? "neither clip has one" : "it has none") +
+                                               ": give " + (both ? "each" : "it") + " " + sources + ".");
 }
 
 }  // namespace
@@ -167,6 +190,7 @@ ParsedCommandLine ParseCommandLine(int argc, const char* const* argv, std::FILE*
     if (timingGiven && !options.alignByTime) {
       throw CLI::ValidationError("--align-by", "frame rates and timestamp files are used only with --align-by time.");
     }
+    if (options.alignByTime) CheckEachClipHasARate(app, options);
   } catch (const CLI::CallForHelp&) {
     std::fputs(app.help().c_str(), out);
     return {std::nullopt, 0};

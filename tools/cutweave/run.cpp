@@ -29,6 +29,7 @@
 #include "tools/cutweave/scene_list_reading.h"
 #include "tools/cutweave/source_warnings.h"
 #include "tools/cutweave/thumbnails.h"
+#include "tools/cutweave/timing_notice.h"
 
 namespace cutweave {
 namespace {
@@ -38,7 +39,8 @@ namespace fs = std::filesystem;
 std::string Summary(const CutweaveOptions& options, const VideoInfo& vi, const fs::path& report) {
   std::string text = "cutweave: " + std::to_string(vi.num_frames / FramesPerPair) + " aligned rows in " +
                      report.string() + ", " + std::to_string(vi.num_frames) + " comparison frames";
-  if (options.y4mPath.empty()) return text + " (not rendered; see --y4m)";
+  const bool views = !options.htmlFolder.empty() || !options.sheetPath.empty();
+  if (options.y4mPath.empty()) return text + (views ? " (sampled for the views; --y4m writes them all)" : " (not rendered; see --y4m)");
   return text + " written to " + (options.y4mPath == StandardOutputName ? "standard output" : options.y4mPath);
 }
 
@@ -134,7 +136,11 @@ void Run(ScriptEnvironment& env, const CutweaveOptions& options) {
       earlierReport.Restore();
       throw;
     }
-    if (!options.quiet) std::fprintf(stderr, "%s\n", Summary(options, comparison->GetVideoInfo(), report).c_str());
+    if (!options.quiet) {
+      std::fprintf(stderr, "cutweave: %s.\n",
+                   TimingNotice(timed, first->GetVideoInfo(), second->GetVideoInfo(), timestamps).c_str());
+      std::fprintf(stderr, "%s\n", Summary(options, comparison->GetVideoInfo(), report).c_str());
+    }
   } catch (const AvisynthError& error) {
     throw CommandError(sceneInputs.NamedAsGiven(WithoutPluginPrefix(error.msg)));
   } catch (const IScriptEnvironment::NotFound&) {

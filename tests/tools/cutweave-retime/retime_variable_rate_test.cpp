@@ -45,7 +45,7 @@ class RetimeOntoVariableRate : public ::testing::Test {
     }
     WriteWholeFile("broadcast-times.txt", times);
     std::string err;
-    ASSERT_EQ(RunTool("cutweave", "film.txt broadcast.txt --quiet --align-by time --second-timestamps "
+    ASSERT_EQ(RunTool("cutweave", "film.txt broadcast.txt --quiet --align-by time --first-fps 25 --second-timestamps "
                                   "broadcast-times.txt --map map.json",
                       &err),
               0)

@@ -8,6 +8,7 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "host/pattern_clip.h"
@@ -173,10 +174,10 @@ TEST_F(AlignByTime, TheMapSummarisesAPulldownPairByItsTrueOffsets) {
 TEST_F(AlignByTime, RefusesTimesThatDoNotFit) {
   WriteWholeFile("film.txt", "400 0 100 220 300\n");
   WriteWholeFile("short.txt", "# timestamp format v2\n0\n40\n80\n");
-  const ProgramRun uncovered = RunCommand("film.txt film.txt --align-by time --first-timestamps short.txt");
+  const ProgramRun uncovered = RunCommand("film.txt film.txt --align-by time --first-timestamps short.txt --second-fps 25");
   EXPECT_EQ(uncovered.status, 1);
   EXPECT_TRUE(Has(uncovered.err, "cover frames 0 to 2, but its scene list names frame 100")) << uncovered.err;
-  const ProgramRun missing = RunCommand("film.txt film.txt --align-by time --second-timestamps none.txt");
+  const ProgramRun missing = RunCommand("film.txt film.txt --align-by time --first-fps 25 --second-timestamps none.txt");
   EXPECT_EQ(missing.status, 1);
   EXPECT_TRUE(Has(missing.err, "Cannot open the timestamp file \"none.txt\"")) << missing.err;
   const ProgramRun withoutTime = RunCommand("film.txt film.txt --first-fps 25");
@@ -184,6 +185,40 @@ TEST_F(AlignByTime, RefusesTimesThatDoNotFit) {
   EXPECT_TRUE(Has(withoutTime.err, "only with --align-by time")) << withoutTime.err;
   for (const char* bad : {"--first-fps 0", "--second-fps 25/0", "--first-fps x", "--align-by seconds"}) {
     EXPECT_EQ(RunCommand(std::string("film.txt film.txt --align-by time ") + bad).status, 2) << bad;
+  }
+}
+
+// By time, a clip without a video file, a rate or a timestamp file would be
+// timed as the default pattern's 25 fps: a usage error naming the options.
+// Every run says what it aligned by.
+TEST_F(AlignByTime, RefusesAClipWithNothingToTimeItAndSaysWhatTimedEach) {
+  struct Case {
+    const char* options;
+    const char* message;  // empty: the run goes ahead
+  };
+  const Case cases[] = {
+      {"", "cutweave: --align-by: time needs each clip's frame rate, and neither clip has one: give each a video file "
+           "(--first-clip, --second-clip), a frame rate (--first-fps, --second-fps) or a timestamp file "
+           "(--first-timestamps, --second-timestamps).\n"},
+      {"--first-fps 25", "cutweave: --align-by: time needs the second clip's frame rate, and it has none: give it a "
+                         "video file (--second-clip), a frame rate (--second-fps) or a timestamp file "
+                         "(--second-timestamps).\n"},
+      {"--first-fps 24000/1001 --second-clip pattern:64x36:yv12:25",
+       "cutweave: aligned by duration: the first clip timed by the frame rate 24000/1001 of --first-fps, the second "
+       "by its frame rate 25/1.\n"},
+  };
+  WriteWholeFile("film.txt", "400 0 100 220 300\n");
+  for (const Case& c : cases) {
+    const ProgramRun run = RunCommand(std::string("film.txt film.txt --align-by time ") + c.options);
+    const std::string_view message = c.message;
+    if (message.starts_with("cutweave: --align-by")) {
+      EXPECT_EQ(run.status, 2) << c.options;
+      EXPECT_EQ(run.err.rfind(c.message, 0), 0u) << run.err;
+    } else {
+      EXPECT_EQ(run.status, 0) << run.err;
+      EXPECT_TRUE(Has(run.err, c.message)) << run.err;
+      EXPECT_EQ(RunCommand(std::string("film.txt film.txt --quiet --align-by time ") + c.options).err, "");
+    }
   }
 }
 

@@ -80,7 +80,9 @@ TEST_F(CutweaveCommand, WritesTheExamplesReportAsTheGoldenFileAndSaysSo) {
   const ProgramRun outcome = RunCutweave(kExampleArguments);
   EXPECT_EQ(outcome.status, 0) << outcome.err;
   EXPECT_EQ(ReadWholeFile("cutweave.txt"), ReadWholeFile(kExamples + "expected-cutweave.txt"));
-  EXPECT_EQ(outcome.err, "cutweave: 37 aligned rows in " + (scratch_.Path() / "cutweave.txt").string() +
+  EXPECT_EQ(outcome.err, "cutweave: aligned by frame counts; times from the first clip's frame rate 25/1 and the "
+                         "second's frame rate 25/1.\ncutweave: 37 aligned rows in " +
+                             (scratch_.Path() / "cutweave.txt").string() +
                              ", 296 comparison frames (not rendered; see --y4m)\n");
   EXPECT_EQ(outcome.out, "");
   EXPECT_EQ(RunCutweave("--quiet " + kExampleArguments).err, "");
@@ -116,9 +118,10 @@ TEST_F(CutweaveCommand, ChecksAReportOfManyReadBlocksAndCountsItsMatchedRows) {
       if (tab != 0 && line.at(tab + 1) != '\t') ++matched;
     }
     const std::string summary = "cutweave: " + std::to_string(rows) + " aligned rows in ";
+    const std::string notice = "cutweave: aligned by frame counts; times from the first clip's frame rate 25/1 and the second's frame rate 25/1.\n";
     if (std::string(second) == "long.txt") {
       EXPECT_EQ(matched, rows);
-      EXPECT_EQ(outcome.err.rfind(summary, 0), 0u) << outcome.err;
+      EXPECT_EQ(outcome.err.rfind(notice + summary, 0), 0u) << outcome.err;
     } else {
       EXPECT_GT(matched, 0);
       EXPECT_LT(matched * 2, rows);
@@ -180,8 +183,10 @@ TEST_F(CutweaveCommand, StreamsTheComparisonClipFrameByFrameAsTheAlignmentPlansI
   }
   EXPECT_EQ(stream.frames[12].u, 128);  // the blank frame: black with neutral chroma
   EXPECT_EQ(stream.frames[12].v, 128);
-  EXPECT_EQ(outcome.err, "cutweave: 3 aligned rows in " + (scratch_.Path() / "cutweave.txt").string() +
-                             ", 24 comparison frames written to out.y4m\n");
+  EXPECT_EQ(outcome.err, "cutweave: aligned by frame counts; times from the first clip's frame rate 30000/1001 and the "
+                         "second's frame rate 25/1 (versions converted between frame rates align by duration: "
+                         "--align-by time).\ncutweave: 3 aligned rows in " +
+                             (scratch_.Path() / "cutweave.txt").string() + ", 24 comparison frames written to out.y4m\n");
 
   // Standard output gets the same stream.
   const std::string file = ReadWholeFile("out.y4m");
@@ -296,6 +301,33 @@ TEST_F(CutweaveCommand, BadOptionsGiveTheUsageAndStatus2) {
   EXPECT_EQ(help.status, 0);
   EXPECT_NE(help.out.find("Usage: cutweave [OPTIONS] FIRST_SCENES SECOND_SCENES"), std::string::npos);
   EXPECT_NE(help.out.find("--y4m FILE|-"), std::string::npos);
+}
+
+// A file that is no scene list at all says what it is and what to do: a
+// byte-order mark, UTF-16 text, or a video given in the list's place.
+TEST_F(CutweaveCommand, SaysWhatAFileGivenAsASceneListIsInstead) {
+  const std::string refused = "cutweave: Scene list \"wrong\" does not begin with a frame count and a first scene start. ";
+  struct Case {
+    std::string content;
+    std::string hint;
+  };
+  const Case cases[] = {
+      {"\xEF\xBB\xBF" "150\n0\n100\n", "It begins with a UTF-8 byte-order mark"},
+      {std::string("\xFF\xFE" "1\0" "5\0", 6), "It is UTF-16 text"},
+      {std::string("\x1A\x45\xDF\xA3\x01\0\0\0", 8), "It looks like a video file: make its scene list with cutweave-scenes detect"},
+      {std::string("\0\0\0\x20" "ftypisom", 12), "It looks like a video file"},
+      {"scenes: 0, 100\n", ""},  // text of another kind: the plain refusal
+  };
+  for (const Case& c : cases) {
+    WriteWholeFile("wrong", c.content);
+    const ProgramRun run = RunCutweave("wrong second.txt");
+    EXPECT_EQ(run.status, 1);
+    if (c.hint.empty()) {
+      EXPECT_EQ(run.err, refused.substr(0, refused.size() - 1) + "\n");
+    } else {
+      EXPECT_EQ(run.err.rfind(refused + c.hint, 0), 0u) << run.err;
+    }
+  }
 }
 
 TEST_F(CutweaveCommand, FailuresToReadOrWriteGiveOneLineAndStatus1) {

@@ -63,7 +63,7 @@ TEST_F(FailedRun, LeavesEveryEarlierOutputAndTheReport) {
            // Fails while writing, after the plug-in has written its report.
            Case{"first.txt second.txt --first-clip pattern:64x48 --second-clip pattern:64x48 --y4m /dev/full",
                 "Cannot write \"/dev/full\": No space left on device."},
-           Case{"first.txt second.txt --map times.txt --first-timestamps times.txt --align-by time",
+           Case{"first.txt second.txt --map times.txt --first-timestamps times.txt --second-fps 25 --align-by time",
                 "--map \"times.txt\" is the same file as the timestamp file \"times.txt\", which the run would "
                 "overwrite."},
        }) {
