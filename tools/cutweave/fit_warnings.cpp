@@ -62,10 +62,24 @@ std::optional<std::string> RatePairWarning(std::int64_t firstTotal, std::int64_t
          "--align-by time";
 }
 
-std::optional<std::string> OneSidedWarning(std::int64_t rows, std::int64_t rowsWithBothSides) {
+std::optional<std::string> OneSidedWarning(std::int64_t rows, std::int64_t rowsWithBothSides,
+                                           const std::vector<ListShortScenes>& lists) {
   if (rows == 0 || rowsWithBothSides * 2 >= rows) return std::nullopt;
-  return "only " + std::to_string(rowsWithBothSides) + " of " + std::to_string(rows) +
-         " aligned rows match scenes of both lists: the scene lists may be swapped, or not those of these clips";
+  const std::string matched = "only " + std::to_string(rowsWithBothSides) + " of " + std::to_string(rows) +
+                              " aligned rows match scenes of both lists: ";
+  const ListShortScenes* overSplit = nullptr;
+  for (const ListShortScenes& list : lists) {
+    if (list.shortScenes < 3 || list.shortScenes * 10 < list.scenes) continue;
+    // The larger share of very short scenes, compared without division.
+    if (overSplit == nullptr || list.shortScenes * overSplit->scenes > overSplit->shortScenes * list.scenes) {
+      overSplit = &list;
+    }
+  }
+  if (overSplit == nullptr) return matched + "the scene lists may be swapped, or not those of these clips";
+  return matched + "the scene list \"" + overSplit->name + "\" looks over-split, with " +
+         std::to_string(overSplit->shortScenes) + " of its " + std::to_string(overSplit->scenes) +
+         " scenes shorter than " + std::to_string(VeryShortScene) +
+         " frames (pulldown or motion taken for cuts?)";
 }
 
 }  // namespace cutweave

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace cutweave {
 
@@ -18,8 +19,20 @@ std::optional<std::string> ListLengthWarning(const std::string& side, const std:
 // probably run at those rates; it names --align-by time.
 std::optional<std::string> RatePairWarning(std::int64_t firstTotal, std::int64_t secondTotal);
 
+// A scene list's very short scenes (under VeryShortScene frames), for the
+// warning below.
+inline constexpr std::int32_t VeryShortScene = 3;
+struct ListShortScenes {
+  std::string name;
+  std::int64_t shortScenes = 0;
+  std::int64_t scenes = 0;
+};
+
 // When fewer than half of a report's rows have both sides: swapped or wrong
-// lists, mostly.
-std::optional<std::string> OneSidedWarning(std::int64_t rows, std::int64_t rowsWithBothSides);
+// lists, mostly, unless one of `lists` has so many very short scenes (a
+// tenth of them, three at least) that its detector more likely took combing
+// or motion for cuts; then that list is named as over-split.
+std::optional<std::string> OneSidedWarning(std::int64_t rows, std::int64_t rowsWithBothSides,
+                                           const std::vector<ListShortScenes>& lists = {});
 
 }  // namespace cutweave

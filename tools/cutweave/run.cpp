@@ -125,7 +125,9 @@ void Run(ScriptEnvironment& env, const CutweaveOptions& options) {
     const std::optional<WrittenReport> written =
         reportCheck.ExpectWritten(comparison->GetVideoInfo().num_frames / FramesPerPair);
     earlierReport.NoteWritten();
-    if (auto warning = written ? OneSidedWarning(written->rows, written->withBothSides) : std::nullopt)
+    if (auto warning = written ? MatchWarning(options.firstScenes, firstList.pluginPath, options.secondScenes,
+                                              secondList.pluginPath, written->rows, written->withBothSides)
+                               : std::nullopt)
       SourceWarnings(options)(*warning);
 
     // A run that fails from here on leaves the earlier report, as it leaves every other earlier output.

@@ -2,11 +2,13 @@
 #include "tools/cutweave/run_checks.h"
 
 #include <filesystem>
+#include <utility>
 #include <tuple>
 #include <variant>
 #include <vector>
 
 #include "cutweave/report.h"
+#include "cutweave/scene_list.h"
 #include "host/video_frames.h"
 #include "tools/common/output_target.h"
 #include "tools/cutweave/command_error.h"
@@ -14,6 +16,7 @@
 #include "tools/cutweave/fit_warnings.h"
 #include "tools/cutweave/html_report.h"
 #include "tools/cutweave/map_writer.h"
+#include "tools/cutweave/scene_list_reading.h"
 #include "tools/cutweave/source_warnings.h"
 
 namespace cutweave {
@@ -118,6 +121,26 @@ void WarnOfMisfits(const CutweaveOptions& options, std::int64_t firstTotal, cons
   if (!options.alignByTime) {
     if (auto warning = RatePairWarning(firstTotal, secondTotal)) warn(*warning);
   }
+}
+
+std::optional<std::string> MatchWarning(const std::string& firstListName, const std::string& firstReadable,
+                                        const std::string& secondListName, const std::string& secondReadable,
+                                        std::int64_t rows, std::int64_t rowsWithBothSides) {
+  if (!OneSidedWarning(rows, rowsWithBothSides)) return std::nullopt;
+  std::vector<ListShortScenes> lists;
+  for (const auto& [name, readable] : {std::pair{&firstListName, &firstReadable}, {&secondListName, &secondReadable}}) {
+    ListShortScenes list{*name, 0, 0};
+    try {
+      for (const Scene& scene : ReadListOnce(*name, *readable, true).scenes) {
+        ++list.scenes;
+        if (SceneLength(scene) < VeryShortScene) ++list.shortScenes;
+      }
+    } catch (const SceneListError&) {
+      // Read once already; a list that changed since is no reason to fail the warning.
+    }
+    lists.push_back(list);
+  }
+  return OneSidedWarning(rows, rowsWithBothSides, lists);
 }
 
 }  // namespace cutweave

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -34,5 +35,12 @@ void CheckOutputsCanBeMade(const CutweaveOptions& options, const PClip& first);
 // standard error, before the alignment runs.
 void WarnOfMisfits(const CutweaveOptions& options, std::int64_t firstTotal, const PClip& first,
                    std::int64_t secondTotal, const PClip& second);
+
+// The warning of a report whose rows mostly have one side only, or nothing;
+// the lists are read again only then, to tell an over-split list from
+// swapped ones.
+std::optional<std::string> MatchWarning(const std::string& firstListName, const std::string& firstReadable,
+                                        const std::string& secondListName, const std::string& secondReadable,
+                                        std::int64_t rows, std::int64_t rowsWithBothSides);
 
 }  // namespace cutweave

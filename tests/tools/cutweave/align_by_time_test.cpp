@@ -233,6 +233,10 @@ TEST_F(AlignByTime, WarnsOfListsThatDoNotFitEachOther) {
       {"25000 0 1000", "24000 0 960", "", "with --align-by time"},
       {"34502 0 1000", "43128 0 1250", "--align-by time --second-fps 30000/1001 --first-fps 24000/1001", ""},
       {"10 0", "17 0", "", "Only 0 of 2 aligned rows match scenes of both lists: the scene lists may be swapped"},
+      // One list cut at every frame of a passage, as a detector fooled by combing makes it.
+      {"300 0 100 200", "300 0 100 101 102 103 104 105 106 107 108 109 110 200", "",
+       "aligned rows match scenes of both lists: the scene list \"b.txt\" looks over-split, with 10 of its 13 "
+       "scenes shorter than 3 frames (pulldown or motion taken for cuts?)"},
       {"300 0 100 250", "300 0 100 250", "", ""},
       {"1000 0 100 250 600", "1010 0 100 260 610", "", ""},
   };
