@@ -79,9 +79,9 @@ double ParseThreshold(const std::string& text) {
 
 // Frames as a whole number from 1, or seconds as a number above 0 with an
 // "s" after it.
-SceneLength ParseMinSceneLength(const std::string& text) {
-  if (text.empty()) return SceneLength{};
-  SceneLength length;
+MinSceneLength ParseMinSceneLength(const std::string& text) {
+  if (text.empty()) return MinSceneLength{};
+  MinSceneLength length;
   length.seconds = text.back() == 's';
   const std::string_view number = std::string_view(text).substr(0, text.size() - (length.seconds ? 1 : 0));
   const std::size_t point = number.find('.');

@@ -44,7 +44,7 @@ inline constexpr double DefaultMinSceneSeconds = 0.25;
 inline constexpr double DefaultThreshold = 3.0;
 
 // The shortest scene, in frames or in seconds.
-struct SceneLength {
+struct MinSceneLength {
   double value = DefaultMinSceneSeconds;
   bool seconds = true;
 };
@@ -54,7 +54,7 @@ using ProgressCallback = std::function<void(std::int64_t decoded, std::int64_t e
 
 struct DetectOptions {
   double threshold = DefaultThreshold;  // how far a frame's change must stand above its neighbours'
-  SceneLength minSceneLength;
+  MinSceneLength minSceneLength;
   PulldownMode pulldown = PulldownMode::Auto;
   ProgressCallback progress;  // may be empty
 };

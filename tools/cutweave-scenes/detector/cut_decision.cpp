@@ -170,7 +170,7 @@ void HandleBlackRuns(const Detection& detection, const Measures& measures, std::
   }
 }
 
-std::int64_t MinSceneFrames(const SceneLength& length, double frameRate) {
+std::int64_t MinSceneFrames(const MinSceneLength& length, double frameRate) {
   const double frames = length.seconds ? std::ceil(length.value * (frameRate > 0 ? frameRate : FallbackRate))
                                        : length.value;
   return std::max<std::int64_t>(1, static_cast<std::int64_t>(std::min(frames, 1e9)));
