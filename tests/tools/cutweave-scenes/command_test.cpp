@@ -66,6 +66,16 @@ TEST(CommandTest, UsageErrorsExitWithTwo) {
   EXPECT_EQ(RunScenes("").status, 2);
   EXPECT_EQ(RunScenes("convert x.txt --frames 0").status, 2);
   EXPECT_EQ(RunScenes("detect v.mp4 --threshold 101").status, 2);
+  for (const char* length : {"0", "1.5", "0s", "-2", "2x", "s"}) {
+    const ProgramRun run = RunScenes(std::string("detect v.mp4 --min-scene-len ") + length);
+    EXPECT_EQ(run.status, 2) << length;
+    EXPECT_NE(run.err.find("--min-scene-len"), std::string::npos) << run.err;
+  }
+  EXPECT_EQ(RunScenes("detect v.mp4 --pulldown maybe").status, 2);
+  // Well-formed lengths get as far as the missing video.
+  for (const char* length : {"12", "0.5s", "2s"}) {
+    EXPECT_EQ(RunScenes(std::string("detect v.mp4 --pulldown off --min-scene-len ") + length).status, 1) << length;
+  }
 }
 
 TEST(CommandTest, HelpGivesTheDefaultThresholdAndTheFormats) {

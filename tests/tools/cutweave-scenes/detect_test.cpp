@@ -10,6 +10,7 @@
 #include <functional>
 #include <iostream>
 #include <random>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -180,11 +181,27 @@ TEST(DetectTest, TheCommandWritesTheDetectedList) {
   const ScratchDirectory scratch;
   TestVideoOptions options = SmallVideo(kFrames);
   EncodeTestVideo("cuts.mp4", options, HardCutPainter(kTrueStarts));
-  const ProgramRun run = RunScenes("detect cuts.mp4 -o scenes.txt");
+  const ProgramRun run = RunScenes("detect cuts.mp4 -o scenes.txt --stats stats.csv");
   EXPECT_EQ(run.status, 0) << run.err;
   // Not a terminal, so no progress line.
   EXPECT_EQ(run.err, "");
   EXPECT_EQ(cutweave::testing::ReadWholeFile("scenes.txt"), "120\n0\n23\n51\n80\n97\n");
+  // The statistics: a header, then a line per frame, each ending in its
+  // verdict; the cuts are the frames marked 1.
+  std::istringstream stats(cutweave::testing::ReadWholeFile("stats.csv"));
+  std::string line;
+  std::getline(stats, line);
+  EXPECT_EQ(line.rfind("frame,", 0), 0u) << line;
+  EXPECT_NE(line.find(",cut,reason"), std::string::npos) << line;
+  std::vector<std::int64_t> marked;
+  int lines = 0;
+  while (std::getline(stats, line)) {
+    const std::size_t reason = line.rfind(',');
+    if (line.compare(reason - 2, 2, ",1") == 0) marked.push_back(std::stoll(line.substr(0, line.find(','))));
+    ++lines;
+  }
+  EXPECT_EQ(lines, 120);
+  EXPECT_EQ(marked, (std::vector<std::int64_t>{23, 51, 80, 97}));
 }
 
 // HardCutPainter's scenes with each frame's stamp, so that a clip's frame
