@@ -9,11 +9,16 @@
 #include <filesystem>
 #include <iomanip>
 #include <iostream>
+#include <map>
+#include <optional>
 #include <set>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "tests/support/scratch_directory.h"
+#include "tests/tools/cutweave-scenes/run_tool.h"
+#include "tools/cutweave-scenes/scene_starts.h"
 #include "tools/video/video_reader.h"
 
 namespace cutweave::scenes {
@@ -38,18 +43,27 @@ std::set<int> ScenesOf(const AVFrame& label) {
   return scenes;
 }
 
-// The true cuts of a version: every frame that holds a field of a scene the
-// frame before it does not hold.
-std::vector<std::int64_t> TrueCuts(const std::filesystem::path& labels) {
+// The scenes each frame of a version holds a field of, from its label clip.
+std::vector<std::set<int>> LabelsOf(const std::filesystem::path& labels) {
   // Frames are read in stored order whatever their times; the warning of a variable rate says so.
   video::VideoReader reader(labels.string(), -1, [](const std::string&) {}, 1);
-  std::vector<std::int64_t> cuts;
-  std::set<int> before;
+  std::vector<std::set<int>> frames;
   while (const std::optional<video::DecodedFrame> decoded = reader.NextFrame()) {
-    const std::set<int> scenes = ScenesOf(*decoded->picture);
-    const bool newScene = std::any_of(scenes.begin(), scenes.end(), [&](int scene) { return !before.count(scene); });
-    if (decoded->frame > 0 && newScene) cuts.push_back(decoded->frame);
-    before = scenes;
+    frames.resize(static_cast<std::size_t>(decoded->frame) + 1);
+    frames.back() = ScenesOf(*decoded->picture);
+  }
+  return frames;
+}
+
+// The true cuts of a version: every frame that holds a field of a scene the
+// frame before it does not hold.
+std::vector<std::int64_t> TrueCuts(const std::vector<std::set<int>>& labels) {
+  std::vector<std::int64_t> cuts;
+  for (std::size_t frame = 1; frame < labels.size(); ++frame) {
+    const std::set<int>& before = labels[frame - 1];
+    if (std::any_of(labels[frame].begin(), labels[frame].end(), [&](int scene) { return !before.count(scene); })) {
+      cuts.push_back(static_cast<std::int64_t>(frame));
+    }
   }
   return cuts;
 }
@@ -119,7 +133,7 @@ TEST(DetectionSetTest, EveryVersionsCutsAreFound) {
         << std::setw(11) << "tolerance" << "\n";
   for (const Version& version : versions) {
     SCOPED_TRACE(version.name);
-    const std::vector<std::int64_t> truth = TrueCuts(kSet / (std::string(version.name) + "-labels.mkv"));
+    const std::vector<std::int64_t> truth = TrueCuts(LabelsOf(kSet / (std::string(version.name) + "-labels.mkv")));
     const Detection detection = DetectScenes((kSet / version.file).string(), {});
     std::vector<std::int64_t> detected;
     for (const DetectedCut& cut : detection.cuts) detected.push_back(cut.frame);
@@ -133,6 +147,89 @@ TEST(DetectionSetTest, EveryVersionsCutsAreFound) {
     EXPECT_GT(score.shortestScene, 1);
   }
   std::cout << table.str() << errors.str();
+}
+
+// The scene most of the fields in frames `first` to `last` belong to.
+int MainScene(const std::vector<std::set<int>>& labels, std::int64_t first, std::int64_t last) {
+  std::map<int, int> counts;
+  for (std::int64_t frame = first; frame <= last && frame < static_cast<std::int64_t>(labels.size()); ++frame) {
+    for (const int scene : labels[static_cast<std::size_t>(frame)]) ++counts[scene];
+  }
+  int best = -1;
+  for (const auto& [scene, count] : counts) {
+    if (best < 0 || count > counts[best]) best = scene;
+  }
+  return best;
+}
+
+// A report side: "A...B" for frames A to B, or nothing.
+std::optional<std::pair<std::int64_t, std::int64_t>> RangeOf(const std::string& side) {
+  const std::size_t dots = side.find("...");
+  if (dots == std::string::npos) return std::nullopt;
+  return std::pair{std::stoll(side.substr(0, dots)), std::stoll(side.substr(dots + 3))};
+}
+
+// Writes the detected scene list of a version file, as the command does.
+void WriteDetectedList(const std::string& file, const std::string& list) {
+  const ProgramRun run = RunScenes("detect " + (kSet / file).string() + " -o " + list);
+  ASSERT_EQ(run.status, 0) << run.err;
+}
+
+// Each version's detected list aligned against the disc's, by time where the
+// rates differ (the PAL copy runs the film's frames faster, one for one, so
+// by frames): every scene both hold is paired, and no pair joins two scenes
+// that differ.
+TEST(DetectionSetTest, EveryVersionAlignsAgainstTheDisc) {
+  if (!std::filesystem::exists(std::filesystem::path(CUTWEAVE_BINARY_DIR) / "bin" / "cutweave")) {
+    GTEST_SKIP() << "no cutweave command in this build";
+  }
+  const cutweave::testing::ScratchDirectory scratch;
+  struct Pairing {
+    const char* name;
+    const char* file;
+    std::string options;
+  };
+  const std::string disc = (kSet / "disc.mp4").string();
+  const std::vector<Pairing> pairings = {
+      {"telecine", "telecine.mkv", "--align-by time --first-fps 24000/1001 --second-fps 30000/1001"},
+      {"pal", "pal.ts", ""},
+      {"vfr", "vfr.mkv", "--align-by time --first-clip " + disc + " --second-clip " + (kSet / "vfr.mkv").string()},
+      {"web", "web.mp4", ""},
+  };
+  WriteDetectedList("disc.mp4", "disc.txt");
+  const std::vector<std::set<int>> discLabels = LabelsOf(kSet / "disc-labels.mkv");
+  for (const Pairing& pairing : pairings) {
+    SCOPED_TRACE(pairing.name);
+    const std::string list = std::string(pairing.name) + ".txt";
+    WriteDetectedList(pairing.file, list);
+    const ProgramRun aligned = RunProgram("cutweave", "disc.txt " + list + " --quiet " + pairing.options);
+    ASSERT_EQ(aligned.status, 0) << aligned.err;
+    const std::vector<std::set<int>> labels = LabelsOf(kSet / (std::string(pairing.name) + "-labels.mkv"));
+
+    std::set<int> shared;
+    for (const std::set<int>& frame : discLabels) shared.insert(frame.begin(), frame.end());
+    std::set<int> inVersion;
+    for (const std::set<int>& frame : labels) inVersion.insert(frame.begin(), frame.end());
+    std::erase_if(shared, [&](int scene) { return !inVersion.count(scene); });
+
+    std::set<int> paired;
+    std::istringstream report(cutweave::testing::ReadWholeFile("cutweave.txt"));
+    std::string row;
+    while (std::getline(report, row)) {
+      std::istringstream columns(row);
+      std::string first, second;
+      std::getline(columns, first, '\t');
+      std::getline(columns, second, '\t');
+      const auto firstRange = RangeOf(first);
+      const auto secondRange = RangeOf(second);
+      if (!firstRange || !secondRange) continue;
+      const int firstScene = MainScene(discLabels, firstRange->first, firstRange->second);
+      const int secondScene = MainScene(labels, secondRange->first, secondRange->second);
+      EXPECT_EQ(firstScene, secondScene) << "wrong pair: " << row;
+      if (firstScene == secondScene) paired.insert(firstScene);
+    }
+    EXPECT_EQ(paired, shared);
+  }
 }
 
 }  // namespace

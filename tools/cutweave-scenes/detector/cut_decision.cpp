@@ -13,7 +13,7 @@ namespace {
 // The measured set's figures behind these are in docs/scene-detection.md.
 constexpr float MinCoarseChange = 5;      // a cut changes the coarse picture at least this much (0-255)
 constexpr float MinHistogramChange = 0.1f;  // ... and its histogram at least this much
-constexpr float HistogramCut = 0.5f;        // a histogram change this large, standing out from its
+constexpr float HistogramCut = 0.6f;        // a histogram change this large, standing out from its
 constexpr float HistogramStandOut = 2;      // neighbours this far, is a cut whatever the coarse change
 constexpr float FadingShapeChange = 0.04f;  // a picture whose shapes change less than this is fading
 constexpr float FlashReturn = 0.3f;         // a picture this close to the one before a candidate ends a flash
