@@ -16,6 +16,9 @@
 
 #include <atomic>
 #include <cstdint>
+#include <cstring>
+#include <memory>
+#include <new>
 #include <utility>
 
 // 32-bit Windows hosts call methods as stdcall and callbacks as cdecl; every
@@ -31,6 +34,20 @@
 #define CUTWEAVE_CDECL
 #endif
 
+// A GCC-built module for hosts built with MSVC (the usual Windows releases)
+// defines CUTWEAVE_MSVC_HOST_ABI and gets the interface as the MSVC ABI lays
+// it out: one destructor slot per class, where GCC gives two (the clip's is
+// the scalar deleting destructor, which takes a flags argument); a result
+// returned through memory with its address after `this`, where GCC puts it
+// before; and a value argument of a class passed as MSVC passes it, the
+// callee destroying it. Declared here in GCC's terms, each such slot has the
+// form a GCC-built caller or callee must take to meet it.
+#if defined(CUTWEAVE_MSVC_HOST_ABI) && defined(_WIN32) && !defined(_MSC_VER)
+#define CUTWEAVE_MSVC_LAYOUT 1
+#else
+#define CUTWEAVE_MSVC_LAYOUT 0
+#endif
+
 #if defined(__GNUC__)
 #define CUTWEAVE_NOINLINE __attribute__((noinline))
 #define CUTWEAVE_PRINTF_FORMAT(formatIndex, firstIndex) __attribute__((format(printf, formatIndex, firstIndex)))
@@ -42,6 +59,40 @@
 namespace cutweave {
 class FramePool;
 struct InterfaceLayout;
+class CalleeArgument;
+
+// Storage for a result that a callee of the MSVC layout constructs in place.
+template <class T>
+class ReturnSlot {
+ public:
+  ReturnSlot() = default;
+  ReturnSlot(const ReturnSlot&) = delete;
+  ReturnSlot& operator=(const ReturnSlot&) = delete;
+
+  T* Address() { return reinterpret_cast<T*>(storage_); }
+  // The result the callee constructed, moved out; only once, and only after
+  // the call returned.
+  T Take() {
+    T* built = std::launder(Address());
+    T result(std::move(*built));
+    std::destroy_at(built);
+    return result;
+  }
+
+ private:
+  alignas(T) unsigned char storage_[sizeof(T)];
+};
+
+// The bytes of an AVSValue or a PVideoFrame that MSVC passes by value on
+// 32-bit Windows: a copy in the argument area, which the callee destroys.
+struct PassedValue {
+  short type;
+  short array_size;
+  void* payload;
+};
+struct PassedFrame {
+  void* frame;
+};
 }  // namespace cutweave
 
 using BYTE = unsigned char;
@@ -301,8 +352,13 @@ class IClip {
   // The interface version the clip is written against: 2, as this project's
   // clips have always said. Hosts treat 2 and 3 alike as 2.5 clips.
   virtual int CUTWEAVE_STDCALL GetVersion() { return 2; }
+#if CUTWEAVE_MSVC_LAYOUT
+  // Constructs frame n at `result` and gives `result`.
+  virtual PVideoFrame* CUTWEAVE_STDCALL GetFrameInto(PVideoFrame* result, int n, IScriptEnvironment* env) = 0;
+#else
   // Frame n; a clip decides itself what it gives for n outside [0, num_frames).
   virtual PVideoFrame CUTWEAVE_STDCALL GetFrame(int n, IScriptEnvironment* env) = 0;
+#endif
   // True when frame n's first field is the top field.
   virtual bool CUTWEAVE_STDCALL GetParity(int n) = 0;
   // Writes `count` samples from sample `start` into `buf`.
@@ -311,7 +367,24 @@ class IClip {
   virtual void CUTWEAVE_STDCALL SetCacheHints(int cachehints, int frame_range) = 0;
   // The clip's properties, valid as long as the clip.
   virtual const VideoInfo& CUTWEAVE_STDCALL GetVideoInfo() = 0;
+#if CUTWEAVE_MSVC_LAYOUT
+  // The scalar deleting destructor: destroys the clip, and frees it when
+  // bit 0 of `flags` is set. A member function without a marker is thiscall
+  // in GCC's 32-bit Windows code, as this slot is under MSVC.
+  virtual void DeleteScalar(unsigned flags) = 0;
+
+  // Frame n, through the slot above.
+  PVideoFrame GetFrame(int n, IScriptEnvironment* env) {
+    cutweave::ReturnSlot<PVideoFrame> slot;
+    GetFrameInto(slot.Address(), n, env);
+    return slot.Take();
+  }
+
+ protected:
+  ~IClip() = default;
+#else
   virtual ~IClip() = default;
+#endif
 
  private:
   friend class PClip;
@@ -325,7 +398,11 @@ class IClip {
   }
   // Kept out of line: inlined, it lets optimisers warn of uses after a
   // deletion that the count rules out.
+#if CUTWEAVE_MSVC_LAYOUT
+  CUTWEAVE_NOINLINE void Destroy() { DeleteScalar(1); }
+#else
   CUTWEAVE_NOINLINE void Destroy() { delete this; }
+#endif
 
   int refcnt = 0;
 };
@@ -432,6 +509,15 @@ class AVSValue {
 
  private:
   friend struct cutweave::InterfaceLayout;
+  friend class cutweave::CalleeArgument;
+  // A value that takes over the reference `passed` holds.
+  static AVSValue Adopt(const cutweave::PassedValue& passed) {
+    AVSValue adopted;
+    adopted.type = passed.type;
+    adopted.array_size = passed.array_size;
+    std::memcpy(&adopted.value, &passed.payload, sizeof adopted.value);
+    return adopted;
+  }
   static const AVSValue& Undefined() {
     static const AVSValue undefined;
     return undefined;
@@ -468,6 +554,55 @@ class AvisynthError {
   const char* const msg;
 };
 
+namespace cutweave {
+
+// The argument of a script function's callback, as it arrives: an AVSValue
+// by value that the caller destroys (GCC), or under the MSVC layout a copy
+// the callee destroys, which this then does.
+#if !CUTWEAVE_MSVC_LAYOUT
+using PassedArgument = AVSValue;
+#elif defined(_WIN64)
+using PassedArgument = AVSValue*;  // a temporary of the caller's
+#else
+using PassedArgument = PassedValue;
+#endif
+
+class CalleeArgument {
+ public:
+#if !CUTWEAVE_MSVC_LAYOUT
+  explicit CalleeArgument(const PassedArgument& passed) : value_(passed) {}
+  const AVSValue& Value() const { return value_; }
+
+ private:
+  const AVSValue& value_;
+#elif defined(_WIN64)
+  explicit CalleeArgument(PassedArgument passed) : passed_(passed) {}
+  ~CalleeArgument() { std::destroy_at(passed_); }
+  const AVSValue& Value() const { return *passed_; }
+
+ private:
+  AVSValue* passed_;
+#else
+  explicit CalleeArgument(const PassedArgument& passed) : value_(AVSValue::Adopt(passed)) {}
+  const AVSValue& Value() const { return value_; }
+
+ private:
+  AVSValue value_;
+#endif
+
+ public:
+  CalleeArgument(const CalleeArgument&) = delete;
+  CalleeArgument& operator=(const CalleeArgument&) = delete;
+};
+
+#if CUTWEAVE_MSVC_LAYOUT && defined(_WIN64)
+using PassedFrameArgument = PVideoFrame*;
+#else
+using PassedFrameArgument = PassedFrame;
+#endif
+
+}  // namespace cutweave
+
 // The host as a plug-in sees it: the destructor, then 24 functions in this
 // order, each slot filled whether or not a module uses it.
 class IScriptEnvironment {
@@ -476,13 +611,19 @@ class IScriptEnvironment {
   class NotFound {};
   // The callback form of a script function: `args` is an array with one
   // element per signature parameter, in signature order.
-  using ApplyFunc = AVSValue(CUTWEAVE_CDECL*)(AVSValue args, void* user_data, IScriptEnvironment* env);
+  // `args` arrives as cutweave::PassedArgument; cutweave::CalleeArgument reads it.
+  using ApplyFunc = AVSValue(CUTWEAVE_CDECL*)(cutweave::PassedArgument args, void* user_data, IScriptEnvironment* env);
   // A function AtExit runs when the environment ends.
   using ShutdownFunc = void(CUTWEAVE_CDECL*)(void* user_data, IScriptEnvironment* env);
   // Values of PlanarChromaAlignment's argument.
   enum PlanarChromaAlignmentMode { PlanarChromaAlignmentOff, PlanarChromaAlignmentOn, PlanarChromaAlignmentTest };
 
+#if CUTWEAVE_MSVC_LAYOUT
+  // The scalar deleting destructor's one slot; only the host calls it.
+  virtual void DeleteScalar(unsigned flags) = 0;
+#else
   virtual ~IScriptEnvironment() = default;
+#endif
 
   // The CPU features the host detected.
   virtual long CUTWEAVE_STDCALL GetCPUFlags() = 0;
@@ -505,9 +646,16 @@ class IScriptEnvironment {
   // value for one argument); `arg_names`, when not null, names each of them
   // (null for a positional one). Raises NotFound for an unknown function and
   // AvisynthError for a call that does not fit.
+#if CUTWEAVE_MSVC_LAYOUT
+  // `args` is a copy the host destroys.
+  virtual AVSValue* CUTWEAVE_STDCALL InvokeInto(AVSValue* result, const char* name, cutweave::PassedArgument args,
+                                                const char* const* arg_names) = 0;
+  virtual AVSValue* CUTWEAVE_STDCALL GetVarInto(AVSValue* result, const char* name) = 0;
+#else
   virtual AVSValue CUTWEAVE_STDCALL Invoke(const char* name, const AVSValue args, const char* const* arg_names = nullptr) = 0;
   // The value of variable `name`; raises NotFound when there is none.
   virtual AVSValue CUTWEAVE_STDCALL GetVar(const char* name) = 0;
+#endif
   // Sets variable `name` in the current or the global scope.
   virtual bool CUTWEAVE_STDCALL SetVar(const char* name, const AVSValue& val) = 0;
   virtual bool CUTWEAVE_STDCALL SetGlobalVar(const char* name, const AVSValue& val) = 0;
@@ -516,7 +664,16 @@ class IScriptEnvironment {
   virtual void CUTWEAVE_STDCALL PopContext() = 0;
   // A new frame of vi's format and size that only the result refers to, with
   // every row starting on a multiple of `align` (at least FRAME_ALIGN) bytes.
+#if CUTWEAVE_MSVC_LAYOUT
+  virtual PVideoFrame* CUTWEAVE_STDCALL NewVideoFrameInto(PVideoFrame* result, const VideoInfo& vi, int align) = 0;
+  PVideoFrame NewVideoFrame(const VideoInfo& vi, int align = FRAME_ALIGN) {
+    cutweave::ReturnSlot<PVideoFrame> slot;
+    NewVideoFrameInto(slot.Address(), vi, align);
+    return slot.Take();
+  }
+#else
   virtual PVideoFrame CUTWEAVE_STDCALL NewVideoFrame(const VideoInfo& vi, int align = FRAME_ALIGN) = 0;
+#endif
   // Makes *pvf writable, copying it when it is shared; true when it copied.
   virtual bool CUTWEAVE_STDCALL MakeWritable(PVideoFrame* pvf) = 0;
   // Copies `height` rows of `row_size` bytes.
@@ -527,16 +684,32 @@ class IScriptEnvironment {
   // Raises AvisynthError when the host is older than interface `version`.
   virtual void CUTWEAVE_STDCALL CheckVersion(int version = AVISYNTH_INTERFACE_VERSION) = 0;
   // A frame viewing part of `src`'s buffer.
+#if CUTWEAVE_MSVC_LAYOUT
+  virtual PVideoFrame* CUTWEAVE_STDCALL SubframeInto(PVideoFrame* result, cutweave::PassedFrameArgument src,
+                                                     int rel_offset, int new_pitch, int new_row_size,
+                                                     int new_height) = 0;
+#else
   virtual PVideoFrame CUTWEAVE_STDCALL Subframe(PVideoFrame src, int rel_offset, int new_pitch, int new_row_size,
                                                 int new_height) = 0;
+#endif
   virtual int CUTWEAVE_STDCALL SetMemoryMax(int mem) = 0;
   virtual int CUTWEAVE_STDCALL SetWorkingDir(const char* newdir) = 0;
   virtual void* CUTWEAVE_STDCALL ManageCache(int key, void* data) = 0;
   virtual bool CUTWEAVE_STDCALL PlanarChromaAlignment(PlanarChromaAlignmentMode key) = 0;
   // As Subframe, with the chroma planes' offsets and pitch.
+#if CUTWEAVE_MSVC_LAYOUT
+  virtual PVideoFrame* CUTWEAVE_STDCALL SubframePlanarInto(PVideoFrame* result, cutweave::PassedFrameArgument src,
+                                                           int rel_offset, int new_pitch, int new_row_size,
+                                                           int new_height, int rel_offsetU, int rel_offsetV,
+                                                           int new_pitchUV) = 0;
+
+ protected:
+  ~IScriptEnvironment() = default;
+#else
   virtual PVideoFrame CUTWEAVE_STDCALL SubframePlanar(PVideoFrame src, int rel_offset, int new_pitch, int new_row_size,
                                                       int new_height, int rel_offsetU, int rel_offsetV,
                                                       int new_pitchUV) = 0;
+#endif
 };
 
 // Passes `child`'s frames, parity and audio through; the base of filters that
@@ -546,7 +719,25 @@ class GenericVideoFilter : public IClip {
  public:
   explicit GenericVideoFilter(PClip clip) : child(std::move(clip)), vi(child->GetVideoInfo()) {}
 
+#if CUTWEAVE_MSVC_LAYOUT
+  PVideoFrame* CUTWEAVE_STDCALL GetFrameInto(PVideoFrame* result, int n, IScriptEnvironment* env) final {
+    return new (result) PVideoFrame(GetFrame(n, env));
+  }
+  // Frame n, for the slot above: past the interface's slots, so a filter
+  // overrides it as it overrides GetFrame in GCC's layout.
+  virtual PVideoFrame CUTWEAVE_STDCALL GetFrame(int n, IScriptEnvironment* env) { return child->GetFrame(n, env); }
+  // Runs the most derived destructor through the virtual one below.
+  void DeleteScalar(unsigned flags) final {
+    if ((flags & 1) != 0) {
+      delete this;
+    } else {
+      this->~GenericVideoFilter();
+    }
+  }
+  virtual ~GenericVideoFilter() = default;
+#else
   PVideoFrame CUTWEAVE_STDCALL GetFrame(int n, IScriptEnvironment* env) override { return child->GetFrame(n, env); }
+#endif
   bool CUTWEAVE_STDCALL GetParity(int n) override { return child->GetParity(n); }
   void CUTWEAVE_STDCALL GetAudio(void* buf, std::int64_t start, std::int64_t count, IScriptEnvironment* env) override {
     child->GetAudio(buf, start, count, env);

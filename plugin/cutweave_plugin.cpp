@@ -131,13 +131,21 @@ std::string TimingSource(const AVSValue& timestampFile, const char* clip) {
   return timestampFile.IsString() ? Quoted(timestampFile.AsString()) : clip;
 }
 
+// A script error found while the clip is made. It is raised to the host only
+// once everything the attempt held is released: an exception of a host built
+// with MSVC unwinds a GCC-built module's 32-bit frames without running their
+// destructors.
+struct ScriptError {
+  std::string message;
+};
+
 // The costs go to the alignment as given, zero and negative values included.
 // By time, the table aligns the lists in frames of the first clip, and the
 // rows are stated in each clip's own frames. The second clip's timing is
 // read first, as its list is.
 Alignment AlignLists(const std::vector<Scene>& firstList, const PClip& first, const AVSValue& firstTimestamps,
                      const std::vector<Scene>& secondList, const PClip& second, const AVSValue& secondTimestamps,
-                     bool byTime, AlignmentCosts costs, IScriptEnvironment* env) {
+                     bool byTime, AlignmentCosts costs) {
   if (!byTime) return Align(firstList, secondList, costs);
   try {
     const FrameTiming secondTiming = TimingOf(secondTimestamps, second->GetVideoInfo());
@@ -145,16 +153,13 @@ Alignment AlignLists(const std::vector<Scene>& firstList, const PClip& first, co
     return AlignByTime(firstList, firstTiming, TimingSource(firstTimestamps, "the first clip"), secondList,
                        secondTiming, TimingSource(secondTimestamps, "the second clip"), costs);
   } catch (const TimingError& error) {
-    env->ThrowError("%s%s", MessagePrefix, error.what());
+    throw ScriptError{MessagePrefix + std::string(error.what())};
   }
-  // Not reached: ThrowError raises the host's script error, though a call
-  // through the interface does not tell the compiler so.
-  return {};
 }
 
 // Arguments are taken from last to first, so the second scene list is read
 // before the first: a script with two bad files hears about the second.
-AVSValue CUTWEAVE_CDECL CreateSceneCompareClip(AVSValue args, void* /*userData*/, IScriptEnvironment* env) {
+AVSValue MakeSceneCompareClip(const AVSValue& args, IScriptEnvironment* env) {
   ClipStorage storage;
   const AVSValue& secondTimestamps = args[SecondTimestampsArgument];
   const AVSValue& firstTimestamps = args[FirstTimestampsArgument];
@@ -165,20 +170,18 @@ AVSValue CUTWEAVE_CDECL CreateSceneCompareClip(AVSValue args, void* /*userData*/
   PClip first = args[FirstClipArgument].AsClip();
   // The clip reads the first clip's properties at once and the second's frames
   // later; without either there is nothing safe to do.
-  if (!first || !second) env->ThrowError("%s", RequiresTwoClipsMessage);
+  if (!first || !second) throw ScriptError{RequiresTwoClipsMessage};
   std::vector<Scene> secondList;
   std::vector<Scene> firstList;
   try {
     secondList = ReadScenes(args[SecondFileArgument].AsString(""));
     firstList = ReadScenes(args[FirstFileArgument].AsString(""));
   } catch (const SceneListError& error) {
-    // The reader's text holds a file name the script chose, so it goes
-    // through "%s" and is never used as a format.
-    env->ThrowError("%s%s", MessagePrefix, error.what());
+    throw ScriptError{MessagePrefix + std::string(error.what())};
   }
 
   const Alignment alignment = AlignLists(firstList, first, firstTimestamps, secondList, second, secondTimestamps,
-                                         byTime, AlignmentCosts{skipcost, mergecost}, env);
+                                         byTime, AlignmentCosts{skipcost, mergecost});
   auto* clip = new (storage.Get()) SceneCompareClip(alignment, std::move(first), std::move(second), env);
   storage.Release();
   AVSValue result(clip);
@@ -188,6 +191,23 @@ AVSValue CUTWEAVE_CDECL CreateSceneCompareClip(AVSValue args, void* /*userData*/
   // says which tests pin it and when it goes.
   if (HostReleasesClipArgumentsAgain(env)) LendReferencesForHostRelease(args);
   return result;
+}
+
+// The callback: the clip, or the script error with nothing left held. The
+// message holds a file name the script chose, so it goes through "%s" and is
+// never used as a format.
+AVSValue CUTWEAVE_CDECL CreateSceneCompareClip(PassedArgument passed, void* /*userData*/, IScriptEnvironment* env) {
+  const char* message = nullptr;
+  try {
+    const CalleeArgument argument(passed);
+    return MakeSceneCompareClip(argument.Value(), env);
+  } catch (const ScriptError& error) {
+    message = env->SaveString(error.message.c_str());
+  }
+  env->ThrowError("%s", message);
+  // Not reached: ThrowError raises the host's script error, though a call
+  // through the interface does not tell the compiler so.
+  return {};
 }
 
 // Two scene-list files, two clips, then the two costs, optional and by name;

@@ -15,7 +15,7 @@ constexpr int QueryAvs25Key = static_cast<int>(0xFFFF0200u);
 }  // namespace
 
 bool HostReleasesClipArgumentsAgain(IScriptEnvironment* env) {
-#if defined(_MSC_VER)
+#if defined(_MSC_VER) || CUTWEAVE_MSVC_LAYOUT
   // Under the MSVC ABI the module destroys its by-value argument itself,
   // which is what the host's release stands in for.
   (void)env;

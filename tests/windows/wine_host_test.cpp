@@ -10,6 +10,11 @@
 //   cutweave_wine_host_test check MODULE     runs them, once the expected
 //                                            report of each case stands in
 //                                            its folder as expected.txt
+//   cutweave_wine_host_test plan MODULE      writes each case's plan.txt for
+//                                            the MSVC-ABI host stand-in: the
+//                                            source of every comparison frame
+//                                            by its report, one "CLIP FRAME"
+//                                            line each (clip 0: blank)
 //
 // The expected reports come from the Linux `cutweave` command, so the bytes
 // the module writes here are held against another build's; the frames each
@@ -309,6 +314,23 @@ int Generate() {
   return 0;
 }
 
+int WritePlans() {
+  for (const Case& c : ReadCases()) {
+    const std::vector<AlignedPair> pairs = PairsOfReport(ReadWholeFile(c.name + "/expected.txt"));
+    if (pairs.empty()) {
+      std::cerr << c.name << ": no expected report to plan from\n";
+      return 1;
+    }
+    std::ofstream plan(c.name + "/plan.txt", std::ios::binary);
+    for (int n = 0; n < cutweave::ComparisonFrameCount(pairs); ++n) {
+      const ComparisonFrame pick = cutweave::MapComparisonFrame(pairs, n);
+      const int clip = pick.source == FrameSource::FirstClip ? 1 : pick.source == FrameSource::SecondClip ? 2 : 0;
+      plan << clip << " " << (clip == 0 ? 0 : pick.frame) << "\n";
+    }
+  }
+  return 0;
+}
+
 PClip Call(const Host& host, const Case& c, const PClip& first, const PClip& second) {
   const std::string firstFile = c.name + "/first.txt";
   const std::string secondFile = c.name + "/second.txt";
@@ -487,12 +509,13 @@ void CheckPrefetch(const std::string& module) {
 
 int main(int argc, char** argv) {
   if (argc != 3) {
-    std::cerr << "usage: cutweave_wine_host_test generate|check MODULE\n";
+    std::cerr << "usage: cutweave_wine_host_test generate|check|plan MODULE\n";
     return 2;
   }
   const std::string mode = argv[1];
   const std::string module = argv[2];
   if (mode == "generate") return Generate();
+  if (mode == "plan") return WritePlans();
   const std::vector<std::pair<const char*, std::function<void(const std::string&)>>> groups = {
       {"load", [](const std::string& m) {
          Host host(m);
