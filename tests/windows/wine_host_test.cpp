@@ -15,6 +15,10 @@
 //                                            source of every comparison frame
 //                                            by its report, one "CLIP FRAME"
 //                                            line each (clip 0: blank)
+//   cutweave_wine_host_test refuse MODULE    checks that LoadPlugin refuses
+//                                            MODULE (a 32-bit DLL for
+//                                            MSVC-built hosts) with a script
+//                                            error
 //
 // The expected reports come from the Linux `cutweave` command, so the bytes
 // the module writes here are held against another build's; the frames each
@@ -314,6 +318,21 @@ int Generate() {
   return 0;
 }
 
+// The host's own refusal of a module without an entry it looks up.
+int Refuse(const std::string& module) {
+  IScriptEnvironment* env = CreateScriptEnvironment(AVISYNTH_INTERFACE_VERSION);
+  std::string message = "(no error)";
+  try {
+    env->Invoke("LoadPlugin", AVSValue(module.c_str()));
+  } catch (const AvisynthError& error) {
+    message = error.msg;
+  }
+  const bool refused = message.find("cannot be used as a plugin") != std::string::npos;
+  Check(refused && !env->FunctionExists("Cutweave"), "LoadPlugin refuses the DLL for MSVC-built hosts: " + message);
+  env->DeleteScriptEnvironment();
+  return refused ? 0 : 1;
+}
+
 int WritePlans() {
   for (const Case& c : ReadCases()) {
     const std::vector<AlignedPair> pairs = PairsOfReport(ReadWholeFile(c.name + "/expected.txt"));
@@ -509,13 +528,14 @@ void CheckPrefetch(const std::string& module) {
 
 int main(int argc, char** argv) {
   if (argc != 3) {
-    std::cerr << "usage: cutweave_wine_host_test generate|check|plan MODULE\n";
+    std::cerr << "usage: cutweave_wine_host_test generate|check|plan|refuse MODULE\n";
     return 2;
   }
   const std::string mode = argv[1];
   const std::string module = argv[2];
   if (mode == "generate") return Generate();
   if (mode == "plan") return WritePlans();
+  if (mode == "refuse") return Refuse(module);
   const std::vector<std::pair<const char*, std::function<void(const std::string&)>>> groups = {
       {"load", [](const std::string& m) {
          Host host(m);
