@@ -1,11 +1,17 @@
 // The public alignment of two lists: one table filled and its best path handed out as rows.
 #include "cutweave/alignment.h"
 
+#include <cstdint>
 #include <limits>
+#include <optional>
 #include <stdexcept>
 
 #include "align/alignment_table.h"
+#include "align/checks.h"
+#include "align/fill/checkpointed_path.h"
+#include "align/move_grid.h"
 #include "align/path_rows.h"
+#include "align/step_facts.h"
 
 namespace cutweave {
 namespace {
@@ -25,10 +31,41 @@ std::vector<Scene> EndToEnd(std::span<const std::int32_t> lengths) {
   return scenes;
 }
 
+// The steps of a path given latest first.
+PathStepList StepsOf(const CheckpointedPath& path, const SceneList& first, const SceneList& second,
+                     AlignmentCosts costs) {
+  CheckPairListGrowth(0, path.latestFirst.size());
+  PathStepList steps;
+  steps.reserve(path.latestFirst.size());
+  const ListPair<false> lists(first, second);
+  for (auto step = path.latestFirst.rbegin(); step != path.latestFirst.rend(); ++step) {
+    steps.push_back(MakePathStep(lists, costs.skipcost, costs.mergecost, step->move, step->column, step->row));
+  }
+  return steps;
+}
+
+// Whether a table of these lists would keep its codes in pages of its own,
+// where bringing them in and giving them back costs more than filling
+// again; and within the cells a table takes, so that one that is not
+// fails as the table fails.
+bool WorthCheckpoints(const SceneList& first, const SceneList& second) {
+  std::uint64_t cells = 0;
+  if (__builtin_mul_overflow(std::uint64_t{first.size()}, std::uint64_t{second.size()}, &cells)) return false;
+  return cells <= static_cast<std::uint64_t>(MaxCells) && cells / 2 >= MoveGrid::MappedFrom;
+}
+
 }  // namespace
 
 Alignment Align(std::span<const Scene> first, std::span<const Scene> second, AlignmentCosts costs) {
-  const AlignmentTable table(WithPlaceholder(first), WithPlaceholder(second), costs.skipcost, costs.mergecost);
+  SceneList firstScenes = WithPlaceholder(first);
+  SceneList secondScenes = WithPlaceholder(second);
+  if (WorthCheckpoints(firstScenes, secondScenes)) {
+    if (const std::optional<CheckpointedPath> path =
+            BestPathByCheckpoints(firstScenes, secondScenes, costs.skipcost, costs.mergecost)) {
+      return AlignmentOf(StepsOf(*path, firstScenes, secondScenes, costs), path->cost, costs);
+    }
+  }
+  const AlignmentTable table(std::move(firstScenes), std::move(secondScenes), costs.skipcost, costs.mergecost);
   return AlignmentOf(table.BestSteps(), table.BestCost(), costs);
 }
 

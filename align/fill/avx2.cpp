@@ -11,4 +11,8 @@ Cost FillAvx2(const KernelTable& table) noexcept {
   return table.narrowCap != 0 ? FillInNarrowLanes<16>(table) : FillInLanes<8>(table);
 }
 
+Cost FillWaveRowsAvx2(const KernelTable& table, std::int32_t begin, std::int32_t end) noexcept {
+  return FillRowsInWaveStrips<16>(table, begin, end);
+}
+
 }  // namespace cutweave

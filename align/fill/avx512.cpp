@@ -11,4 +11,8 @@ Cost FillAvx512(const KernelTable& table) noexcept {
   return table.narrowCap != 0 ? FillInNarrowLanes<32>(table) : FillInLanes<16>(table);
 }
 
+Cost FillWaveRowsAvx512(const KernelTable& table, std::int32_t begin, std::int32_t end) noexcept {
+  return FillRowsInWaveStrips<32>(table, begin, end);
+}
+
 }  // namespace cutweave

@@ -44,6 +44,7 @@ struct KernelTable {
   std::uint8_t* moves;         // the first byte of the move grid
   std::size_t moveStride;      // bytes from one row of the move grid to the next
   std::size_t moveRowBytes;    // bytes of a row that hold its codes, (cols + 1) / 2
+  std::int32_t moveFirstRow;   // the row whose codes `moves` starts with: 0 but where only some rows are kept
   // Set only where NarrowLaneDifferenceCap proves 16-bit keys exact; a lane
   // kernel then fills the interior of each row in them.
   std::int16_t narrowCap;                // the tight clamp T; 0 when 16-bit lanes are not proven exact
@@ -67,6 +68,13 @@ struct KernelTable {
   std::uint16_t* waveRows;
   std::size_t waveRowLength;
 };
+
+// Whether the anti-diagonal fill takes this table in strips of `lanes`
+// rows: 16-bit keys proven exact, its addends' table within one vector, a
+// row of more than the two edge cells, and at least one whole strip.
+inline bool WaveStripsFit(const KernelTable& table, int lanes) noexcept {
+  return table.narrowCap != 0 && 2 * table.narrowCap + 1 < lanes && table.cols > 2 && table.rows >= 2 + lanes;
+}
 
 // What every kernel does: fills the move grid and the cost rows, and gives
 // the final cell's cost.
@@ -98,5 +106,19 @@ Cost FillPortableNarrow32(const KernelTable& table) noexcept;
 // allows it (the 16-bit row fills otherwise).
 Cost FillPortableWave16(const KernelTable& table) noexcept;
 Cost FillPortableWave32(const KernelTable& table) noexcept;
+
+// The anti-diagonal fill of rows [begin, end) alone, for a table that
+// WaveStripsFit takes in the function's lanes, into a grid that holds rows
+// from moveFirstRow on. `begin` is 0 or a strip's first row, 2 + j x lanes;
+// the state the fill carries into row begin, which it leaves in waveRows
+// (both rows of increments) and in columns 0 and 1 of the three cost rows,
+// must be as the fill of rows [0, begin) left it. `end` is a strip's first
+// row or the table's rows; then the final cell's cost is given, 0
+// otherwise.
+using WaveRowsFunction = Cost (*)(const KernelTable& table, std::int32_t begin, std::int32_t end) noexcept;
+Cost FillWaveRowsAvx2(const KernelTable& table, std::int32_t begin, std::int32_t end) noexcept;       // 16 lanes
+Cost FillWaveRowsAvx512(const KernelTable& table, std::int32_t begin, std::int32_t end) noexcept;     // 32 lanes
+Cost FillWaveRowsPortable16(const KernelTable& table, std::int32_t begin, std::int32_t end) noexcept;
+Cost FillWaveRowsPortable32(const KernelTable& table, std::int32_t begin, std::int32_t end) noexcept;
 
 }  // namespace cutweave

@@ -37,7 +37,7 @@ void FillRowInLanes(const KernelTable& table, std::int32_t r) noexcept {
   std::int32_t* here = CostRow(table, r);
   const std::int32_t* above = CostRow(table, r - 1);
   const std::int32_t* above2 = CostRow(table, r - 2);
-  std::uint8_t* moves = table.moves + static_cast<std::size_t>(r) * table.moveStride;
+  std::uint8_t* moves = MoveRow(table, r);
   const std::int32_t secondLength = table.secondLength[r];
   const std::int32_t secondSpan = table.secondSpan[r];
   // Local copies: the byte stores below may alias anything, and would

@@ -126,7 +126,7 @@ void FillRowInNarrowLanes(const KernelTable& table, std::int32_t r) noexcept {
   std::int16_t* here = NarrowRow(table, r);
   const std::int16_t* above = NarrowRow(table, r - 1);
   const std::int16_t* above2 = NarrowRow(table, r - 2);
-  std::uint8_t* moves = table.moves + static_cast<std::size_t>(r) * table.moveStride;
+  std::uint8_t* moves = MoveRow(table, r);
   const auto secondLength = static_cast<std::int16_t>(table.secondLength[r]);
   const auto secondSpan = static_cast<std::int16_t>(table.secondSpan[r]);
   const std::int16_t* firstLengths = table.narrowFirstLength;

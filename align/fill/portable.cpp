@@ -30,4 +30,12 @@ Cost FillPortableWave32(const KernelTable& table) noexcept {
   return WaveFits<32>(table) ? FillInWaveStrips<32>(table) : FillPortableNarrow32(table);
 }
 
+Cost FillWaveRowsPortable16(const KernelTable& table, std::int32_t begin, std::int32_t end) noexcept {
+  return FillRowsInWaveStrips<16>(table, begin, end);
+}
+
+Cost FillWaveRowsPortable32(const KernelTable& table, std::int32_t begin, std::int32_t end) noexcept {
+  return FillRowsInWaveStrips<32>(table, begin, end);
+}
+
 }  // namespace cutweave

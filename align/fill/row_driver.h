@@ -19,6 +19,11 @@ inline std::int32_t* CostRow(const KernelTable& table, std::int32_t r) noexcept 
   return table.costRows + static_cast<std::size_t>(r % 3) * table.rowLength;
 }
 
+// The codes of row r in the grid, which holds rows from moveFirstRow on.
+inline std::uint8_t* MoveRow(const KernelTable& table, std::int32_t r) noexcept {
+  return table.moves + static_cast<std::size_t>(r - table.moveFirstRow) * table.moveStride;
+}
+
 inline void SetNibble(std::uint8_t* row, std::int32_t c, Move move) noexcept {
   const auto code = static_cast<std::uint8_t>(move);
   std::uint8_t& pair = row[c / 2];
@@ -31,7 +36,7 @@ inline void FillCellsByRule(const KernelTable& table, std::int32_t r, std::int32
   std::int32_t* here = CostRow(table, r);
   const std::int32_t* above = r >= 1 ? CostRow(table, r - 1) : here;
   const std::int32_t* above2 = r >= 2 ? CostRow(table, r - 2) : here;
-  std::uint8_t* moves = table.moves + static_cast<std::size_t>(r) * table.moveStride;
+  std::uint8_t* moves = MoveRow(table, r);
   for (std::int32_t c = 0; c < end; ++c) {
     const CellLengths lengths{table.firstLength[c], table.firstSpan[c], table.secondLength[r],
                               table.secondSpan[r]};

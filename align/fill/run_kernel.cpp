@@ -68,12 +68,13 @@ void KernelInput::LayOutWave() {
 }
 
 KernelTable KernelInput::TableFor(MoveGrid& moves) noexcept {
-  return {firstLength_.data(),       firstSpan_.data(),      secondLength_.data(),       secondSpan_.data(),
-          costRows_.data(),          firstLength_.size(),    cols_,                      rows_,
-          skipcost_,                 mergecost_,             differenceCap_,             moves.RowBytes(0),
-          moves.RowStride(),         moves.RowCodeBytes(),   narrowCap_,                 narrowFirstLength_.data(),
-          narrowFirstSpan_.data(),   narrowRows_.data(),     waveFirstLength_.data(),    waveFirstSpan_.data(),
-          waveFirstStride_,          waveBase_,              waveRows_.data(),           WaveRowLength()};
+  return {firstLength_.data(),     firstSpan_.data(),      secondLength_.data(),    secondSpan_.data(),
+          costRows_.data(),        firstLength_.size(),    cols_,                   rows_,
+          skipcost_,               mergecost_,             differenceCap_,          moves.RowBytes(0),
+          moves.RowStride(),       moves.RowCodeBytes(),   0,                       narrowCap_,
+          narrowFirstLength_.data(), narrowFirstSpan_.data(), narrowRows_.data(),   waveFirstLength_.data(),
+          waveFirstSpan_.data(),   waveFirstStride_,       waveBase_,               waveRows_.data(),
+          WaveRowLength()};
 }
 
 Cost RunKernel(KernelFunction kernel, std::span<const Scene> first, std::span<const Scene> second,

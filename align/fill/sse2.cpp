@@ -50,7 +50,7 @@ void FillRowInKeys(const KernelTable& table, std::int32_t r) noexcept {
   std::int32_t* here = CostRow(table, r);
   const std::int32_t* above = CostRow(table, r - 1);
   const std::int32_t* above2 = CostRow(table, r - 2);
-  std::uint8_t* moves = table.moves + static_cast<std::size_t>(r) * table.moveStride;
+  std::uint8_t* moves = MoveRow(table, r);
   // Lengths widen as they are loaded, which costs nothing, so that no
   // difference needs widening afterwards.
   const std::int64_t secondLength = table.secondLength[r];

@@ -145,7 +145,7 @@ inline void FillRowInSse2Keys32(const KernelTable& table, std::int32_t r, std::i
   std::int32_t* here = Sse2Key32Row(table, r);
   const std::int32_t* above = Sse2Key32Row(table, r - 1);
   const std::int32_t* above2 = Sse2Key32Row(table, r - 2);
-  std::uint8_t* moves = table.moves + static_cast<std::size_t>(r) * table.moveStride;
+  std::uint8_t* moves = MoveRow(table, r);
   const __m128i secondLength = _mm_set1_epi32(table.secondLength[r]);
   const __m128i secondSpan = _mm_set1_epi32(table.secondSpan[r]);
   const std::int32_t* firstLengths = table.firstLength;

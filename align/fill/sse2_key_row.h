@@ -207,7 +207,7 @@ void FillRowInSse2Keys(const KernelTable& table, std::int32_t r, std::int16_t ca
   std::int16_t* here = Sse2KeyRow(table, r);
   const std::int16_t* above = Sse2KeyRow(table, r - 1);
   const std::int16_t* above2 = Sse2KeyRow(table, r - 2);
-  std::uint8_t* moves = table.moves + static_cast<std::size_t>(r) * table.moveStride;
+  std::uint8_t* moves = MoveRow(table, r);
   const std::int32_t secondLength = table.secondLength[r];
   const std::int32_t secondSpan = table.secondSpan[r];
   const LengthDifferences<WideLengths> lengthLess{table.narrowFirstLength, table.firstLength};

@@ -61,7 +61,7 @@ namespace {
 // the two edge cells, and at least one whole strip.
 template <int W>
 bool WaveFits(const KernelTable& table) noexcept {
-  return table.narrowCap != 0 && 2 * table.narrowCap + 1 < W && table.cols > 2 && table.rows >= 2 + W;
+  return WaveStripsFit(table, W);
 }
 
 // One strip, rows r0 to r0 + W - 1 of a table WaveFits takes.
@@ -325,7 +325,7 @@ class WaveStrip {
   }
 
   std::uint8_t* RowOfLane(int i) const noexcept {
-    return table_.moves + static_cast<std::size_t>(r0_ + i) * table_.moveStride;
+    return MoveRow(table_, r0_ + i);
   }
 
   // Lane i's 32 bytes of chunk k >= 1, from byte 32k - 1 - i of its row.
@@ -405,27 +405,42 @@ class WaveStrip {
   alignas(64) std::uint8_t stage_[2 * StageBytes]{};
 };
 
-// The whole fill: rows 0 and 1 by the exact rule, then strips of W rows
-// along anti-diagonals, and the rows left over, fewer than W, by the row
-// fill in 16-bit keys.
+// Rows [begin, end) of the fill: rows 0 and 1 by the exact rule, then
+// strips of W rows along anti-diagonals, and the rows left over, fewer than
+// W, by the row fill in 16-bit keys. `begin` is 0 or the first row of a
+// strip, 2 + jW, with the state the fill carries from strip to strip as the
+// fill of the rows before left it (see FillWaveRows in kernels.h); `end` is
+// the first row of a strip or the table's last row plus one, when this
+// gives the final cell's cost.
 template <int W>
-Cost FillInWaveStrips(const KernelTable& table) noexcept {
-  FillCellsByRule(table, 0, table.cols);
-  FillCellsByRule(table, 1, table.cols);
-  WaveRow rowIn = WaveRowOf(table, 0);
-  WaveRow rowOut = WaveRowOf(table, 1);
-  LayOutFirstRow(table, rowIn);
-  std::int32_t r = 2;
-  for (; r + W <= table.rows; r += W) {
-    WaveStrip<W>(table, r, rowIn, rowOut).Fill();
-    std::swap(rowIn, rowOut);
+Cost FillRowsInWaveStrips(const KernelTable& table, std::int32_t begin, std::int32_t end) noexcept {
+  std::int32_t r = begin;
+  if (r == 0) {
+    FillCellsByRule(table, 0, table.cols);
+    FillCellsByRule(table, 1, table.cols);
+    LayOutFirstRow(table, WaveRowOf(table, 0));
+    r = 2;
   }
-  LayOutRowsFromIncrements(table, rowIn, r - 1);
+  // The strips take turns at the two rows of increments, the first reading
+  // row 0.
+  int in = ((r - 2) / W) % 2;
+  for (; r + W <= table.rows && r < end; r += W) {
+    WaveStrip<W>(table, r, WaveRowOf(table, in), WaveRowOf(table, 1 - in)).Fill();
+    in = 1 - in;
+  }
+  if (end < table.rows) return 0;
+  LayOutRowsFromIncrements(table, WaveRowOf(table, in), r - 1);
   for (; r < table.rows; ++r) {
     FillCellsByRule(table, r, 2);
     FillRowInNarrowLanes<W>(table, r);
   }
   return CostRow(table, table.rows - 1)[table.cols - 1];
+}
+
+// The whole fill.
+template <int W>
+Cost FillInWaveStrips(const KernelTable& table) noexcept {
+  return FillRowsInWaveStrips<W>(table, 0, table.rows);
 }
 
 }  // namespace
