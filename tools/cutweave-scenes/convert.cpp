@@ -61,6 +61,12 @@ bool IsFfprobeOutput(InputFormat format) {
          format == InputFormat::FfprobeJson;
 }
 
+// A scene detector's cuts: no encoder's keyframe interval can be behind them.
+bool IsDetectorOutput(InputFormat format) {
+  return format == InputFormat::ScdetDump || format == InputFormat::PySceneDetectCsv ||
+         format == InputFormat::TransNetScenes;
+}
+
 }  // namespace
 
 ConvertResult Convert(const TextFile& file, const ConvertOptions& options) {
@@ -84,8 +90,9 @@ ConvertResult Convert(const TextFile& file, const ConvertOptions& options) {
 
   result.scenes = MakeSceneStarts(std::move(cuts.cuts), *frameCount, result.warnings);
   if (const std::optional<std::int64_t> interval = RegularInterval(result.scenes.starts)) {
-    result.warnings.push_back(IsFfprobeOutput(result.format) ? FfprobeKeyframeIntervalWarning(file.Path(), *interval)
-                                                             : KeyframeIntervalWarning(file.Path(), *interval));
+    result.warnings.push_back(IsFfprobeOutput(result.format)    ? FfprobeKeyframeIntervalWarning(file.Path(), *interval)
+                              : IsDetectorOutput(result.format) ? DetectedIntervalWarning(file.Path(), *interval)
+                                                                : KeyframeIntervalWarning(file.Path(), *interval));
   }
   return result;
 }

@@ -141,6 +141,12 @@ std::string OtherVideoStreamsWarning(std::string_view path, std::size_t streams,
          ", which has the most, are read (choose one with ffprobe -select_streams N).";
 }
 
+std::string DetectedIntervalWarning(std::string_view path, std::int64_t interval) {
+  return "Most cuts of " + Quoted(path) + " come every " + std::to_string(interval) +
+         " frames, as a strobe, flashes or a fade scored frame by frame make them, not as shot changes do; check "
+         "those frames, and detect again with a higher threshold if they are not cuts.";
+}
+
 std::string FfprobeKeyframeIntervalWarning(std::string_view path, std::int64_t interval) {
   return "The keyframes of " + Quoted(path) + " come every " + std::to_string(interval) +
          " frames, as a fixed keyframe interval makes them, not as cuts do; a video's keyframes are cuts only "

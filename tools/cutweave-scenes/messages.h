@@ -38,6 +38,9 @@ std::string AmbiguousFfprobeKeyFramesMessage(std::string_view path);
 std::string CutShortMessage(std::string_view path, std::size_t lineNumber, std::string_view section);
 std::string DamagedJsonMessage(std::string_view path, std::size_t lineNumber, std::string_view line);
 std::string OtherVideoStreamsWarning(std::string_view path, std::size_t streams, std::int64_t chosen);
+// Cuts of a scene detector's output (scdet, PySceneDetect, TransNetV2) that
+// mostly repeat one gap: a burst, not an encoder's keyframe interval.
+std::string DetectedIntervalWarning(std::string_view path, std::int64_t interval);
 std::string FfprobeKeyframeIntervalWarning(std::string_view path, std::int64_t interval);
 
 // Decoding a video.

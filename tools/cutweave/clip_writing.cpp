@@ -5,7 +5,7 @@ namespace cutweave {
 
 void Y4mClipWriter::Open() {
   writer_.emplace(path_);
-  writer_->WriteHeader(vi_);
+  writer_->WriteHeader(vi_, aspect_.first, aspect_.second);
 }
 
 void Y4mClipWriter::Take(int n, const VideoFrame& frame) {

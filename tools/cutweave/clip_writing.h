@@ -3,6 +3,7 @@
 
 #include <optional>
 #include <string>
+#include <utility>
 
 #include "host/plugin_interface.h"
 #include "tools/common/progress_line.h"
@@ -15,7 +16,10 @@ namespace cutweave {
 // Y4M to `path` ("-" for standard output), as WriteClipAsY4m does.
 class Y4mClipWriter final : public ServedFrameSink {
  public:
-  Y4mClipWriter(std::string path, const VideoInfo& vi) : path_(std::move(path)), vi_(vi) {}
+  // `aspect`: the pixel aspect ratio for the header, numerator and
+  // denominator (0:0 unknown).
+  Y4mClipWriter(std::string path, const VideoInfo& vi, std::pair<int, int> aspect = {0, 0})
+      : path_(std::move(path)), vi_(vi), aspect_(aspect) {}
 
   bool Wants(int) const override { return true; }
   void Take(int n, const VideoFrame& frame) override;
@@ -27,6 +31,7 @@ class Y4mClipWriter final : public ServedFrameSink {
 
   std::string path_;
   VideoInfo vi_;
+  std::pair<int, int> aspect_;
   std::optional<Y4mWriter> writer_;
 };
 

@@ -28,6 +28,8 @@
 #include "tools/cutweave/scene_list_inputs.h"
 #include "tools/cutweave/scene_list_reading.h"
 #include "tools/cutweave/source_warnings.h"
+#include "tools/cutweave/speed_up_check.h"
+#include "tools/cutweave/views_alignment.h"
 #include "tools/cutweave/thumbnails.h"
 #include "tools/cutweave/timing_notice.h"
 
@@ -132,6 +134,12 @@ void Run(ScriptEnvironment& env, const CutweaveOptions& options) {
 
     // A run that fails from here on leaves the earlier report, as it leaves every other earlier output.
     try {
+      if (inUnits) {
+        const Alignment alignment =
+            AlignmentOfTheViews(options, report, comparison, firstList.scenes, secondList.scenes, inUnits);
+        if (auto warning = SpeedUpWarning(alignment, firstList.scenes, secondList.scenes, inUnits->second))
+          SourceWarnings(options)(*warning);
+      }
       WriteOutputs(env, options, report, first, second, comparison, firstList.scenes, secondList.scenes, inUnits,
                    timestamps);
     } catch (...) {

@@ -118,7 +118,9 @@ void WriteOutputs(ScriptEnvironment& env, const CutweaveOptions& options, const 
   std::optional<HtmlReportFolder> html;
   std::optional<PictureSampler> sampler;
   std::unique_ptr<ContactSheet> sheet;
-  if (!options.y4mPath.empty()) sinks.push_back(&y4m.emplace(options.y4mPath, vi));
+  // The comparison clip has the first clip's frames, and so its pixel shape.
+  if (!options.y4mPath.empty())
+    sinks.push_back(&y4m.emplace(options.y4mPath, vi, std::pair{aspect.numerator, aspect.denominator}));
   if (!options.htmlFolder.empty()) sinks.push_back(&html.emplace(options.htmlFolder, summary, vi, pixelAspect, FilesOfTheRun(options)));
   if (views && videoFiles) sinks.push_back(&sampler.emplace(Pairs(summary.rows)));
   if (!options.sheetPath.empty()) {

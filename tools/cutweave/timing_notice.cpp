@@ -1,6 +1,8 @@
 // What the run aligned by, said in one line.
 #include "tools/cutweave/timing_notice.h"
 
+#include <cmath>
+
 #include "support/quoting.h"
 
 namespace cutweave {
@@ -25,10 +27,16 @@ std::string TimingNotice(const std::optional<TimedClips>& timed, const VideoInfo
            timed->second.description;
   std::string text = "aligned by frame counts; times from the first clip's " + TimesOf(first, timestamps.first) +
                      " and the second's " + TimesOf(second, timestamps.second);
-  // Equal rates as fractions in lowest terms or not: cross-multiplied.
-  const bool ratesDiffer = static_cast<long long>(first.fps_numerator) * second.fps_denominator !=
-                           static_cast<long long>(second.fps_numerator) * first.fps_denominator;
-  if (ratesDiffer) text += " (versions converted between frame rates align by duration: --align-by time)";
+  if (first.fps_numerator <= 0 || first.fps_denominator <= 0 || second.fps_numerator <= 0 || second.fps_denominator <= 0)
+    return text;
+  const double ratio = (static_cast<double>(first.fps_numerator) * second.fps_denominator) /
+                       (static_cast<double>(second.fps_numerator) * first.fps_denominator);
+  const double apart = std::fabs(std::log(ratio));
+  // 3 to 5 % is a speed-up (23.976 or 24 played at 25), which keeps the frames.
+  if (apart > 0.05) text += " (versions converted between frame rates align by duration: --align-by time)";
+  else if (apart >= 0.03)
+    text += " (rates a speed-up apart: a version sped up keeps its frames and aligns by frames, as here; one "
+            "converted aligns by duration, --align-by time)";
   return text;
 }
 

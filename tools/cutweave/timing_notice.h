@@ -14,7 +14,7 @@ namespace cutweave {
 // 24000/1001, the second by the timestamp file "t.txt""; by frames: "aligned
 // by frame counts; times from the first clip's frame rate 25/1 and the
 // second's frame timestamps", with a hint at --align-by time when the two
-// rates differ.
+// rates differ by more than a speed-up (3 to 5 %, which keeps the frames).
 std::string TimingNotice(const std::optional<TimedClips>& timed, const VideoInfo& first, const VideoInfo& second,
                          const TimestampSecondsOfClips& timestamps);
 

@@ -36,7 +36,7 @@ std::string FramePlaneSizes(const VideoFrame& frame) {
 
 Y4mWriter::Y4mWriter(const std::string& path) : out_(OpenOutput(path)) {}
 
-void Y4mWriter::WriteHeader(const VideoInfo& vi) {
+void Y4mWriter::WriteHeader(const VideoInfo& vi, int aspectNumerator, int aspectDenominator) {
   if (!vi.IsYV12())
     throw CommandError("Y4M output takes YV12 or I420 frames, not " + PixelTypeName(vi.pixel_type) + ".");
   if (vi.width < 1 || vi.height < 1 || vi.fps_numerator == 0 || vi.fps_denominator == 0)
@@ -45,10 +45,13 @@ void Y4mWriter::WriteHeader(const VideoInfo& vi) {
                        " frames a second cannot be written as Y4M.");
   width_ = vi.width;
   height_ = vi.height;
-  // Unknown pixel aspect (A0:0); JPEG chroma siting, Y4M's meaning of plain 4:2:0.
+  // A square or unknown pixel stays A0:0, so such streams keep their bytes;
+  // JPEG chroma siting, Y4M's meaning of plain 4:2:0.
+  const bool shaped = aspectNumerator > 0 && aspectDenominator > 0 && aspectNumerator != aspectDenominator;
+  const std::string aspect = shaped ? std::to_string(aspectNumerator) + ":" + std::to_string(aspectDenominator) : "0:0";
   const std::string header = "YUV4MPEG2 W" + std::to_string(width_) + " H" + std::to_string(height_) + " F" +
-                             std::to_string(vi.fps_numerator) + ":" + std::to_string(vi.fps_denominator) +
-                             " Ip A0:0 C420jpeg\n";
+                             std::to_string(vi.fps_numerator) + ":" + std::to_string(vi.fps_denominator) + " Ip A" +
+                             aspect + " C420jpeg\n";
   Write(header.data(), header.size());
 }
 

@@ -19,9 +19,11 @@ class Y4mWriter {
   // output for "-".
   explicit Y4mWriter(const std::string& path);
 
-  // "YUV4MPEG2 W H F Ip A0:0 C420jpeg". Only YV12 and I420 clips, whose
-  // frames are planar 4:2:0, can be written.
-  void WriteHeader(const VideoInfo& vi);
+  // "YUV4MPEG2 W H F Ip A C420jpeg", A the pixel aspect ratio
+  // `aspectNumerator`:`aspectDenominator` when it is known and not square,
+  // else A0:0 (unknown) as before. Only YV12 and I420 clips, whose frames are
+  // planar 4:2:0, can be written.
+  void WriteHeader(const VideoInfo& vi, int aspectNumerator = 0, int aspectDenominator = 0);
   // "FRAME", then the Y, U and V planes row by row without pitch padding.
   // `frameNumber` names the frame in the error for planes that do not have
   // the header's sizes.

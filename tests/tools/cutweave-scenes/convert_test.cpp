@@ -118,6 +118,12 @@ const std::vector<ConvertCase>& ConvertCases() {
       // Frame 0 is added by the tool and counts as a start; three equal gaps are enough.
       {"ShortestRegularListWarns", InputFormat::PlainCuts, "250\n500\n750\n", Frames(1000),
        "1000\n0\n250\n500\n750\n", {KeyframeIntervalWarning(kPath, 250)}},
+      // A detector's burst of cuts two frames apart (a strobe) is no keyframe interval.
+      {"ScdetBurstWarnsOfTheBurst", InputFormat::ScdetDump,
+       "[scdet @ 0x1] lavfi.scd.score: 12.0, lavfi.scd.time: 4.0\n[scdet @ 0x1] lavfi.scd.score: 12.0, "
+       "lavfi.scd.time: 4.08\n[scdet @ 0x1] lavfi.scd.score: 12.0, lavfi.scd.time: 4.16\n[scdet @ 0x1] "
+       "lavfi.scd.score: 12.0, lavfi.scd.time: 4.24\n",
+       FramesAndFps(300, 25.0), "300\n0\n100\n102\n104\n106\n", {DetectedIntervalWarning(kPath, 2)}},
       {"RealCutsDoNotWarn", InputFormat::PlainCuts, "48\n130\n178\n301\n420\n", Frames(500),
        "500\n0\n48\n130\n178\n301\n420\n"},
       // Half the gaps equal is not more than half.

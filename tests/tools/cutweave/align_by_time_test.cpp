@@ -222,6 +222,45 @@ TEST_F(AlignByTime, RefusesAClipWithNothingToTimeItAndSaysWhatTimedEach) {
   }
 }
 
+// One list for a PAL speed-up pair: the same frames at 25 and 23.976 fps, so
+// every scene lasts 4.3 % longer in the second clip. By time the long scenes
+// pair wrongly and the short ones match with equal frame counts: the run says
+// to align by frames; by frames it aligns them all and says why it stays so.
+TEST_F(AlignByTime, NoticesASpedUpVersionAndSaysToAlignByFrames) {
+  std::string list;
+  std::int64_t start = 0;
+  std::vector<std::int64_t> starts;
+  for (int k = 0; k < 60; ++k) {
+    starts.push_back(start);
+    start += 40 + (k * 97) % 300;  // 40 to 339 frames, a spread of short and long scenes
+  }
+  list = std::to_string(start) + "\n";
+  for (const std::int64_t s : starts) list += std::to_string(s) + "\n";
+  WriteWholeFile("pal.txt", list);
+  const std::string clips = " --first-clip pattern:64x36:yv12:25 --second-clip pattern:64x36:yv12:24000/1001";
+  const ProgramRun byTime = RunCommand("pal.txt pal.txt --align-by time" + clips);
+  ASSERT_EQ(byTime.status, 0) << byTime.err;
+  EXPECT_TRUE(Has(byTime.err, "cutweave: warning: The scene lists count the same frames (" + std::to_string(start) +
+                                  " and " + std::to_string(start) + ") while the clips' frame rates stand 1.043 apart: "
+                                  "one version is sped up (as PAL speed-up plays 23.976 fps at 25) and keeps its "
+                                  "frames, so align by frames (--align-by frames, the default).\n"))
+      << byTime.err;
+  const ProgramRun byFrames = RunCommand("pal.txt pal.txt" + clips);
+  ASSERT_EQ(byFrames.status, 0) << byFrames.err;
+  EXPECT_FALSE(Has(byFrames.err, "sped up (as PAL")) << byFrames.err;
+  EXPECT_TRUE(Has(byFrames.err, "(rates a speed-up apart: a version sped up keeps its frames and aligns by frames"))
+      << byFrames.err;
+  // A conversion between the same rates counts 4 % fewer frames: nothing to notice.
+  std::string converted = std::to_string(start * 24 / 25) + "\n";
+  for (const std::int64_t s : starts) converted += std::to_string(s * 24 / 25) + "\n";
+  WriteWholeFile("converted.txt", converted);
+  const ProgramRun conversion = RunCommand("pal.txt converted.txt --align-by time" + clips);
+  EXPECT_FALSE(Has(conversion.err, "sped up")) << conversion.err;
+  // One rate: durations equal frame counts, nothing to notice.
+  const ProgramRun sameRate = RunCommand("pal.txt pal.txt --align-by time --first-fps 25 --second-fps 25");
+  EXPECT_FALSE(Has(sameRate.err, "sped up")) << sameRate.err;
+}
+
 TEST_F(AlignByTime, WarnsOfListsThatDoNotFitEachOther) {
   struct Case {
     std::string first, second, options;

@@ -253,9 +253,14 @@ TEST_F(AlignmentViews, HtmlReportOfVideoFilesLoadsCleanlyInChromium) {
   options.codec = "mpeg4";
   testing::EncodeTestVideo("second.mkv", options, testing::StampedPainter());
   const ProgramRun run =
-      RunCutweave("first.txt second.txt --quiet --first-clip first.mp4 --second-clip second.mkv --html report");
+      RunCutweave("first.txt second.txt --quiet --first-clip first.mp4 --second-clip second.mkv --html report "
+                  "--y4m out.y4m");
   ASSERT_EQ(run.status, 0) << run.err;
   EXPECT_EQ(ReadWholeFile("cutweave.txt"), "0...39\t0...39\t0\n40...49\t\t\n50...89\t40...79\t-10\n90...119\t80...109\t-10\n");
+  // The comparison clip's frames are the first clip's size, and keep its pixel shape.
+  const std::string y4m = ReadWholeFile("out.y4m");
+  const std::string header = y4m.substr(0, y4m.find('\n'));
+  EXPECT_TRUE(header.starts_with("YUV4MPEG2 W160 H128 ") && header.ends_with(" Ip A64:45 C420jpeg")) << header;
   ExpectCleanReport(scratch_.Path() / "profile");
 }
 

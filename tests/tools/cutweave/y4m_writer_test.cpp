@@ -90,6 +90,25 @@ TEST(Y4mWriter, WidensChromaOfOddSizesToTheStreamsRoundedUpPlanes) {
   EXPECT_EQ(ReadWholeFile("one.y4m"), "YUV4MPEG2 W1 H1 F25:1 Ip A0:0 C420jpeg\nFRAME\n" + Bytes({0, 128, 128}));
 }
 
+// A known pixel shape other than square is written; square or unknown stays
+// A0:0, as streams of square-pixel clips always had it.
+TEST(Y4mWriter, WritesAKnownPixelShapeOtherThanSquare) {
+  ScratchDirectory scratch;
+  struct Case {
+    int numerator, denominator;
+    const char* aspect;
+  };
+  for (const Case& c : {Case{64, 45, "A64:45"}, Case{8, 9, "A8:9"}, Case{1, 1, "A0:0"}, Case{0, 0, "A0:0"},
+                        Case{-4, 3, "A0:0"}}) {
+    {
+      Y4mWriter writer("shape.y4m");
+      writer.WriteHeader(Format(1, 1), c.numerator, c.denominator);
+      writer.Close();
+    }
+    EXPECT_EQ(ReadWholeFile("shape.y4m"), std::string("YUV4MPEG2 W1 H1 F25:1 Ip ") + c.aspect + " C420jpeg\n");
+  }
+}
+
 TEST(Y4mWriter, RefusesFramesThatDisagreeWithTheHeader) {
   ScratchDirectory scratch;
   Y4mWriter writer("out.y4m");
