@@ -6,8 +6,7 @@
 
 #include "tools/cutweave-scenes/messages.h"
 #include "tools/cutweave-scenes/detector/cut_decision.h"
-#include "tools/cutweave-scenes/detector/frame_features.h"
-#include "tools/cutweave-scenes/detector/frame_scores.h"
+#include "tools/cutweave-scenes/detector/picture_scoring.h"
 #include "tools/cutweave-scenes/tool_error.h"
 #include "tools/video/video_file_clip.h"
 #include "tools/video/video_file_name.h"
@@ -56,14 +55,12 @@ Detection DetectScenes(const std::string& name, const DetectOptions& options) {
   const std::unique_ptr<video::VideoReader> reader = OpenReader(name, detection.warnings);
   detection.frameCount = reader->FrameCount();
   detection.frameRate = FrameRateOf(reader->Stream());
-  FieldSampler sampler;
-  FrameScorer scorer;
-  FieldGrids grids;
+  PictureScoring scoring;
   while (const std::optional<video::DecodedFrame> decoded = reader->NextFrame()) {
-    sampler.Sample(*decoded->picture, grids);
-    detection.frames.push_back(scorer.Score(decoded->frame, grids));
+    scoring.Add(decoded->frame, *decoded->picture);
     if (options.progress) options.progress(decoded->frame + 1, detection.frameCount);
   }
+  detection.frames = scoring.Finish();
   if (detection.frames.empty()) throw ToolError(NoFramesMessage(reader->Path()));
   DecideCuts(options, detection);
   return detection;

@@ -42,6 +42,35 @@ inline int SampleAt(const LumaLayout& luma, int row, int x) {
   return static_cast<int>(((word >> luma.shift) & ((1u << luma.depth) - 1)) >> (luma.depth - 8));
 }
 
+constexpr int SamplesPerCell = 2;
+
+// What the samples of one row add to the cells, the histogram and the dark
+// count; `read(x)` gives the sample at x on the 0-255 scale.
+struct RowTotals {
+  std::vector<std::uint32_t> cellSums;
+  std::vector<std::uint32_t> cellCounts;
+  std::array<std::uint32_t, HistogramBins> histogram{};
+  std::uint64_t dark = 0;
+};
+
+template <typename Read>
+void SampleRow(const Read& read, const std::vector<int>& columnStarts, int stepX, RowTotals& totals) {
+  const std::size_t columns = columnStarts.size() - 1;
+  for (std::size_t column = 0; column < columns; ++column) {
+    std::uint32_t cellSum = 0;
+    std::uint32_t count = 0;
+    for (int x = columnStarts[column]; x < columnStarts[column + 1]; x += stepX) {
+      const int value = read(x);
+      cellSum += static_cast<std::uint32_t>(value);
+      ++count;
+      ++totals.histogram[static_cast<std::size_t>(value) * HistogramBins / 256];
+      totals.dark += value <= DarkLevel ? 1u : 0u;
+    }
+    totals.cellSums[column] += cellSum;
+    totals.cellCounts[column] += count;
+  }
+}
+
 }  // namespace
 
 struct FieldSampler::Converter {
@@ -99,49 +128,51 @@ void FieldSampler::Sample(const AVFrame& source, FieldGrids& grids) {
   grids.height = source.height;
   grids.columns = std::min(GridColumns, width);
   grids.rows = std::min(GridRows, fieldRows);
-  // About four samples a cell each way: their mean is as steady as the
+  // A few samples a cell each way: their mean is nearly as steady as the
   // cell's from one picture to the next, at a fraction of the reading.
-  const int stepX = std::max(1, width / grids.columns / 4);
-  const int stepY = std::max(1, fieldRows / grids.rows / 4);
+  const int stepX = std::max(1, width / grids.columns / SamplesPerCell);
+  const int stepY = std::max(1, fieldRows / grids.rows / SamplesPerCell);
 
-  std::array<std::uint32_t, HistogramBins> histogram{};
-  std::uint64_t dark = 0;
+  std::vector<int> columnStarts(static_cast<std::size_t>(grids.columns) + 1);
+  for (std::size_t column = 0; column < columnStarts.size(); ++column) {
+    columnStarts[column] = static_cast<int>(static_cast<std::int64_t>(column) * width / grids.columns);
+  }
+  // Most pictures are 8-bit with their luma one byte a sample: read those
+  // straight from the row.
+  const bool plainBytes = luma.depth == 8 && luma.shift == 0;
+  RowTotals totals;
   std::uint64_t sum = 0;
   std::uint64_t samples = 0;
-  std::vector<std::uint32_t> cellSums(static_cast<std::size_t>(grids.columns));
-  std::vector<std::uint32_t> cellCounts(static_cast<std::size_t>(grids.columns));
   for (int parity = 0; parity < 2; ++parity) {
     std::vector<float>& field = grids.fields[static_cast<std::size_t>(parity)];
     field.assign(static_cast<std::size_t>(grids.columns) * static_cast<std::size_t>(grids.rows), 0.0f);
     const int firstRow = height >= 2 ? parity : 0;
     for (int cellRow = 0; cellRow < grids.rows; ++cellRow) {
-      std::fill(cellSums.begin(), cellSums.end(), 0u);
-      std::fill(cellCounts.begin(), cellCounts.end(), 0u);
+      totals.cellSums.assign(static_cast<std::size_t>(grids.columns), 0u);
+      totals.cellCounts.assign(static_cast<std::size_t>(grids.columns), 0u);
       const int fieldBegin = static_cast<int>(static_cast<std::int64_t>(cellRow) * fieldRows / grids.rows);
       const int fieldEnd = static_cast<int>(static_cast<std::int64_t>(cellRow + 1) * fieldRows / grids.rows);
       for (int fieldRow = fieldBegin; fieldRow < fieldEnd; fieldRow += stepY) {
         const int row = height >= 2 ? firstRow + 2 * fieldRow : 0;
-        for (int column = 0; column < grids.columns; ++column) {
-          const int xBegin = static_cast<int>(static_cast<std::int64_t>(column) * width / grids.columns);
-          const int xEnd = static_cast<int>(static_cast<std::int64_t>(column + 1) * width / grids.columns);
-          for (int x = xBegin; x < xEnd; x += stepX) {
-            const int value = SampleAt(luma, row, x);
-            cellSums[static_cast<std::size_t>(column)] += static_cast<std::uint32_t>(value);
-            ++cellCounts[static_cast<std::size_t>(column)];
-            ++histogram[static_cast<std::size_t>(value * HistogramBins / 256)];
-            dark += value <= DarkLevel ? 1u : 0u;
-          }
+        if (plainBytes) {
+          const std::uint8_t* line = luma.data + static_cast<std::ptrdiff_t>(row) * luma.linesize + luma.offset;
+          const std::ptrdiff_t step = luma.step;
+          SampleRow([line, step](int x) { return int{line[x * step]}; }, columnStarts, stepX, totals);
+        } else {
+          SampleRow([&luma, row](int x) { return SampleAt(luma, row, x); }, columnStarts, stepX, totals);
         }
       }
-      for (int column = 0; column < grids.columns; ++column) {
-        const std::uint32_t count = std::max(cellCounts[static_cast<std::size_t>(column)], 1u);
-        sum += cellSums[static_cast<std::size_t>(column)];
-        samples += cellCounts[static_cast<std::size_t>(column)];
-        field[static_cast<std::size_t>(cellRow * grids.columns + column)] =
-            static_cast<float>(cellSums[static_cast<std::size_t>(column)]) / static_cast<float>(count);
+      for (std::size_t column = 0; column < static_cast<std::size_t>(grids.columns); ++column) {
+        const std::uint32_t count = std::max(totals.cellCounts[column], 1u);
+        sum += totals.cellSums[column];
+        samples += totals.cellCounts[column];
+        field[static_cast<std::size_t>(cellRow) * static_cast<std::size_t>(grids.columns) + column] =
+            static_cast<float>(totals.cellSums[column]) / static_cast<float>(count);
       }
     }
   }
+  const std::array<std::uint32_t, HistogramBins>& histogram = totals.histogram;
+  const std::uint64_t dark = totals.dark;
   const double total = static_cast<double>(std::max<std::uint64_t>(samples, 1));
   for (int bin = 0; bin < HistogramBins; ++bin) {
     grids.histogram[static_cast<std::size_t>(bin)] = static_cast<float>(histogram[static_cast<std::size_t>(bin)] / total);
