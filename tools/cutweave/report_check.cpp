@@ -7,10 +7,13 @@
 
 #include <array>
 #include <cerrno>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <string_view>
 #include <utility>
 
+#include "support/quoting.h"
 #include "tools/cutweave/command_error.h"
 
 namespace cutweave {
@@ -99,7 +102,16 @@ LineTally TallyOf(const std::filesystem::path& file, std::int64_t limit) {
 
 }  // namespace
 
-ReportCheck::ReportCheck(std::filesystem::path report) : report_(std::move(report)), before_(StandingAt(report_)) {}
+WrittenReportText ReadWrittenReport(const std::filesystem::path& file, const std::string& name) {
+  std::ifstream in(file);
+  std::ostringstream text;
+  text << in.rdbuf();
+  if (!in || !text) throw CommandError("Cannot read the report " + Quoted(name) + ".");
+  return {std::move(text).str(), name};
+}
+
+ReportCheck::ReportCheck(std::filesystem::path report, std::string name)
+    : report_(std::move(report)), name_(std::move(name)), before_(StandingAt(report_)) {}
 
 ReportCheck::Standing ReportCheck::StandingAt(const std::filesystem::path& file) {
   struct stat status {};
@@ -114,7 +126,7 @@ std::optional<WrittenReport> ReportCheck::ExpectWritten(std::int64_t rows) const
   const bool replaced = after.kind == Kind::Regular && (before_.kind != Kind::Regular || after.identity != before_.identity);
   const LineTally tally = replaced ? TallyOf(report_, rows * MaxLineBytes) : LineTally();
   if (!replaced || !tally.IsWholeReport(rows))
-    throw CommandError("The report \"" + report_.string() + "\" could not be written whole.");
+    throw CommandError("The report " + Quoted(name_) + " could not be written whole.");
   return WrittenReport{rows, tally.WithBothSides()};
 }
 

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <optional>
+#include <string>
 
 namespace cutweave {
 
@@ -16,13 +17,24 @@ struct WrittenReport {
   std::int64_t withBothSides = 0;
 };
 
+// The report the call wrote, as bytes, and its name for messages.
+struct WrittenReportText {
+  std::string text;
+  std::string name;
+};
+
+// The bytes of the report `file`, read as the plug-in wrote them; throws
+// CommandError naming it as `name` when it cannot be read.
+WrittenReportText ReadWrittenReport(const std::filesystem::path& file, const std::string& name);
+
 // Notes, before the call, which file stands under the report's name, and
 // checks afterwards that a new one took its place and holds the whole report.
 // The plug-in says nothing when it cannot write its report, and it writes the
 // report whole or leaves none, so the file's identity and its content tell.
 class ReportCheck {
  public:
-  explicit ReportCheck(std::filesystem::path report);
+  // `name` stands for the report in messages.
+  ReportCheck(std::filesystem::path report, std::string name);
 
   // Throws CommandError naming the report unless a new regular file holding
   // exactly `rows` complete lines of three tab-separated fields stands under
@@ -45,6 +57,7 @@ class ReportCheck {
   static Standing StandingAt(const std::filesystem::path& file);
 
   std::filesystem::path report_;
+  std::string name_;
   Standing before_;
 };
 

@@ -14,12 +14,12 @@
 #include "host/script_environment.h"
 #include "tools/common/diagnostics.h"
 #include "tools/common/output_target.h"
+#include "support/output_file.h"
 #include "tools/cutweave/alignment_times.h"
 #include "tools/cutweave/clip_source.h"
 #include "tools/cutweave/clip_timing.h"
 #include "tools/cutweave/command_error.h"
 #include "tools/cutweave/cutweave_call.h"
-#include "tools/cutweave/earlier_report.h"
 #include "tools/cutweave/fit_warnings.h"
 #include "tools/cutweave/html_report.h"
 #include "tools/cutweave/report_check.h"
@@ -32,6 +32,7 @@
 #include "tools/cutweave/views_alignment.h"
 #include "tools/cutweave/thumbnails.h"
 #include "tools/cutweave/timing_notice.h"
+#include "tools/cutweave/working_folder.h"
 
 namespace cutweave {
 namespace {
@@ -44,6 +45,20 @@ std::string Summary(const CutweaveOptions& options, const VideoInfo& vi, const f
   const bool views = !options.htmlFolder.empty() || !options.sheetPath.empty();
   if (options.y4mPath.empty()) return text + (views ? " (sampled for the views; --y4m writes them all)" : " (not rendered; see --y4m)");
   return text + " written to " + (options.y4mPath == StandardOutputName ? "standard output" : options.y4mPath);
+}
+
+// `message` with the absolute names the plug-in was given of the lists and
+// timestamp files given relative replaced by the names as given.
+std::string NamedAsGiven(std::string message, const CutweaveOptions& options) {
+  for (const std::string* given : {&options.firstScenes, &options.secondScenes, &options.firstTiming.timestampFile,
+                                   &options.secondTiming.timestampFile}) {
+    if (given->empty()) continue;
+    const std::string absolute = Quoted(fs::absolute(*given).string());
+    const std::string asGiven = Quoted(*given);
+    for (std::size_t at = message.find(absolute); at != std::string::npos; at = message.find(absolute, at + asGiven.size()))
+      message.replace(at, absolute.size(), asGiven);
+  }
+  return message;
 }
 
 // A clip's timing, with a timestamp file that is no regular file (a pipe,
@@ -120,39 +135,55 @@ void Run(ScriptEnvironment& env, const CutweaveOptions& options) {
       timestamps = {OwnTimestampSeconds(first), OwnTimestampSeconds(second)};
     }
 
+    // The plug-in writes its report into the current directory: a private
+    // folder of the run's own while it runs, with every name it is given
+    // made absolute. The report checked and read back is then this run's
+    // even when other runs write theirs into the same folder at once, and
+    // it replaces the report under its name only once every other output
+    // is written, so a failed run leaves the earlier one.
+    if (!scratch) scratch.emplace();
     const fs::path report = fs::absolute(ReportFileName);
-    const ReportCheck reportCheck(report);
-    EarlierReport earlierReport(report);
-    const PClip comparison = EvaluateCutweave(env, options, firstList.pluginPath, secondList.pluginPath, first, second, timed);
-    const std::optional<WrittenReport> written =
-        reportCheck.ExpectWritten(comparison->GetVideoInfo().num_frames / FramesPerPair);
-    earlierReport.NoteWritten();
-    if (auto warning = written ? MatchWarning(options.firstScenes, firstList.pluginPath, options.secondScenes,
-                                              secondList.pluginPath, written->rows, written->withBothSides)
-                               : std::nullopt)
-      SourceWarnings(options)(*warning);
-
-    // A run that fails from here on leaves the earlier report, as it leaves every other earlier output.
-    try {
-      if (inUnits) {
-        const Alignment alignment =
-            AlignmentOfTheViews(options, report, comparison, firstList.scenes, secondList.scenes, inUnits);
-        if (auto warning = SpeedUpWarning(alignment, firstList.scenes, secondList.scenes, inUnits->second))
-          SourceWarnings(options)(*warning);
+    const fs::path written = scratch->Path() / ReportFileName;
+    const ReportCheck reportCheck(written, report.string());
+    const PClip comparison = [&] {
+      const std::string firstScenes = fs::absolute(firstList.pluginPath).string();
+      const std::string secondScenes = fs::absolute(secondList.pluginPath).string();
+      std::optional<TimedClips> absolute = timed;
+      if (absolute) {
+        for (ClipTiming* timing : {&absolute->first, &absolute->second}) {
+          if (!timing->timestampFile.empty()) timing->timestampFile = fs::absolute(timing->timestampFile).string();
+        }
       }
-      WriteOutputs(env, options, report, first, second, comparison, firstList.scenes, secondList.scenes, inUnits,
-                   timestamps);
-    } catch (...) {
-      earlierReport.Restore();
-      throw;
+      const InWorkingFolder inScratch(scratch->Path());
+      return EvaluateCutweave(env, options, firstScenes, secondScenes, first, second, absolute);
+    }();
+    const std::optional<WrittenReport> rows =
+        reportCheck.ExpectWritten(comparison->GetVideoInfo().num_frames / FramesPerPair);
+    if (auto warning = rows ? MatchWarning(options.firstScenes, firstList.pluginPath, options.secondScenes,
+                                           secondList.pluginPath, rows->rows, rows->withBothSides)
+                            : std::nullopt)
+      SourceWarnings(options)(*warning);
+    const WrittenReportText reportText = ReadWrittenReport(written, report.string());
+    // Written out beside its target now, renamed into place last.
+    OutputFile reportFile(ReportFileName);
+    reportFile.Write(reportText.text);
+
+    if (inUnits) {
+      const Alignment alignment =
+          AlignmentOfTheViews(options, reportText, comparison, firstList.scenes, secondList.scenes, inUnits);
+      if (auto warning = SpeedUpWarning(alignment, firstList.scenes, secondList.scenes, inUnits->second))
+        SourceWarnings(options)(*warning);
     }
+    WriteOutputs(env, options, reportText, first, second, comparison, firstList.scenes, secondList.scenes, inUnits,
+                 timestamps);
+    reportFile.Commit();
     if (!options.quiet) {
       std::fprintf(stderr, "cutweave: %s.\n",
                    TimingNotice(timed, first->GetVideoInfo(), second->GetVideoInfo(), timestamps).c_str());
       std::fprintf(stderr, "%s\n", Summary(options, comparison->GetVideoInfo(), report).c_str());
     }
   } catch (const AvisynthError& error) {
-    throw CommandError(sceneInputs.NamedAsGiven(WithoutPluginPrefix(error.msg)));
+    throw CommandError(sceneInputs.NamedAsGiven(NamedAsGiven(WithoutPluginPrefix(error.msg), options)));
   } catch (const IScriptEnvironment::NotFound&) {
     throw CommandError("The plug-in module registered no function Cutweave.");
   }

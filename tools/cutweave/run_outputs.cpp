@@ -99,7 +99,7 @@ bool NeedsTheScenes(const CutweaveOptions& options) {
   return options.alignByTime || WantsViews(options) || HasVideoFiles(options);
 }
 
-void WriteOutputs(ScriptEnvironment& env, const CutweaveOptions& options, const fs::path& report, const PClip& first,
+void WriteOutputs(ScriptEnvironment& env, const CutweaveOptions& options, const WrittenReportText& report, const PClip& first,
                   const PClip& second, const PClip& comparison, std::span<const Scene> firstList,
                   std::span<const Scene> secondList, const std::optional<ScenesInUnits>& inUnits,
                   const TimestampSecondsOfClips& timestamps) {

@@ -10,6 +10,7 @@
 #include "host/script_environment.h"
 #include "tools/cutweave/alignment_times.h"
 #include "tools/cutweave/command_line.h"
+#include "tools/cutweave/report_check.h"
 
 namespace cutweave {
 
@@ -24,7 +25,7 @@ bool NeedsTheScenes(const CutweaveOptions& options);
 // clip is a video file) and the sheet's samples. The map, the page and the
 // sheet are written once the marks are known. The lists are those read
 // with their scenes, or empty when NeedsTheScenes is false.
-void WriteOutputs(ScriptEnvironment& env, const CutweaveOptions& options, const std::filesystem::path& report,
+void WriteOutputs(ScriptEnvironment& env, const CutweaveOptions& options, const WrittenReportText& report,
                   const PClip& first, const PClip& second, const PClip& comparison, std::span<const Scene> firstList,
                   std::span<const Scene> secondList, const std::optional<ScenesInUnits>& inUnits,
                   const TimestampSecondsOfClips& timestamps);

@@ -20,15 +20,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// The whole of a file as bytes, read in text mode as the report was written.
-std::string FileText(const fs::path& file) {
-  std::ifstream in(file);
-  std::ostringstream text;
-  text << in.rdbuf();
-  if (!in || !text) throw CommandError("Cannot read the report \"" + file.string() + "\".");
-  return std::move(text).str();
-}
-
 // Gives every row of an alignment read in the lists' own frames the cost
 // and d of its scenes in `inUnits` (by the rows' scene indices), and the
 // total their sum: what the table that aligned the lists in units counted.
@@ -51,13 +42,13 @@ void RestateCostsInUnits(Alignment& alignment, const ScenesInUnits& inUnits) {
 
 }  // namespace
 
-Alignment AlignmentOfTheViews(const CutweaveOptions& options, const fs::path& report, const PClip& comparison,
+Alignment AlignmentOfTheViews(const CutweaveOptions& options, const WrittenReportText& report, const PClip& comparison,
                               std::span<const Scene> firstList, std::span<const Scene> secondList,
                               const std::optional<ScenesInUnits>& inUnits) {
   const AlignmentCosts costs{options.skipcost.value_or(DefaultSkipCost), options.mergecost.value_or(DefaultMergeCost)};
-  Alignment summary = AlignmentFromReport(FileText(report), firstList, secondList, costs, report.string());
+  Alignment summary = AlignmentFromReport(report.text, firstList, secondList, costs, report.name);
   if (static_cast<std::int64_t>(summary.rows.size()) * FramesPerPair != comparison->GetVideoInfo().num_frames)
-    throw CommandError("The report " + Quoted(report.string()) + " does not describe the comparison clip.");
+    throw CommandError("The report " + Quoted(report.name) + " does not describe the comparison clip.");
   // By time, the rows cost what the plug-in's table counted: lengths in frames of the first clip.
   if (inUnits) RestateCostsInUnits(summary, *inUnits);
   return summary;

@@ -10,6 +10,7 @@
 #include "cutweave/scene.h"
 #include "host/plugin_interface.h"
 #include "tools/cutweave/command_line.h"
+#include "tools/cutweave/report_check.h"
 
 namespace cutweave {
 
@@ -18,7 +19,7 @@ namespace cutweave {
 // lists and the costs the plug-in was given, and
 // its rows against the comparison clip's frames. By time, the rows cost
 // what the plug-in's table counted over `inUnits`. Throws CommandError.
-Alignment AlignmentOfTheViews(const CutweaveOptions& options, const std::filesystem::path& report,
+Alignment AlignmentOfTheViews(const CutweaveOptions& options, const WrittenReportText& report,
                               const PClip& comparison, std::span<const Scene> firstList,
                               std::span<const Scene> secondList, const std::optional<ScenesInUnits>& inUnits);
 

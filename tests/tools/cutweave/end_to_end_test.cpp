@@ -359,8 +359,7 @@ TEST_F(CutweaveCommand, FailuresToReadOrWriteGiveOneLineAndStatus1) {
   fs::create_directory("cutweave.txt");
   const ProgramRun noReport = RunCutweave("first.txt second.txt");
   EXPECT_EQ(noReport.status, 1);
-  EXPECT_EQ(noReport.err,
-            "cutweave: The report \"" + (scratch_.Path() / "cutweave.txt").string() + "\" could not be written whole.\n");
+  EXPECT_EQ(noReport.err, "cutweave: Cannot write \"cutweave.txt\": Is a directory.\n");
 }
 
 TEST_F(CutweaveCommand, RunsFromAnyDirectoryWithTheModuleBesideIt) {

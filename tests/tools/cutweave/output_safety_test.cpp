@@ -50,9 +50,9 @@ class OutputSafety : public ::testing::Test {
   ScratchDirectory scratch_;
 };
 
-// A file-size limit cuts every output short: each is left as it was, or for
-// the report empty, and the run says which one failed. The limit counts
-// 512-byte blocks; the examples' report needs more than one.
+// A file-size limit cuts every output short: each is left as it was, the
+// report too, and the run says which one failed. The limit counts 512-byte
+// blocks; the examples' report needs more than one.
 TEST_F(OutputSafety, AFileSizeLimitLeavesEveryEarlierOutputWhole) {
   struct Case {
     const char* what;
@@ -76,11 +76,7 @@ TEST_F(OutputSafety, AFileSizeLimitLeavesEveryEarlierOutputWhole) {
     EXPECT_EQ(outcome.status, 1);
     EXPECT_NE(outcome.err.find(c.message), std::string::npos) << outcome.err;
     EXPECT_EQ(std::count(outcome.err.begin(), outcome.err.end(), '\n'), 1) << outcome.err;
-    if (std::string(c.output) == "cutweave.txt") {
-      EXPECT_EQ(ReadWholeFile(c.output), "") << "no earlier report passes for this run's";
-    } else {
-      EXPECT_EQ(ReadWholeFile(c.output), "the earlier output\n");
-    }
+    EXPECT_EQ(ReadWholeFile(c.output), "the earlier output\n");
   }
   WriteWholeFile("list.txt", "the earlier list\n");
   const ProgramRun scenes =
