@@ -56,6 +56,11 @@ table.rows td.samples { width: 30%; }
 tr.review, tr.picture-mark { background: #fde7e7; }
 tr.review td.kind::after { content: " review"; color: #d62728; font-weight: bold; }
 td.pictures .mark { display: block; color: #d62728; font-weight: bold; white-space: nowrap; }
+ul.warnings { background: #fff4e0; border-left: 4px solid #e08a00; padding: 0.4em 0.4em 0.4em 1.6em; }
+.one-sided { margin: 1em 0; }
+.one-sided a { margin-right: .5em; }
+.one-sided span { margin-right: 1em; }
+p.note { color: #555; font-size: 90%; }
 tr:target { outline: 2px solid #1f6fb4; }
 )";
 
@@ -136,6 +141,39 @@ std::string MarkedIndex(const Alignment& summary, std::span<const RowPictureChec
   }
   if (count == 0) return "<p class=\"marked\">No row is marked for review.</p>";
   return "<p class=\"marked\">Marked for review (" + std::to_string(count) + "): " + links + "</p>";
+}
+
+// Links to the scenes only one clip has, by clip: what one version cut or added.
+std::string OneSidedIndex(const Alignment& summary) {
+  std::string first, second;
+  std::size_t count = 0;
+  for (std::size_t k = 0; k < summary.rows.size(); ++k) {
+    const RowKind kind = summary.rows[k].kind;
+    if (kind != RowKind::FirstOnly && kind != RowKind::SecondOnly) continue;
+    (kind == RowKind::FirstOnly ? first : second) +=
+        "<a href=\"#row-" + std::to_string(k) + "\">" + std::to_string(k) + "</a>";
+    ++count;
+  }
+  if (count == 0) return "<p class=\"one-sided\">Every scene has a counterpart.</p>";
+  std::string html = "<p class=\"one-sided\">In one clip only (" + std::to_string(count) + "):";
+  if (!first.empty()) html += " <span>first clip " + first + "</span>";
+  if (!second.empty()) html += " <span>second clip " + second + "</span>";
+  return html + "</p>";
+}
+
+std::string WarningList(const std::vector<std::string>& warnings) {
+  if (warnings.empty()) return "";
+  std::string html = "<ul class=\"warnings\">";
+  for (const std::string& warning : warnings) html += "<li>" + EscapeHtml(warning) + "</li>";
+  return html + "</ul>\n";
+}
+
+// What the pictures column measures, for pages of video files, whose rows have it.
+std::string PicturesNote(std::span<const RowPictureCheck> checks) {
+  if (checks.empty()) return "";
+  return "<p class=\"note\">pictures: how far apart the two sides' middle samples look, from 0 for the same "
+         "picture to about 50 for unrelated ones; a match or merge above 30 is marked \"pictures differ\", and "
+         "two one-sided neighbours of 10 or less \"missed match\".</p>\n";
 }
 
 std::string NumberCell(const std::optional<std::int64_t>& value) {
@@ -242,9 +280,10 @@ std::string HtmlReportPage(const Alignment& summary, std::span<const RowThumbnai
   html += "<title>Cutweave alignment</title>\n<style>";
   html += Style;
   html += "</style></head>\n<body>\n<h1>Cutweave alignment</h1>\n";
+  html += WarningList(context.warnings);
   html += "<div class=\"overview\">" + Summary(summary, context, checks) + "\n<figure class=\"plot\">" +
           PathPlotSvg(summary.rows) + std::string(Legend) + "</figure></div>\n";
-  html += MarkedIndex(summary, checks) + "\n";
+  html += MarkedIndex(summary, checks) + "\n" + OneSidedIndex(summary) + "\n" + PicturesNote(checks);
   html += "<table class=\"rows\"><thead><tr><th>row</th><th>kind</th><th>first frames</th><th>second frames</th>"
           "<th>shift</th><th>cost</th><th>d</th><th title=\"how far the closest middle samples are apart: 0 the same picture, about 50 unrelated ones\">"
           "pictures</th><th>first clip samples</th><th>second clip samples</th></tr></thead>"

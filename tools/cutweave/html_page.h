@@ -28,6 +28,8 @@ struct HtmlPageContext {
   // The first clip's pixel aspect (width / height of one pixel on screen),
   // which the thumbnails follow; the comparison clip has its shape.
   double pixelAspect = 1.0;
+  // The run's warnings, shown above the summary.
+  std::vector<std::string> warnings{};
 };
 
 // A self-contained page: its style is inline and a Content-Security-Policy

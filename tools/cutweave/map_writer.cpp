@@ -123,15 +123,33 @@ bool IsUtf8(std::string_view text) {
   return true;
 }
 
+// Warnings name files, whose names need not be UTF-8, which JSON text must
+// be: a byte that is not becomes "?".
+nlohmann::json JsonWarnings(std::span<const std::string> warnings) {
+  nlohmann::json list = nlohmann::json::array();
+  for (const std::string& warning : warnings) {
+    if (IsUtf8(warning)) {
+      list.push_back(warning);
+      continue;
+    }
+    std::string ascii = warning;
+    for (char& c : ascii) if (static_cast<unsigned char>(c) >= 0x80) c = '?';
+    list.push_back(ascii);
+  }
+  return list;
+}
+
 }  // namespace
 
 void WriteMapCsv(const Alignment& summary, const MapClips& clips, std::ostream& out,
-                 std::span<const RowPictureCheck> checks, MapAlignedBy alignedBy) {
+                 std::span<const RowPictureCheck> checks, MapAlignedBy alignedBy,
+                 std::span<const std::string> warnings) {
   out << "# total_cost=" << summary.totalCost << " skipcost=" << summary.costs.skipcost
       << " mergecost=" << summary.costs.mergecost << '\n';
   if (alignedBy == MapAlignedBy::Time) out << "# align_by=time\n";
   WriteCsvClip("first", clips.first, out);
   WriteCsvClip("second", clips.second, out);
+  for (const std::string& warning : warnings) out << "# warning " << OneLine(warning) << '\n';
   for (const ShiftRun& run : ShiftRuns(summary.rows, clips, alignedBy)) {
     out << "# offset first_row=" << run.firstRow << " last_row=" << run.lastRow << " shift=" << run.shift
         << " shift_seconds=" << CsvSeconds(run.shiftSeconds) << '\n';
@@ -162,7 +180,8 @@ void WriteMapCsv(const Alignment& summary, const MapClips& clips, std::ostream& 
 }
 
 void WriteMapJson(const Alignment& summary, const MapClips& clips, std::ostream& out,
-                  std::span<const RowPictureCheck> checks, MapAlignedBy alignedBy) {
+                  std::span<const RowPictureCheck> checks, MapAlignedBy alignedBy,
+                  std::span<const std::string> warnings) {
   nlohmann::json rows = nlohmann::json::array();
   std::size_t index = 0;
   for (const AlignmentRow& row : summary.rows) {
@@ -197,6 +216,7 @@ void WriteMapJson(const Alignment& summary, const MapClips& clips, std::ostream&
       {"mergecost", summary.costs.mergecost},
       {"first_clip", JsonClip(clips.first)},
       {"second_clip", JsonClip(clips.second)},
+      {"warnings", JsonWarnings(warnings)},
       {"offsets", std::move(offsets)},
       {"rows", std::move(rows)},
   };
@@ -222,12 +242,13 @@ void CheckNamesFitTheMap(const std::filesystem::path& file, std::span<const std:
 }
 
 void WriteMapFile(const Alignment& summary, const MapClips& clips, const std::filesystem::path& file,
-                  std::span<const RowPictureCheck> checks, MapAlignedBy alignedBy) {
+                  std::span<const RowPictureCheck> checks, MapAlignedBy alignedBy,
+                  std::span<const std::string> warnings) {
   std::ostringstream text;
   if (EndsInJson(file)) {
-    WriteMapJson(summary, clips, text, checks, alignedBy);
+    WriteMapJson(summary, clips, text, checks, alignedBy, warnings);
   } else {
-    WriteMapCsv(summary, clips, text, checks, alignedBy);
+    WriteMapCsv(summary, clips, text, checks, alignedBy, warnings);
   }
   // A stream that failed (out of memory) holds a cut text, which must not be written.
   if (!text) throw std::bad_alloc();

@@ -16,6 +16,7 @@ namespace cutweave {
 // "# second ..." naming each clip with its rate and frame count (and, when
 // its seconds come from timestamps, "seconds_from=timestamps" and the
 // timestamp file, if one was given), a line
+// "# warning TEXT" per warning of the run,
 // "# offset ..." per run of matches with one shift, the column names, then one
 // line per row: row, kind, the first side's start, end and last frame, the
 // same for the second side, shift, cost, d, then both sides' start and end in
@@ -23,19 +24,21 @@ namespace cutweave {
 // Fields of an absent side, the shifts and d of a one-sided row and the
 // picture fields of an unchecked row are empty.
 void WriteMapCsv(const Alignment& summary, const MapClips& clips, std::ostream& out,
-                 std::span<const RowPictureCheck> checks = {}, MapAlignedBy alignedBy = MapAlignedBy::Frames);
+                 std::span<const RowPictureCheck> checks = {}, MapAlignedBy alignedBy = MapAlignedBy::Frames,
+                 std::span<const std::string> warnings = {});
 
 // An object with total_cost, skipcost, mergecost, by durations align_by
 // "time", first_clip and second_clip
 // (name, scene_list, fps_numerator, fps_denominator, fps, frames, seconds;
 // seconds_from "timestamps" and timestamp_file where the seconds come from them),
-// offsets (first_row, last_row, shift, shift_seconds) and rows: one object per
+// warnings (the run's warnings as sentences, [] for none), offsets (first_row, last_row, shift, shift_seconds) and rows: one object per
 // row with row, kind, first and second ({start, end, last, start_seconds,
 // end_seconds} or null), shift, shift_seconds, cost and d (null for a
 // one-sided row), picture_distance and picture_mark (null when unchecked or
 // unmarked).
 void WriteMapJson(const Alignment& summary, const MapClips& clips, std::ostream& out,
-                  std::span<const RowPictureCheck> checks = {}, MapAlignedBy alignedBy = MapAlignedBy::Frames);
+                  std::span<const RowPictureCheck> checks = {}, MapAlignedBy alignedBy = MapAlignedBy::Frames,
+                  std::span<const std::string> warnings = {});
 
 // Throws std::runtime_error naming the map and the name when `file` ends in
 // ".json" and one of `names` (the files the map will name) is not UTF-8,
@@ -47,6 +50,7 @@ void CheckNamesFitTheMap(const std::filesystem::path& file, std::span<const std:
 // given, are one per row. Throws OutputFileError naming the file when it
 // cannot be written.
 void WriteMapFile(const Alignment& summary, const MapClips& clips, const std::filesystem::path& file,
-                  std::span<const RowPictureCheck> checks = {}, MapAlignedBy alignedBy = MapAlignedBy::Frames);
+                  std::span<const RowPictureCheck> checks = {}, MapAlignedBy alignedBy = MapAlignedBy::Frames,
+                  std::span<const std::string> warnings = {});
 
 }  // namespace cutweave

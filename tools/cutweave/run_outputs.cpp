@@ -1,4 +1,5 @@
 // The run's outputs after the Cutweave call: the Y4M stream, the thumbnails, the map, the HTML report and the sheet.
+#include "tools/cutweave/source_warnings.h"
 #include "tools/cutweave/run_outputs.h"
 
 #include <algorithm>
@@ -139,15 +140,18 @@ void WriteOutputs(ScriptEnvironment& env, const CutweaveOptions& options, const 
   const MapClips clips{
       MapClipOf(options.firstClip, options.firstScenes, first, options.firstTiming, timestamps.first),
       MapClipOf(options.secondClip, options.secondScenes, second, options.secondTiming, timestamps.second)};
+  // Every warning so far, the pictures' pass's among them.
+  const std::vector<std::string> warnings = WarningsSoFar();
   if (!options.mapPath.empty())
     WriteMapFile(summary, clips, options.mapPath, checks,
-                 options.alignByTime ? MapAlignedBy::Time : MapAlignedBy::Frames);
+                 options.alignByTime ? MapAlignedBy::Time : MapAlignedBy::Frames, warnings);
   if (html) {
     html->WritePage(summary,
                     {.firstName = options.firstScenes,
                      .secondName = options.secondScenes,
                      .clips = clips,
-                     .pixelAspect = pixelAspect},
+                     .pixelAspect = pixelAspect,
+                     .warnings = warnings},
                     checks);
   }
   if (sheet) sheet->Finish(checks);

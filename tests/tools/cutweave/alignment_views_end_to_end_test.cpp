@@ -123,6 +123,25 @@ TEST_F(AlignmentViews, JsonMapOfTheExamplesFollowsTheReportRowByRow) {
 
 // The map is read from the plug-in's report, where a match and the merge of
 // a scene with an empty one print alike; its kinds are still the plug-in's.
+// The warnings standard error shows go into the map and onto the page, with
+// --quiet too: lists whose totals stand at 25 to 23.976 fps, and few matches.
+TEST_F(AlignmentViews, MapAndPageCarryTheRunsWarnings) {
+  WriteWholeFile("tv.txt", "25000 0 9000 20000\n");
+  WriteWholeFile("film.txt", "23976 0 5000 6000 7000 8000\n");
+  const ProgramRun run =
+      RunCutweave("tv.txt film.txt --quiet --first-clip pattern:64x36 --second-clip pattern:64x36 --map map.json "
+                  "--html page");
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.err, "");
+  const nlohmann::json warnings = nlohmann::json::parse(ReadWholeFile("map.json"))["warnings"];
+  ASSERT_EQ(warnings.size(), 2u) << warnings;
+  EXPECT_TRUE(warnings[0].get<std::string>().starts_with("The scene lists' totals, 25000 and 23976 frames")) << warnings;
+  EXPECT_TRUE(warnings[1].get<std::string>().starts_with("Only 1 of 7 aligned rows match")) << warnings;
+  const std::string page = ReadWholeFile("page/index.html");
+  EXPECT_NE(page.find("<ul class=\"warnings\"><li>The scene lists&#39; totals, 25000 and 23976 frames"), std::string::npos)
+      << page.substr(0, 3000);
+}
+
 TEST_F(AlignmentViews, MapTellsAMergeWithAnEmptySceneFromAMatch) {
   WriteWholeFile("first.txt", "200 0 100 100\n");
   WriteWholeFile("second.txt", "200 0 100\n");

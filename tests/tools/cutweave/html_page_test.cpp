@@ -49,8 +49,8 @@ TEST(HtmlReportPage, HasOnePlotLinkAndOneTableRowPerRow) {
   for (const char* anchor : {"href=\"#row-0\"", "href=\"#row-2\"", "id=\"row-0\"", "id=\"row-2\""}) {
     EXPECT_EQ(Count(page, anchor), 1u) << anchor;
   }
-  // Row 1 is marked for review, so the index of marked rows links to it too.
-  EXPECT_EQ(Count(page, "href=\"#row-1\""), 2u);
+  // Row 1 is marked for review and has one side only, so both indexes link to it too.
+  EXPECT_EQ(Count(page, "href=\"#row-1\""), 3u);
   // Row 1 has no second side: a placeholder stands for its four thumbnails.
   EXPECT_EQ(Count(page, "loading=\"lazy\""), 20u);
   EXPECT_EQ(Count(page, "src=\"thumbs/23.jpg\""), 1u);
@@ -128,6 +128,25 @@ TEST(HtmlReportPage, ShowsThePictureDistancesAndMarksAndIndexesTheMarkedRows) {
   EXPECT_NE(page.find("Marked for review (2): <a href=\"#row-1\">1</a><a href=\"#row-2\">2 (pictures differ)</a>"),
             std::string::npos);
   EXPECT_NE(page.find("<tr><th>marked for review</th><td>2</td></tr>"), std::string::npos);
+}
+
+// What one version cut or added is one click away, as are the run's warnings;
+// the pictures column says what it measures where there are pictures.
+TEST(HtmlReportPage, IndexesTheOneSidedRowsAndShowsTheWarnings) {
+  HtmlPageContext context{"tv.txt", "disc.txt", 160, 90};
+  context.warnings = {"Only <1> of 3 aligned rows match."};
+  const std::string page = HtmlReportPage(ThreeRows(), Thumbnails(3), context);
+  EXPECT_NE(page.find("<p class=\"one-sided\">In one clip only (1): <span>first clip <a href=\"#row-1\">1</a></span></p>"),
+            std::string::npos);
+  EXPECT_NE(page.find("<ul class=\"warnings\"><li>Only &lt;1&gt; of 3 aligned rows match.</li></ul>"), std::string::npos);
+  EXPECT_EQ(page.find("<p class=\"note\">pictures:"), std::string::npos);  // no pictures compared
+  Alignment matched = ThreeRows();
+  matched.rows.erase(matched.rows.begin() + 1);
+  const std::vector<RowPictureCheck> checks = {{2, PictureMark::None}, {3, PictureMark::None}};
+  const std::string plain = HtmlReportPage(matched, Thumbnails(2), {"", "", 160, 90}, checks);
+  EXPECT_NE(plain.find("<p class=\"one-sided\">Every scene has a counterpart.</p>"), std::string::npos);
+  EXPECT_EQ(plain.find("class=\"warnings\""), std::string::npos);
+  EXPECT_NE(plain.find("<p class=\"note\">pictures: how far apart"), std::string::npos);
 }
 
 TEST(HtmlReportPage, ReferencesNothingOutsideItsFolder) {

@@ -204,6 +204,20 @@ TEST(WriteMapCsv, SaysWhenTheRowsWereAlignedByDuration) {
   EXPECT_FALSE(nlohmann::json::parse(byFrames.str()).contains("align_by"));
 }
 
+// The run's warnings travel with the map: JSON text must be UTF-8, so a file
+// name's stray byte becomes "?"; a CSV comment line holds no line break.
+TEST(WriteMapJson, CarriesTheRunsWarnings) {
+  const std::vector<std::string> warnings = {"Only 1 of 3 aligned rows match.", "\"caf\xE9.ts\": variable frame rate."};
+  std::ostringstream json, none, csv;
+  WriteMapJson(SampleSummary(), SampleClips(), json, {}, MapAlignedBy::Frames, warnings);
+  EXPECT_EQ(nlohmann::json::parse(json.str())["warnings"],
+            nlohmann::json({"Only 1 of 3 aligned rows match.", "\"caf?.ts\": variable frame rate."}));
+  WriteMapJson(SampleSummary(), SampleClips(), none);
+  EXPECT_EQ(nlohmann::json::parse(none.str())["warnings"], nlohmann::json::array());
+  WriteMapCsv(SampleSummary(), SampleClips(), csv, {}, MapAlignedBy::Frames, std::vector<std::string>{"two\nlines"});
+  EXPECT_NE(csv.str().find("\n# warning two lines\n# offset "), std::string::npos) << csv.str();
+}
+
 TEST(ShiftRuns, JoinsConsecutiveTwoSidedRowsOfOneShiftAndBreaksAtOneSidedRows) {
   const MapClips clips{{"a", "a.txt", 25, 1, 0, {}, {}}, {"b", "b.txt", 25, 1, 0, {}, {}}};
   const auto match = [](Scene first, Scene second) {
