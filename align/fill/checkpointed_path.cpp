@@ -87,15 +87,20 @@ std::optional<CheckpointedPath> BestPathByCheckpoints(std::span<const Scene> fir
     path.cost = fill(table, checkpoints.Begin(k), checkpoints.End(k));
   }
 
-  // The last block's codes are still in the grid.
+  // The last block's codes are still in the grid. Every move goes left or
+  // stays, so a block before it is filled again only up to the column the
+  // walk enters it at: a cell depends on none to its right.
   std::int32_t c = cols - 1;
   std::int32_t r = table.rows - 1;
   for (std::int32_t k = checkpoints.Blocks() - 1; k >= 0; --k) {
     const std::int32_t begin = checkpoints.Begin(k);
     if (k < checkpoints.Blocks() - 1) {
       checkpoints.Restore(k);
-      table.moveFirstRow = begin;
-      static_cast<void>(fill(table, begin, checkpoints.End(k)));
+      KernelTable left = table;
+      left.cols = std::max(c + 1, std::min(cols, 3));
+      left.moveRowBytes = static_cast<std::size_t>(left.cols + 1) / 2;
+      left.moveFirstRow = begin;
+      static_cast<void>(fill(left, begin, checkpoints.End(k)));
     }
     while (r >= begin) {
       const Move move = block.Get(c, r - begin);
