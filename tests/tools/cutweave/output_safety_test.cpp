@@ -134,20 +134,9 @@ TEST_F(OutputSafety, ConcurrentRunsLeaveOneWholeReport) {
            " 9>&-; echo \"$?\" >status." + std::to_string(k) + "; } 9>&- & ";
   }
   ASSERT_EQ(RunCommandLine(all + "flock -u 9; wait").status, 0);
-  // KNOWN FAULT, allowed here until it is mended: a run whose report another
-  // run replaced a moment later says that its report "could not be written
-  // whole" and fails, though what it wrote was whole. Every other failure
-  // fails the test; once the writer is mended, this allowance goes.
-  const auto misreported = [](const std::string& err) {
-    return err.starts_with("cutweave: The report \"") && err.ends_with("cutweave.txt\" could not be written whole.\n") &&
-           std::count(err.begin(), err.end(), '\n') == 1;
-  };
   for (int k = 0; k < 20; ++k) {
     const std::string run = std::to_string(k);
-    const std::string status = ReadWholeFile("status." + run);
-    const std::string err = ReadWholeFile("err." + run);
-    if (status == "1\n" && misreported(err)) continue;
-    EXPECT_EQ(status, "0\n") << "run " << run << " said: " << err;
+    EXPECT_EQ(ReadWholeFile("status." + run), "0\n") << "run " << run << " said: " << ReadWholeFile("err." + run);
   }
   const std::string left = ReadWholeFile("cutweave.txt");
   EXPECT_TRUE(left == one || left == other) << left;
