@@ -11,6 +11,7 @@
 #include <sstream>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -179,49 +180,82 @@ void WriteMapCsv(const Alignment& summary, const MapClips& clips, std::ostream& 
   }
 }
 
+namespace {
+
+// `value` as dump(1) writes it when it stands `depth` levels deep in a
+// document dump(1) writes whole: each line after its first indented by
+// `depth` spaces more.
+std::string Nested(const nlohmann::json& value, int depth) {
+  const std::string text = value.dump(1);
+  std::string nested;
+  nested.reserve(text.size());
+  for (const char c : text) {
+    nested += c;
+    if (c == '\n') nested.append(static_cast<std::size_t>(depth), ' ');
+  }
+  return nested;
+}
+
+// An array of the top-level object written one element at a time, as dump(1) writes it.
+template <typename Each>
+void WriteArray(std::ostream& out, std::size_t count, Each element) {
+  if (count == 0) {
+    out << "[]";
+    return;
+  }
+  out << "[\n";
+  for (std::size_t k = 0; k < count; ++k) out << (k == 0 ? "" : ",\n") << "  " << Nested(element(k), 2);
+  out << "\n ]";
+}
+
+}  // namespace
+
+// The map is written a row at a time, in the bytes that dump(1) gives the
+// whole document (keys in their sorted order), so that a map of a million
+// rows needs the memory of one row rather than of a tree of them all.
 void WriteMapJson(const Alignment& summary, const MapClips& clips, std::ostream& out,
                   std::span<const RowPictureCheck> checks, MapAlignedBy alignedBy,
                   std::span<const std::string> warnings) {
-  nlohmann::json rows = nlohmann::json::array();
-  std::size_t index = 0;
-  for (const AlignmentRow& row : summary.rows) {
-    const auto shift = Shift(row.pair);
+  const auto row = [&](std::size_t index) {
+    const AlignmentRow& aligned = summary.rows[index];
+    const auto shift = Shift(aligned.pair);
     const RowPictureCheck* check = CheckOf(checks, index);
     const bool marked = check != nullptr && check->mark != PictureMark::None;
-    rows.push_back({
-        {"row", index++},
-        {"kind", RowKindName(row.kind)},
-        {"first", JsonSide(row.pair.hasFirst, row.pair.first, clips.first)},
-        {"second", JsonSide(row.pair.hasSecond, row.pair.second, clips.second)},
+    return nlohmann::json{
+        {"row", index},
+        {"kind", RowKindName(aligned.kind)},
+        {"first", JsonSide(aligned.pair.hasFirst, aligned.pair.first, clips.first)},
+        {"second", JsonSide(aligned.pair.hasSecond, aligned.pair.second, clips.second)},
         {"shift", shift ? nlohmann::json(*shift) : nlohmann::json(nullptr)},
         {"shift_seconds",
-         shift ? nlohmann::json(RoundedSeconds(ShiftSeconds(row.pair, clips))) : nlohmann::json(nullptr)},
-        {"cost", row.cost},
-        {"d", row.d ? nlohmann::json(*row.d) : nlohmann::json(nullptr)},
+         shift ? nlohmann::json(RoundedSeconds(ShiftSeconds(aligned.pair, clips))) : nlohmann::json(nullptr)},
+        {"cost", aligned.cost},
+        {"d", aligned.d ? nlohmann::json(*aligned.d) : nlohmann::json(nullptr)},
         {"picture_distance",
          check != nullptr && check->distance ? nlohmann::json(*check->distance) : nlohmann::json(nullptr)},
         {"picture_mark", marked ? nlohmann::json(PictureMarkName(check->mark)) : nlohmann::json(nullptr)},
-    });
-  }
-  nlohmann::json offsets = nlohmann::json::array();
-  for (const ShiftRun& run : ShiftRuns(summary.rows, clips, alignedBy)) {
-    offsets.push_back({{"first_row", run.firstRow},
-                       {"last_row", run.lastRow},
-                       {"shift", run.shift},
-                       {"shift_seconds", RoundedSeconds(run.shiftSeconds)}});
-  }
-  nlohmann::json map = {
-      {"total_cost", summary.totalCost},
-      {"skipcost", summary.costs.skipcost},
-      {"mergecost", summary.costs.mergecost},
-      {"first_clip", JsonClip(clips.first)},
-      {"second_clip", JsonClip(clips.second)},
-      {"warnings", JsonWarnings(warnings)},
-      {"offsets", std::move(offsets)},
-      {"rows", std::move(rows)},
+    };
   };
-  if (alignedBy == MapAlignedBy::Time) map["align_by"] = "time";
-  out << map.dump(1) << '\n';
+  const std::vector<ShiftRun> runs = ShiftRuns(summary.rows, clips, alignedBy);
+  const auto offset = [&](std::size_t index) {
+    const ShiftRun& run = runs[index];
+    return nlohmann::json{{"first_row", run.firstRow},
+                          {"last_row", run.lastRow},
+                          {"shift", run.shift},
+                          {"shift_seconds", RoundedSeconds(run.shiftSeconds)}};
+  };
+  out << "{\n";
+  if (alignedBy == MapAlignedBy::Time) out << " \"align_by\": \"time\",\n";
+  out << " \"first_clip\": " << Nested(JsonClip(clips.first), 1) << ",\n";
+  out << " \"mergecost\": " << nlohmann::json(summary.costs.mergecost).dump() << ",\n";
+  out << " \"offsets\": ";
+  WriteArray(out, runs.size(), offset);
+  out << ",\n \"rows\": ";
+  WriteArray(out, summary.rows.size(), row);
+  out << ",\n \"second_clip\": " << Nested(JsonClip(clips.second), 1) << ",\n";
+  out << " \"skipcost\": " << nlohmann::json(summary.costs.skipcost).dump() << ",\n";
+  out << " \"total_cost\": " << nlohmann::json(summary.totalCost).dump() << ",\n";
+  out << " \"warnings\": " << Nested(JsonWarnings(warnings), 1) << "\n}\n";
 }
 
 void CheckNamesFitTheMap(const std::filesystem::path& file, std::span<const std::string> names) {

@@ -127,6 +127,24 @@ TEST(WriteMapJson, IsReadBackWithEveryField) {
   EXPECT_EQ(map["rows"][3]["shift_seconds"], 38.177917);
 }
 
+// Written a row at a time, the map keeps the bytes of the whole document
+// dumped at once: what the JSON library writes for the text it reads back.
+TEST(WriteMapJson, StreamsTheBytesOfTheWholeDocument) {
+  const auto streamed = [](const Alignment& summary, MapAlignedBy alignedBy) {
+    std::ostringstream out;
+    WriteMapJson(summary, SampleClips(), out, {}, alignedBy);
+    return out.str();
+  };
+  Alignment none = SampleSummary();
+  none.rows.clear();
+  for (const auto& [summary, alignedBy] : {std::pair{SampleSummary(), MapAlignedBy::Frames},
+                                           std::pair{SampleSummary(), MapAlignedBy::Time},
+                                           std::pair{none, MapAlignedBy::Frames}}) {
+    const std::string text = streamed(summary, alignedBy);
+    EXPECT_EQ(text, nlohmann::json::parse(text).dump(1) + "\n");
+  }
+}
+
 TEST(WriteMapJson, NamesBothClipsWithTheirRatesAndSummarisesTheOffsets) {
   std::ostringstream out;
   WriteMapJson(SampleSummary(), SampleClips(), out);
