@@ -9,6 +9,8 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
+#include <system_error>
 #include <utility>
 
 #ifdef _WIN32
@@ -20,6 +22,7 @@
 #endif
 
 #include "support/quoting.h"
+#include "support/temporary_files.h"
 
 namespace cutweave {
 namespace {
@@ -143,11 +146,15 @@ OutputFile::OutputFile(std::string target) : name_(Quoted(target)), target_(std:
     if (descriptor_ >= 0) temporary_ = name;
     if (descriptor_ < 0 && (errno != EEXIST || attempt + 1 >= MaxNameTries)) Fail(errno);
   }
+  std::error_code error;
+  const std::filesystem::path absolute = std::filesystem::absolute(temporary_, error);
+  note_ = NoteTemporary(error ? temporary_.c_str() : absolute.string().c_str(), false);
   if (exists && KeepMode(descriptor_, status) != 0) {
-    const int error = errno;
+    const int failure = errno;
     Close(std::exchange(descriptor_, -1));
     Remove(std::exchange(temporary_, {}));
-    Fail(error);
+    ForgetTemporary(std::exchange(note_, -1));
+    Fail(failure);
   }
 }
 
@@ -163,6 +170,7 @@ OutputFile::OutputFile(OutputFile&& other) noexcept
     : name_(std::move(other.name_)),
       target_(std::move(other.target_)),
       temporary_(std::exchange(other.temporary_, {})),
+      note_(std::exchange(other.note_, -1)),
       descriptor_(std::exchange(other.descriptor_, -1)),
       ownsDescriptor_(other.ownsDescriptor_),
       buffer_(std::move(other.buffer_)) {}
@@ -170,6 +178,7 @@ OutputFile::OutputFile(OutputFile&& other) noexcept
 OutputFile::~OutputFile() {
   if (descriptor_ >= 0 && ownsDescriptor_) Close(descriptor_);
   if (!temporary_.empty()) Remove(temporary_);
+  ForgetTemporary(note_);
 }
 
 void OutputFile::Write(std::string_view bytes) {
@@ -194,6 +203,7 @@ void OutputFile::Commit() {
   if (temporary_.empty()) return;
   if (Replace(temporary_, target_) != 0) Fail(errno);
   temporary_.clear();
+  ForgetTemporary(std::exchange(note_, -1));
 }
 
 void OutputFile::Fail(int error) const { throw OutputFileError(FailureMessage(name_, error)); }

@@ -64,6 +64,7 @@ class OutputFile {
   std::string name_;           // for messages
   std::string target_;         // the path the file ends up under
   std::string temporary_;      // the file written before the rename; empty when written directly
+  int note_ = -1;              // the temporary's note, for removal by a signal that ends the process
   int descriptor_ = -1;        // open until Commit()
   bool ownsDescriptor_ = true;  // standard output stays open
   std::vector<char> buffer_;   // bytes not yet written out

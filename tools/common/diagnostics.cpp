@@ -1,6 +1,9 @@
 // Printing failures, warnings and usage errors in the tools' one style.
 #include "tools/common/diagnostics.h"
 
+#include <new>
+#include <stdexcept>
+
 #include "tools/common/progress_line.h"
 
 namespace cutweave {
@@ -15,6 +18,12 @@ void PrintLine(std::FILE* err, std::string_view tool, std::string_view label, st
 }
 
 }  // namespace
+
+std::string FailureMessage(const std::exception& error) {
+  if (dynamic_cast<const std::bad_alloc*>(&error) != nullptr || dynamic_cast<const std::length_error*>(&error) != nullptr)
+    return "There is not enough memory for this run: the inputs need more than the system gives the program.";
+  return error.what();
+}
 
 void PrintFailure(std::FILE* err, std::string_view tool, std::string_view message) {
   PrintLine(err, tool, "", message);

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdio>
+#include <exception>
 #include <string>
 #include <string_view>
 
@@ -21,6 +22,12 @@ void PrintWarning(std::FILE* err, std::string_view tool, std::string_view messag
 
 // "TOOL: MESSAGE" and then the synopsis; returns ExitUsage.
 int PrintUsageError(std::FILE* err, std::string_view tool, std::string_view message, std::string_view synopsis);
+
+// What a tool says of a failure that ends its run: the exception's own
+// sentence, or for running out of memory (std::bad_alloc, std::length_error,
+// whose texts are the library's, "std::bad_alloc", "vector::reserve") a
+// sentence in the tool's words.
+std::string FailureMessage(const std::exception& error);
 
 // `text` as a sentence: with a capital and a full stop (unless it asks), which the messages
 // of the command-line library and of FFmpeg lack.

@@ -214,7 +214,7 @@ int RunRetime(const RetimeOptions& options) {
     }
     return 0;
   } catch (const std::exception& error) {
-    std::fprintf(stderr, "cutweave-retime: %s\n", Sentence(error.what()).c_str());
+    std::fprintf(stderr, "cutweave-retime: %s\n", Sentence(cutweave::FailureMessage(error)).c_str());
     return 1;
   }
 }

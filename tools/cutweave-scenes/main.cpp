@@ -4,18 +4,23 @@
 #include <cstdint>
 #include <cstdio>
 #include <exception>
+#include <filesystem>
 #include <limits>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <system_error>
+#include <vector>
 
 #include <CLI/CLI.hpp>
+
+#include "support/file_identity.h"
 
 #include "tools/common/command_line_conventions.h"
 #include "tools/common/diagnostics.h"
 #include "tools/common/output_target.h"
 #include "tools/common/progress_line.h"
+#include "tools/common/signal_cleanup.h"
 #include "tools/cutweave-scenes/convert.h"
 #include "tools/cutweave-scenes/messages.h"
 #include "tools/cutweave-scenes/numbers.h"
@@ -105,7 +110,24 @@ PulldownMode ParsePulldown(const std::string& text) {
   return PulldownMode::Auto;
 }
 
+// A video named FILE#N is the file FILE, unless a file of the whole name exists.
+std::string VideoFilePath(const std::string& video) {
+  const std::size_t hash = video.rfind('#');
+  if (hash == std::string::npos || hash + 1 == video.size() || std::filesystem::exists(video)) return video;
+  for (std::size_t k = hash + 1; k < video.size(); ++k) {
+    if (video[k] < '0' || video[k] > '9') return video;
+  }
+  return video.substr(0, hash);
+}
+
+// The list written must not replace what it is made from, whatever links lead there.
+void CheckOutputApart(const std::string& output, std::vector<NamedFile> inputs) {
+  if (output.empty() || output == StandardOutputName) return;
+  CheckFilesApart(inputs, {{"-o", output}});
+}
+
 void RunDetect(const DetectCommand& command) {
+  CheckOutputApart(command.output, {{"the video", VideoFilePath(command.video)}});
   std::vector<std::string> warnings;
   SceneStarts scenes;
   const auto progress =
@@ -134,6 +156,9 @@ void RunDetect(const DetectCommand& command) {
 }
 
 void RunConvert(const ConvertCommand& command) {
+  std::vector<NamedFile> inputs{{"the input", command.input}};
+  if (command.video) inputs.push_back({"the video", VideoFilePath(*command.video)});
+  CheckOutputApart(command.output, inputs);
   ConvertOptions options;
   options.frames = command.frames;
   options.video = command.video;
@@ -238,10 +263,12 @@ int Run(int argc, char** argv) {
 int main(int argc, char** argv) {
   // A file-size limit then fails the write with a message instead of killing the tool.
   std::signal(SIGXFSZ, SIG_IGN);
+  // Ctrl-C or SIGTERM midway leaves no temporary file behind.
+  cutweave::RemoveTemporariesOnSignals();
   try {
     return cutweave::scenes::Run(argc, argv);
   } catch (const std::exception& error) {
-    cutweave::PrintFailure(stderr, cutweave::scenes::ToolName, error.what());
+    cutweave::PrintFailure(stderr, cutweave::scenes::ToolName, cutweave::FailureMessage(error));
     return cutweave::ExitFailure;
   }
 }

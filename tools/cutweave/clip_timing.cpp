@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "support/quoting.h"
+#include "support/temporary_files.h"
 #include "cutweave/timestamp_file.h"
 #include "tools/cutweave/command_error.h"
 #include "tools/video/video_file_clip.h"
@@ -119,12 +120,14 @@ ScratchFolder::ScratchFolder() {
   if (mkdtemp(pattern.data()) == nullptr)
     throw CommandError("Cannot make a scratch folder in \"" + fs::temp_directory_path().string() +
                        "\": " + std::strerror(errno) + ".");
-  path_ = pattern;
+  path_ = fs::absolute(pattern);
+  note_ = NoteTemporary(path_.c_str(), true);
 }
 
 ScratchFolder::~ScratchFolder() {
   std::error_code ignored;
   fs::remove_all(path_, ignored);
+  ForgetTemporary(note_);
 }
 
 }  // namespace cutweave

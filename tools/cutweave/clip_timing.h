@@ -63,6 +63,7 @@ class ScratchFolder {
 
  private:
   std::filesystem::path path_;
+  int note_ = -1;  // for removal by a signal that ends the run
 };
 
 }  // namespace cutweave

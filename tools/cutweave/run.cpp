@@ -197,7 +197,7 @@ int RunCutweave(const CutweaveOptions& options) {
     Run(env, options);
     return 0;
   } catch (const std::exception& error) {
-    PrintFailure(stderr, CommandName, error.what());
+    PrintFailure(stderr, CommandName, FailureMessage(error));
     return ExitFailure;
   }
 }

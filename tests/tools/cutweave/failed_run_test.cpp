@@ -5,6 +5,7 @@
 #include <map>
 #include <regex>
 #include <string>
+#include <vector>
 
 #include "tests/support/program_run.h"
 #include "tests/support/scratch_directory.h"
@@ -104,6 +105,40 @@ TEST_F(FailedRun, ReadsATimestampFileThroughAPipeOnce) {
     return std::regex_replace(map, std::regex(" timestamp_file=[^\n]*"), "");
   };
   EXPECT_EQ(withoutFileName(ReadWholeFile("pipe.csv")), withoutFileName(ReadWholeFile("file.csv")));
+}
+
+// cutweave-scenes writes no list over what it converts, whatever link leads there.
+TEST_F(FailedRun, ScenesRefusesToWriteOverItsInput) {
+  WriteWholeFile("cuts.txt", "10\n20\n");
+  fs::create_symlink("cuts.txt", "link.txt");
+  const testing::ProgramRun run = RunProgram("cutweave-scenes", "convert cuts.txt --frames 100 -o link.txt");
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.err, "cutweave-scenes: -o \"link.txt\" is the same file as the input \"cuts.txt\", which the run "
+                     "would overwrite.\n");
+  EXPECT_EQ(ReadWholeFile("cuts.txt"), "10\n20\n");
+}
+
+// SIGTERM (as Ctrl-C's SIGINT) midway removes the run's temporary files and
+// scratch folder, leaves every earlier output, and ends the run by the signal.
+// The signal is sent once the comparison clip's temporary file exists, an
+// event of the run, not a time.
+TEST_F(FailedRun, ASignalMidwayLeavesNoTemporary) {
+  fs::create_directory("scratch");
+  WriteWholeFile("long.txt", "40000 0 10000 20000 30000\n");
+  WriteWholeFile("out.y4m", "the earlier clip\n");
+  const auto before = FilesHere();
+  const testing::ProgramRun run = testing::RunCommandLine(
+      "TMPDIR=$PWD/scratch " + testing::BuiltFile("cutweave") +
+      " long.txt long.txt --first-clip pattern:1920x1080 --second-clip pattern:1920x1080 --y4m out.y4m & run=$!; "
+      "until ls .out.y4m.*.tmp >/dev/null 2>&1; do sleep 0.01; done; kill -TERM $run; wait $run; echo $?");
+  EXPECT_EQ(run.out, "143\n") << "the run did not end by SIGTERM";
+  EXPECT_EQ(FilesHere(), before);
+  std::vector<std::string> left;
+  for (const auto& entry : fs::recursive_directory_iterator(".")) {
+    if (entry.path().filename().string().starts_with(".") || entry.path().parent_path() == "./scratch")
+      left.push_back(entry.path().string());
+  }
+  EXPECT_EQ(left, std::vector<std::string>{}) << "temporaries left";
 }
 
 // The page's clean-up removes only thumbnails an earlier page of ours wrote:
