@@ -213,8 +213,8 @@ int Run(int argc, char** argv) {
   detectApp->add_option("--min-scene-len", detect.minSceneLength, MinSceneLengthHelp())->type_name("N|Ns");
   detectApp
       ->add_option("--pulldown", detect.pulldown,
-                   "score telecined or interlaced video on its fields: auto (when the pictures are combed), on "
-                   "or off (default auto)")
+                   "score telecined or interlaced video on its fields: auto (when one field of some frames "
+                   "repeats, as pulldown repeats it), on or off (default auto)")
       ->check(CLI::IsMember({"auto", "on", "off"}))
       ->type_name("MODE");
   detectApp->add_option("--stats", detect.stats, "write every frame's scores and the verdict on it to this CSV file")
