@@ -16,7 +16,10 @@ constexpr float MinHistogramChange = 0.1f;  // ... and its histogram at least th
 constexpr float HistogramCut = 0.6f;        // a histogram change this large, standing out from its
 constexpr float HistogramStandOut = 2;      // neighbours this far, is a cut whatever the coarse change
 constexpr float FadingShapeChange = 0.04f;  // a picture whose shapes change less than this is fading
-constexpr float FlashReturn = 0.3f;         // a picture this close to the one before a candidate ends a flash
+constexpr float FlashReturn = 0.3f;         // a picture this close to the one before a candidate ends a flash,
+constexpr float FlashDrift = 1.5f;          // ... and no further from it than the scene's own change per frame
+constexpr float FlashNoise = 3;             // times this, for the frames since, plus this
+constexpr float MotionReturn = 0.3f;        // a candidate this close to a picture before it is motion
 constexpr float StillChange = 1;            // black pictures changing less than this make a black run
 constexpr float FadeShapeChange = 0.3f;     // the shapes after a fade-in this far from those before: a new scene
 constexpr double FadeInSeconds = 0.6;       // how long a fade-in is given to settle
@@ -109,14 +112,19 @@ void DropFlashes(const Detection& detection, const Measures& measures, std::vect
     if (!verdicts[i].cut) continue;
     const auto& before = detection.frames[i].changeFrom;
     if (std::any_of(before.begin(), before.end(),
-                    [&](float back) { return back >= 0 && back < FlashReturn * measures.change[i]; })) {
+                    [&](float back) { return back >= 0 && back < MotionReturn * measures.change[i]; })) {
       verdicts[i].cut = false;
       verdicts[i].reason = "seen before";
       continue;
     }
+    // The scene's own change per frame before the candidate bounds how far
+    // the picture may have moved on by the time a flash ends.
+    const float drift = i > 0 ? measures.change[i - 1] : 0;
     for (std::size_t ahead = 1; ahead + 1 <= FlashReach && i + ahead < verdicts.size(); ++ahead) {
       const float back = detection.frames[i + ahead].changeFrom[ahead - 1];
-      if (back < 0 || back >= FlashReturn * measures.change[i]) continue;
+      const float near = std::min(FlashReturn * measures.change[i],
+                                  FlashDrift * drift * static_cast<float>(ahead + 1) + FlashNoise);
+      if (back < 0 || back >= near) continue;
       for (std::size_t flash = i; flash <= i + ahead; ++flash) {
         if (verdicts[flash].cut) {
           verdicts[flash].cut = false;
