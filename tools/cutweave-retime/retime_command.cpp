@@ -13,6 +13,8 @@
 #include <stdexcept>
 
 #include "support/quoting.h"
+#include "tools/cutweave-retime/audio_command.h"
+#include "tools/cutweave-retime/audio_sink.h"
 #include "tools/cutweave-retime/event_mover.h"
 #include "tools/cutweave-retime/matroska_chapters.h"
 #include "tools/cutweave-retime/ogm_chapters.h"
@@ -145,19 +147,38 @@ ParsedRetimeCommandLine ParseRetimeCommandLine(int argc, const char* const* argv
   app.add_flag("--keep-unmatched", options.keepUnmatched,
                "Keep an event or chapter that starts in a scene the other version lacks, moved as the nearest "
                "scene both versions have, rather than drop it");
+  app.add_option("--stream", options.stream,
+                 "Audio: the stream of IN to move, numbered over all its streams as ffprobe lists them; by default "
+                 "its main audio stream")
+      ->type_name("N");
+  app.add_option("--rate", options.rate, "Audio: the sample rate of OUT; by default that of IN")
+      ->type_name("HZ")
+      ->check(CLI::Range(1000, 768000));
   app.add_flag("--quiet", options.quiet, "Print nothing on success");
   FollowConventions(app, "cutweave-retime");
   app.add_option("IN", options.input,
                  "The subtitle or chapter file; its format follows its extension (.xml: Matroska chapters), or "
                  "for chapters its content")
       ->required();
-  app.add_option("OUT", options.output, "The file to write, in the same format, or - for standard output")
+  app.add_option("OUT", options.output,
+                 "The file to write, in the same format, or - for standard output; for audio, a .wav, .flac, .mka "
+                 "or .opus file, and IN any file with an audio stream")
       ->required();
   try {
     app.parse(argc, argv);
     if (from != "second" && from != "first")
       throw CLI::ValidationError("--from", Quoted(from) + " is neither second nor first.");
     options.from = from == "first" ? FromSide::First : FromSide::Second;
+    if (IsAudioFileName(options.output)) {
+      if (options.rate && IsOpusFileName(options.output) && *options.rate != 48000)
+        throw CLI::ValidationError("--rate", "Opus is always at 48000 Hz, so " + Quoted(options.output) +
+                                                 " cannot be at " + std::to_string(*options.rate) + " Hz.");
+      return {std::move(options), 0};
+    }
+    if (options.stream || options.rate)
+      throw CLI::ValidationError(options.stream ? "--stream" : "--rate",
+                                 "--stream and --rate are for audio, and " + Quoted(options.output) +
+                                     " does not end in .wav, .flac, .mka or .opus.");
     std::optional<FileFormat> inputFormat = FormatByExtension(options.input);
     if (!inputFormat) {
       const auto head = HeadOfRegularFile(options.input);
@@ -186,6 +207,10 @@ ParsedRetimeCommandLine ParseRetimeCommandLine(int argc, const char* const* argv
 int RunRetime(const RetimeOptions& options) {
   try {
     CheckOutputApart(options);
+    if (IsAudioFileName(options.output)) {
+      MoveAudioTrack(options);
+      return 0;
+    }
     const RetimeMap map = RetimeMap::Read(options.mapPath, options.from);
     EventMover mover(map, options.keepUnmatched);
     const std::string input = ReadBoundedInput(options.input, {"cutweave-retime", "reads"});

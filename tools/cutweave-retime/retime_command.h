@@ -16,6 +16,8 @@ struct RetimeOptions {
   bool quiet = false;
   std::string input;
   std::string output;  // "-": standard output
+  std::optional<int> stream;  // audio: the input's stream, or its main audio stream
+  std::optional<int> rate;    // audio: the output's sample rate, or the input's
 };
 
 // The options to run, or the exit status when there is nothing to run: 0

@@ -1,0 +1,54 @@
+// Opening the track, reading the map as its plan, moving it and saying what moved.
+#include "tools/cutweave-retime/audio_command.h"
+
+#include <cstdio>
+#include <stdexcept>
+#include <string>
+
+#include "tools/cutweave-retime/audio_mover.h"
+#include "tools/cutweave-retime/audio_plan.h"
+#include "tools/cutweave-retime/audio_sink.h"
+#include "tools/cutweave-retime/audio_source.h"
+
+namespace cutweave::retime {
+namespace {
+
+constexpr int OpusRate = 48'000;
+
+std::string Seconds(double seconds) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%.3f s", seconds);
+  return text;
+}
+
+std::string Count(int count, const char* noun) {
+  return std::to_string(count) + " " + noun + (count == 1 ? "" : "s");
+}
+
+std::string Summary(const AudioMoveSummary& moved, const AudioPlan& plan, const AudioSink& sink,
+                    const AudioTrack& track, int rate) {
+  char stretch[32];
+  std::snprintf(stretch, sizeof stretch, "%.6f", moved.stretch);
+  std::string text = "moved " + Count(moved.movedScenes, "scene") + " (" + Seconds(moved.movedSeconds);
+  if (moved.resampledScenes > 0)
+    text += ", " + std::to_string(moved.resampledScenes) + " resampled, the first by " + stretch;
+  text += "), inserted " + Count(moved.silences, "silence") + " (" + Seconds(moved.silenceSeconds) + "), dropped " +
+          Count(plan.droppedScenes, "scene") + " the target lacks (" + Seconds(plan.droppedSeconds) + "); wrote " +
+          std::to_string(moved.samples) + " samples (" + Seconds(static_cast<double>(moved.samples) / rate) + ") at " +
+          std::to_string(rate) + " Hz, " + track.layout.Name() + ", " + sink.Description();
+  return text;
+}
+
+}  // namespace
+
+void MoveAudioTrack(const RetimeOptions& options) {
+  AudioSource source(options.input, options.stream);
+  const AudioTrack& track = source.Track();
+  const int rate = IsOpusFileName(options.output) ? OpusRate : options.rate.value_or(track.sampleRate);
+  const AudioPlan plan = ReadAudioPlan(options.mapPath, options.from, track.sampleRate, rate);
+  AudioSink sink(options.output, track, rate);
+  const AudioMoveSummary moved = MoveAudio(plan, source, sink, rate);
+  if (!options.quiet) std::fprintf(stderr, "cutweave-retime: %s.\n", Summary(moved, plan, sink, track, rate).c_str());
+}
+
+}  // namespace cutweave::retime
