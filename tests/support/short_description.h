@@ -1,6 +1,8 @@
 // Bytes described in a line for a failure message, so that a test comparing a video file never prints the video.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <cstdio>
 #include <string>
 #include <string_view>
@@ -22,6 +24,15 @@ inline std::string ShortDescription(std::string_view bytes, std::size_t shown = 
     }
   }
   return text + (bytes.size() > shown ? "\"..." : "\"");
+}
+
+// For EXPECT_TRUE: whether `bytes` (a file's, say) are `expected`, with both
+// described shortly when they are not, so that a video in their place
+// cannot flood the log.
+inline ::testing::AssertionResult SameBytes(std::string_view bytes, std::string_view expected) {
+  if (bytes == expected) return ::testing::AssertionSuccess();
+  return ::testing::AssertionFailure() << "holds " << ShortDescription(bytes) << " where " << ShortDescription(expected)
+                                       << " was expected";
 }
 
 }  // namespace cutweave::testing

@@ -9,6 +9,7 @@
 #include "host/pattern_clip.h"
 #include "host/script_environment.h"
 #include "tests/support/scratch_directory.h"
+#include "tests/support/short_description.h"
 #include "tools/cutweave/clip_writing.h"
 
 namespace cutweave {
@@ -73,7 +74,7 @@ TEST(ClipWriting, AClipThatFailsToServeLeavesTheOldFileAndAFailureEndsTheProgres
     } catch (const AvisynthError& error) {
       EXPECT_EQ(std::string(error.msg), "Frame " + std::to_string(failAt) + " cannot be served.");
     }
-    EXPECT_EQ(ReadWholeFile("out.y4m"), "an earlier stream");
+    EXPECT_TRUE(testing::SameBytes(ReadWholeFile("out.y4m"), "an earlier stream"));
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator("."), std::filesystem::directory_iterator()), 1);
     EXPECT_EQ(progress.reports.size(), static_cast<std::size_t>(failAt));
     EXPECT_EQ(progress.finished, 1);

@@ -14,6 +14,7 @@
 #include "host/pattern_clip.h"
 #include "tests/support/program_run.h"
 #include "tests/support/scratch_directory.h"
+#include "tests/support/short_description.h"
 
 namespace cutweave {
 namespace {
@@ -262,7 +263,7 @@ TEST_F(CutweaveCommand, RefusesASecondClipWhoseFramesDoNotFitTheStreamBeforeWrit
     EXPECT_EQ(outcome.status, 1);
     EXPECT_EQ(outcome.err, c.message);
     EXPECT_EQ(ReadWholeFile("cutweave.txt"), "an earlier report\n");
-    EXPECT_EQ(ReadWholeFile("out.y4m"), "an earlier stream");
+    EXPECT_TRUE(testing::SameBytes(ReadWholeFile("out.y4m"), "an earlier stream"));
   }
   // Without --y4m the sizes may differ.
   EXPECT_EQ(RunCutweave("first.txt second.txt --quiet --first-clip pattern:64x36 --second-clip pattern:32x18").status, 0);

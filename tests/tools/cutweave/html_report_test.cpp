@@ -18,6 +18,7 @@
 #include "host/pattern_clip.h"
 #include "host/script_environment.h"
 #include "tests/support/scratch_directory.h"
+#include "tests/support/short_description.h"
 #include "tests/tools/cutweave/headless_chromium.h"
 #include "tests/tools/cutweave/jpeg_decoding.h"
 
@@ -152,7 +153,7 @@ TEST_F(HtmlReportTest, RemovesOnlyTheUnusedThumbnailsAnEarlierPageWrote) {
   summary_.rows.pop_back();  // the one-frame scene 200 is shown no more
   WriteReport();
   EXPECT_FALSE(fs::exists(earlier));
-  for (const std::string& name : foreign) EXPECT_EQ(testing::ReadWholeFile(folder_ / "thumbs" / name), "kept") << name;
+  for (const std::string& name : foreign) EXPECT_TRUE(testing::SameBytes(testing::ReadWholeFile(folder_ / "thumbs" / name), "kept")) << name;
   const std::string page = testing::ReadWholeFile(folder_ / "index.html");
   for (const auto& entry : fs::directory_iterator(folder_ / "thumbs")) {
     const std::string name = entry.path().filename().string();

@@ -13,6 +13,7 @@
 #include "tests/support/exception_message.h"
 #include "tests/support/failing_file_calls.h"
 #include "tests/support/scratch_directory.h"
+#include "tests/support/short_description.h"
 #include "tools/common/output_target.h"
 #include "tools/cutweave/clip_writing.h"
 
@@ -46,7 +47,7 @@ TEST(ToolOutputFailures, LeaveTheOldFileAndNameIt) {
       EXPECT_EQ(testing::MessageOf<OutputFileError>(output.write),
                 "Cannot write \"" + std::string(output.file) + "\": " + std::strerror(step.error) + ".");
       EXPECT_TRUE(testing::FileCallFailed());
-      EXPECT_EQ(testing::ReadWholeFile(output.file), "the earlier output\n");
+      EXPECT_TRUE(testing::SameBytes(testing::ReadWholeFile(output.file), "the earlier output\n"));
       EXPECT_EQ(std::distance(std::filesystem::directory_iterator("."), std::filesystem::directory_iterator()), 1);
     }
   }

@@ -31,7 +31,7 @@ using testing::ProgramRun;
 using testing::ReadWholeFile;
 using testing::RunCommandLine;
 using testing::ScratchDirectory;
-using testing::ShortDescription;
+using testing::SameBytes;
 using testing::StoppedRun;
 using testing::WriteWholeFile;
 
@@ -76,7 +76,7 @@ TEST_F(OutputSafety, AFileSizeLimitLeavesEveryEarlierOutputWhole) {
     EXPECT_EQ(outcome.status, 1);
     EXPECT_NE(outcome.err.find(c.message), std::string::npos) << outcome.err;
     EXPECT_EQ(std::count(outcome.err.begin(), outcome.err.end(), '\n'), 1) << outcome.err;
-    EXPECT_EQ(ReadWholeFile(c.output), "the earlier output\n");
+    EXPECT_TRUE(SameBytes(ReadWholeFile(c.output), "the earlier output\n"));
   }
   WriteWholeFile("list.txt", "the earlier list\n");
   const ProgramRun scenes =
@@ -104,13 +104,11 @@ TEST_F(OutputSafety, AKilledRunLeavesTheEarlierClipWhole) {
   }
   ASSERT_EQ(temporaries.size(), 1u) << "the stream is not being written beside the target";
   EXPECT_EQ(ReadWholeFile(temporaries[0]).substr(0, 10), "YUV4MPEG2 ") << "the stream has not begun";
-  const std::string meanwhile = ReadWholeFile("out.y4m");
-  EXPECT_TRUE(meanwhile == earlier) << "while the run writes, the target holds " << ShortDescription(meanwhile);
+  EXPECT_TRUE(SameBytes(ReadWholeFile("out.y4m"), earlier)) << "while the run writes";
 
   const int status = run.Kill();
   EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "wait status " << status;
-  const std::string left = ReadWholeFile("out.y4m");
-  EXPECT_TRUE(left == earlier) << "the killed run left " << ShortDescription(left);
+  EXPECT_TRUE(SameBytes(ReadWholeFile("out.y4m"), earlier)) << "after the kill";
 }
 
 // Twenty runs at once in one folder, of two different alignments: the
