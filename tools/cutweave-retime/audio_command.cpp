@@ -2,9 +2,11 @@
 #include "tools/cutweave-retime/audio_command.h"
 
 #include <cstdio>
+#include <optional>
 #include <stdexcept>
 #include <string>
 
+#include "support/quoting.h"
 #include "tools/cutweave-retime/audio_mover.h"
 #include "tools/cutweave-retime/audio_plan.h"
 #include "tools/cutweave-retime/audio_sink.h"
@@ -32,7 +34,11 @@ std::string Summary(const AudioMoveSummary& moved, const AudioPlan& plan, const 
   std::string text = "moved " + Count(moved.movedScenes, "scene") + " (" + Seconds(moved.movedSeconds);
   if (moved.resampledScenes > 0)
     text += ", " + std::to_string(moved.resampledScenes) + " resampled, the first by " + stretch;
-  text += "), inserted " + Count(moved.silences, "silence") + " (" + Seconds(moved.silenceSeconds) + "), dropped " +
+  text += "), ";
+  if (moved.filledGaps > 0)
+    text += "filled " + Count(moved.filledGaps, "gap") + " from the target's own track (" + Seconds(moved.filledSeconds) +
+            "), ";
+  text += "inserted " + Count(moved.silences, "silence") + " (" + Seconds(moved.silenceSeconds) + "), dropped " +
           Count(plan.droppedScenes, "scene") + " the target lacks (" + Seconds(plan.droppedSeconds) + "); wrote " +
           std::to_string(moved.samples) + " samples (" + Seconds(static_cast<double>(moved.samples) / rate) + ") at " +
           std::to_string(rate) + " Hz, " + track.layout.Name() + ", " + sink.Description();
@@ -46,8 +52,17 @@ void MoveAudioTrack(const RetimeOptions& options) {
   const AudioTrack& track = source.Track();
   const int rate = IsOpusFileName(options.output) ? OpusRate : options.rate.value_or(track.sampleRate);
   const AudioPlan plan = ReadAudioPlan(options.mapPath, options.from, track.sampleRate, rate);
+  std::optional<AudioSource> gaps;
+  if (!options.gapAudio.empty()) {
+    gaps.emplace(options.gapAudio, std::nullopt);
+    if (gaps->Track().layout.Channels() != track.layout.Channels())
+      throw std::runtime_error(Quoted(options.gapAudio) + " has " + std::to_string(gaps->Track().layout.Channels()) +
+                               " channels and " + Quoted(options.input) + " " +
+                               std::to_string(track.layout.Channels()) +
+                               ": the gaps can be filled only from a track with as many.");
+  }
   AudioSink sink(options.output, track, rate);
-  const AudioMoveSummary moved = MoveAudio(plan, source, sink, rate);
+  const AudioMoveSummary moved = MoveAudio(plan, source, gaps ? &*gaps : nullptr, sink, rate);
   if (!options.quiet) std::fprintf(stderr, "cutweave-retime: %s.\n", Summary(moved, plan, sink, track, rate).c_str());
 }
 

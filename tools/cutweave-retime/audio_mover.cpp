@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numeric>
 #include <stdexcept>
 
 extern "C" {
@@ -183,10 +184,33 @@ void CheckStretch(const Stretch& stretch) {
                              ", beyond 1/8 to 8 times its length: the map pairs scenes that are not one");
 }
 
+// The stretches the source lacks, filled from the target's own track: the
+// same samples of the target's timeline, at that track's rate.
+std::vector<bool> FillGaps(std::vector<AudioSegment>& segments, const AudioSource& gaps, int outputRate) {
+  const int gapRate = gaps.Track().sampleRate;
+  const int common = std::gcd(gapRate, outputRate);
+  const Stretch stretch{outputRate / common, gapRate / common};
+  std::vector<bool> filled(segments.size(), false);
+  for (std::size_t k = 0; k < segments.size(); ++k) {
+    AudioSegment& segment = segments[k];
+    if (segment.source) continue;
+    const auto at = [&](std::int64_t sample) {
+      return static_cast<std::int64_t>(std::llround(static_cast<double>(sample) * gapRate / outputRate));
+    };
+    segment.source = AudioSegment::Source{at(segment.targetStart), at(segment.targetEnd), stretch};
+    filled[k] = true;
+  }
+  return filled;
+}
+
 }  // namespace
 
-AudioMoveSummary MoveAudio(const AudioPlan& plan, AudioSource& source, AudioSink& sink, int outputRate) {
-  for (const AudioSegment& segment : plan.segments)
+AudioMoveSummary MoveAudio(const AudioPlan& plan, AudioSource& source, AudioSource* gaps, AudioSink& sink,
+                           int outputRate) {
+  std::vector<AudioSegment> segments = plan.segments;
+  const std::vector<bool> filled = gaps != nullptr ? FillGaps(segments, *gaps, outputRate)
+                                                   : std::vector<bool>(segments.size(), false);
+  for (const AudioSegment& segment : segments)
     if (segment.source) CheckStretch(segment.source->stretch);
   const std::int64_t half = std::max<std::int64_t>(1, std::llround(CrossfadeHalfSeconds * outputRate));
   const auto channels = static_cast<std::size_t>(source.Track().layout.Channels());
@@ -194,8 +218,8 @@ AudioMoveSummary MoveAudio(const AudioPlan& plan, AudioSource& source, AudioSink
   AudioMoveSummary summary;
   summary.samples = plan.targetSamples;
   PlanarSamples chunk;
-  for (std::size_t k = 0; k < plan.segments.size(); ++k) {
-    const AudioSegment& segment = plan.segments[k];
+  for (std::size_t k = 0; k < segments.size(); ++k) {
+    const AudioSegment& segment = segments[k];
     const double seconds = static_cast<double>(Length(segment)) / outputRate;
     if (!segment.source) {
       ++summary.silences;
@@ -203,15 +227,21 @@ AudioMoveSummary MoveAudio(const AudioPlan& plan, AudioSource& source, AudioSink
       assembly.EmitBefore(segment.targetEnd - half);
       continue;
     }
-    ++summary.movedScenes;
-    summary.movedSeconds += seconds;
-    if (!segment.source->stretch.Unchanged() && summary.resampledScenes++ == 0)
-      summary.stretch = static_cast<double>(segment.source->stretch.numerator) /
-                        static_cast<double>(segment.source->stretch.denominator);
-    // No later scene starts earlier in the source, nor reaches further back than this margin.
-    source.Release(segment.source->start - (MaxStretch * half + 3));
-    const Window window = WindowOf(plan.segments, k, half);
-    SceneSamples samples(*segment.source, source, half);
+    if (filled[k]) {
+      ++summary.filledGaps;
+      summary.filledSeconds += seconds;
+    } else {
+      ++summary.movedScenes;
+      summary.movedSeconds += seconds;
+      if (!segment.source->stretch.Unchanged() && summary.resampledScenes++ == 0)
+        summary.stretch = static_cast<double>(segment.source->stretch.numerator) /
+                          static_cast<double>(segment.source->stretch.denominator);
+    }
+    AudioSource& from = filled[k] ? *gaps : source;
+    // No later scene starts earlier in the same track, nor reaches further back than this margin.
+    from.Release(segment.source->start - (MaxStretch * half + 3));
+    const Window window = WindowOf(segments, k, half);
+    SceneSamples samples(*segment.source, from, half);
     const std::int64_t end = segment.targetEnd + half;
     for (std::int64_t position = segment.targetStart - half; position < end; position += ChunkSamples) {
       samples.Next(std::min(ChunkSamples, end - position), chunk);

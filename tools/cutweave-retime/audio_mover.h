@@ -24,13 +24,17 @@ struct AudioMoveSummary {
   double stretch = 1;  // of the first resampled scene
   int silences = 0;
   double silenceSeconds = 0;
+  int filledGaps = 0;  // scenes the source lacks, taken from the target's own track
+  double filledSeconds = 0;
   std::int64_t samples = 0;
 };
 
 // Writes `plan`'s segments to `sink`: a moved scene's samples from
-// `source`, resampled when its stretch is not 1, a missing one as digital
-// silence, joins crossfaded; exactly plan.targetSamples samples in all.
-// Throws std::runtime_error when a scene's stretch is beyond MaxStretch.
-AudioMoveSummary MoveAudio(const AudioPlan& plan, AudioSource& source, AudioSink& sink, int outputRate);
+// `source`, resampled when its stretch is not 1, a missing one from
+// `gaps` (the target's own track, with as many channels) or else as
+// digital silence, joins crossfaded; exactly plan.targetSamples samples in
+// all. Throws std::runtime_error when a scene's stretch is beyond MaxStretch.
+AudioMoveSummary MoveAudio(const AudioPlan& plan, AudioSource& source, AudioSource* gaps, AudioSink& sink,
+                           int outputRate);
 
 }  // namespace cutweave::retime

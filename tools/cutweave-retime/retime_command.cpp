@@ -10,6 +10,7 @@
 #include <iterator>
 #include <string_view>
 #include <system_error>
+#include <vector>
 #include <stdexcept>
 
 #include "support/quoting.h"
@@ -125,7 +126,9 @@ std::string Retimed(const std::string& text, const RetimeOptions& options, FileF
 // would replace what the run reads.
 void CheckOutputApart(const RetimeOptions& options) {
   if (options.output == "-") return;
-  CheckFilesApart({{"the map", options.mapPath}, {"IN", options.input}}, {{"OUT", options.output}});
+  std::vector<NamedFile> inputs = {{"the map", options.mapPath}, {"IN", options.input}};
+  if (!options.gapAudio.empty()) inputs.push_back({"--gap-audio", options.gapAudio});
+  CheckFilesApart(inputs, {{"OUT", options.output}});
 }
 
 }  // namespace
@@ -154,6 +157,10 @@ ParsedRetimeCommandLine ParseRetimeCommandLine(int argc, const char* const* argv
   app.add_option("--rate", options.rate, "Audio: the sample rate of OUT; by default that of IN")
       ->type_name("HZ")
       ->check(CLI::Range(1000, 768000));
+  app.add_option("--gap-audio", options.gapAudio,
+                 "Audio: fill the scenes IN lacks with the main audio of FILE, timed for the target version, rather "
+                 "than with silence")
+      ->type_name("FILE");
   app.add_flag("--quiet", options.quiet, "Print nothing on success");
   FollowConventions(app, "cutweave-retime");
   app.add_option("IN", options.input,
@@ -175,9 +182,9 @@ ParsedRetimeCommandLine ParseRetimeCommandLine(int argc, const char* const* argv
                                                  " cannot be at " + std::to_string(*options.rate) + " Hz.");
       return {std::move(options), 0};
     }
-    if (options.stream || options.rate)
-      throw CLI::ValidationError(options.stream ? "--stream" : "--rate",
-                                 "--stream and --rate are for audio, and " + Quoted(options.output) +
+    if (options.stream || options.rate || !options.gapAudio.empty())
+      throw CLI::ValidationError(options.stream ? "--stream" : options.rate ? "--rate" : "--gap-audio",
+                                 "--stream, --rate and --gap-audio are for audio, and " + Quoted(options.output) +
                                      " does not end in .wav, .flac, .mka or .opus.");
     std::optional<FileFormat> inputFormat = FormatByExtension(options.input);
     if (!inputFormat) {

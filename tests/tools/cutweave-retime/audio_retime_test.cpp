@@ -147,6 +147,17 @@ double Frequency(const std::vector<std::int16_t>& samples, std::int64_t from, st
   return crossings < 2 ? 0 : (crossings - 1) * Rate / (last - first);
 }
 
+// The largest step between neighbouring samples within 10 ms of `join`.
+int LargestStepNear(const std::vector<std::int16_t>& samples, std::int64_t join) {
+  int largest = 0;
+  for (std::int64_t n = join - Rate / 100; n < join + Rate / 100; ++n)
+    largest = std::max(largest, std::abs(samples[static_cast<std::size_t>(n)] - samples[static_cast<std::size_t>(n - 1)]));
+  return largest;
+}
+
+// A tone's largest step is 2 pi f A / rate; a cut between unrelated phases steps up to twice the amplitude.
+double ToneStep(double frequency) { return 2 * Pi * frequency * ToneAmplitude / Rate * 32767; }
+
 class AudioRetimeTest : public ::testing::Test {
  protected:
   testing::ScratchDirectory scratch_;
@@ -195,16 +206,39 @@ TEST_F(AudioRetimeTest, DiscTrackLandsOnTheBroadcastsTimeline) {
       EXPECT_NEAR(ratio, Speed, 1e-4) << "the tone of the scene at frame " << scene.start;
       worstRatio = std::max(worstRatio, std::abs(ratio / Speed - 1));
     }
-    // A tone's largest step is 2 pi f A / rate; a cut between unrelated phases steps up to twice the amplitude.
-    const double toneStep = 2 * Pi * ToneOf(4, 0) * Speed * ToneAmplitude / Rate * 32767;
     for (std::size_t k = 1; k < BroadcastScenes.size(); ++k) {
-      const std::int64_t join = BroadcastSample(BroadcastScenes[k].start);
-      int largest = 0;
-      for (std::int64_t n = join - Rate / 100; n < join + Rate / 100; ++n)
-        largest = std::max(largest, std::abs(track[static_cast<std::size_t>(n)] - track[static_cast<std::size_t>(n - 1)]));
-      EXPECT_LT(largest, 1.5 * toneStep) << "the join at frame " << BroadcastScenes[k].start;
+      EXPECT_LT(LargestStepNear(track, BroadcastSample(BroadcastScenes[k].start)), 1.5 * ToneStep(ToneOf(4, 0) * Speed))
+          << "the join at frame " << BroadcastScenes[k].start;
     }
     std::printf("%s: worst marker error %.3f ms, worst tone ratio error %.2e\n", output, worstMarker * 1000, worstRatio);
+  }
+}
+
+// With the broadcast's own track given, its ident and ad break keep their
+// sound, crossfaded with the moved scenes beside them.
+TEST_F(AudioRetimeTest, GapsTakeTheTargetsOwnTrack) {
+  WriteMap();
+  WriteWav("disc.wav", DiscTrack(1), 0x4);
+  constexpr double BroadcastTone = 1900;
+  Channels broadcast(1, std::vector<double>(static_cast<std::size_t>(BroadcastSample(1402))));
+  for (std::size_t n = 0; n < broadcast[0].size(); ++n)
+    broadcast[0][n] = ToneAmplitude * std::sin(2 * Pi * BroadcastTone * static_cast<double>(n) / Rate);
+  WriteWav("broadcast-own.wav", broadcast, 0x4);
+  const auto run = testing::RunProgram("cutweave-retime", "--map map.json --gap-audio broadcast-own.wav disc.wav out.flac");
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_NE(run.err.find("filled 2 gaps from the target's own track (6.880 s), inserted 0 silences"), std::string::npos)
+      << run.err;
+  const auto track = DecodedSamples("out.flac", 1).front();
+  ASSERT_EQ(static_cast<std::int64_t>(track.size()), BroadcastSample(1402));
+  for (const Scene& scene : BroadcastScenes) {
+    const double expected = scene.disc < 0 ? BroadcastTone : ToneOf(scene.disc, 0) * Speed;
+    const std::int64_t from = BroadcastSample(scene.start) + (scene.disc < 0 ? Rate / 100 : Rate * 2);
+    EXPECT_NEAR(Frequency(track, from, BroadcastSample(scene.end) - Rate / 100) / expected, 1.0, 1e-4)
+        << "the scene at frame " << scene.start;
+    if (scene.start > 0) {
+      EXPECT_LT(LargestStepNear(track, BroadcastSample(scene.start)), 1.5 * ToneStep(BroadcastTone))
+          << "the join at frame " << scene.start;
+    }
   }
 }
 
@@ -274,7 +308,7 @@ TEST_F(AudioRetimeTest, RefusesWhatItCannotMove) {
       {"--map map.json --stream 3 disc.wav out.flac", "has no audio stream 3; its audio streams are 0", 1},
       {"--map map.json notes.txt out.flac", "\"notes.txt\" cannot be opened as audio", 1},
       {"--map map.json --rate 44100 disc.wav out.opus", "Opus is always at 48000 Hz", 2},
-      {"--map map.json --stream 0 disc.wav out.srt", "--stream and --rate are for audio", 2},
+      {"--map map.json --stream 0 disc.wav out.srt", "--stream, --rate and --gap-audio are for audio", 2},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.arguments);
