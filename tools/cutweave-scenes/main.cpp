@@ -120,14 +120,18 @@ std::string VideoFilePath(const std::string& video) {
   return video.substr(0, hash);
 }
 
-// The list written must not replace what it is made from, whatever links lead there.
-void CheckOutputApart(const std::string& output, std::vector<NamedFile> inputs) {
-  if (output.empty() || output == StandardOutputName) return;
-  CheckFilesApart(inputs, {{"-o", output}});
+// The list written must not replace what it is made from, whatever links
+// lead there, nor the statistics file the list or the video.
+void CheckOutputApart(const std::string& output, std::vector<NamedFile> inputs,
+                      const std::optional<std::string>& stats = std::nullopt) {
+  std::vector<NamedFile> outputs;
+  if (!output.empty() && output != StandardOutputName) outputs.push_back({"-o", output});
+  if (stats) outputs.push_back({"--stats", *stats});
+  if (!outputs.empty()) CheckFilesApart(inputs, outputs);
 }
 
 void RunDetect(const DetectCommand& command) {
-  CheckOutputApart(command.output, {{"the video", VideoFilePath(command.video)}});
+  CheckOutputApart(command.output, {{"the video", VideoFilePath(command.video)}}, command.stats);
   std::vector<std::string> warnings;
   SceneStarts scenes;
   const auto progress =

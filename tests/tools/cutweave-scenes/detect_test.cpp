@@ -204,6 +204,22 @@ TEST(DetectTest, TheCommandWritesTheDetectedList) {
   EXPECT_EQ(marked, (std::vector<std::int64_t>{23, 51, 80, 97}));
 }
 
+// The statistics file is an output like the list: it may replace neither
+// the video nor the list, whatever name it is given.
+TEST(DetectTest, TheStatisticsFileReplacesNeitherTheVideoNorTheList) {
+  const ScratchDirectory scratch;
+  EncodeTestVideo("cuts.mp4", SmallVideo(40), HardCutPainter({0, 20}));
+  const std::string video = cutweave::testing::ReadWholeFile("cuts.mp4");
+  std::filesystem::create_symlink("cuts.mp4", "link.csv");
+  for (const char* arguments : {"detect cuts.mp4 --stats link.csv", "detect cuts.mp4 -o list.txt --stats list.txt"}) {
+    const ProgramRun run = RunScenes(arguments);
+    EXPECT_EQ(run.status, 1) << arguments;
+    EXPECT_NE(run.err.find("--stats"), std::string::npos) << run.err;
+  }
+  EXPECT_EQ(cutweave::testing::ReadWholeFile("cuts.mp4"), video);
+  EXPECT_FALSE(std::filesystem::exists("list.txt"));
+}
+
 // HardCutPainter's scenes with each frame's stamp, so that a clip's frame
 // tells which picture of the programme it is.
 FramePainter StampedCutPainter(const std::vector<int>& starts) {
