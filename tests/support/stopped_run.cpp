@@ -19,6 +19,8 @@
 #include <cstring>
 #include <stdexcept>
 
+extern char** environ;
+
 namespace cutweave::testing {
 namespace {
 
@@ -39,7 +41,7 @@ bool WriteAll(int descriptor, const void* data, std::size_t size) {
 }
 
 // Runs in the forked keeper; only calls that are safe after fork.
-[[noreturn]] void Keep(const char* terminalName, char* const* argv, int reports) {
+[[noreturn]] void Keep(const char* terminalName, char* const* argv, char* const* envp, int reports) {
   if (::setsid() < 0) ::_exit(120);
   const int terminal = ::open(terminalName, O_RDWR);
   if (terminal < 0 || ::ioctl(terminal, TIOCSCTTY, 0) != 0) ::_exit(121);
@@ -54,7 +56,7 @@ bool WriteAll(int descriptor, const void* data, std::size_t size) {
     const int nothing = ::open("/dev/null", O_WRONLY);
     if (nothing < 0 || ::dup2(nothing, STDOUT_FILENO) < 0 || ::dup2(terminal, STDERR_FILENO) < 0) ::_exit(125);
     ::signal(SIGTTOU, SIG_DFL);
-    ::execv(argv[0], argv);
+    ::execve(argv[0], argv, envp);
     ::_exit(127);
   }
   // Both sides set the group, so that it exists before either goes on.
@@ -73,12 +75,19 @@ bool WriteAll(int descriptor, const void* data, std::size_t size) {
 
 }  // namespace
 
-StoppedRun::StoppedRun(const std::string& program, const std::vector<std::string>& arguments) {
+StoppedRun::StoppedRun(const std::string& program, const std::vector<std::string>& arguments,
+                       const std::vector<std::string>& environment) {
   std::vector<std::string> words{program};
   words.insert(words.end(), arguments.begin(), arguments.end());
   std::vector<char*> argv;
   for (std::string& word : words) argv.push_back(word.data());
   argv.push_back(nullptr);
+  std::vector<std::string> settings = environment;
+  // The settings come first: the first of two entries of one name is the one a program sees.
+  std::vector<char*> envp;
+  for (std::string& setting : settings) envp.push_back(setting.data());
+  for (char** setting = environ; *setting != nullptr; ++setting) envp.push_back(*setting);
+  envp.push_back(nullptr);
 
   terminal_ = ::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
   if (terminal_ < 0 || ::grantpt(terminal_) != 0 || ::unlockpt(terminal_) != 0) Fail("Cannot make a terminal");
@@ -89,7 +98,7 @@ StoppedRun::StoppedRun(const std::string& program, const std::vector<std::string
   if (keeper_ < 0) Fail("Cannot start a process");
   if (keeper_ == 0) {
     ::close(pipe[0]);
-    Keep(terminalName.c_str(), argv.data(), pipe[1]);
+    Keep(terminalName.c_str(), argv.data(), envp.data(), pipe[1]);
   }
   ::close(pipe[1]);
   reports_ = pipe[0];
@@ -123,6 +132,15 @@ int StoppedRun::Kill() {
     status_ = ReadStatus();
   } while (WIFSTOPPED(status_));
   ended_ = true;
+  return status_;
+}
+
+int StoppedRun::Signal(int signal) {
+  if (ended_) return status_;
+  ::kill(run_, signal);
+  ::kill(run_, SIGCONT);
+  status_ = ReadStatus();
+  ended_ = !WIFSTOPPED(status_);
   return status_;
 }
 

@@ -14,10 +14,12 @@ namespace cutweave::testing {
 // with SIGTTOU at its first write there (a progress line, a warning): an
 // event that comes when the run reaches that point, however fast or slow
 // the machine. The constructor returns once the run has stopped or ended.
-// A run still stopped at destruction is killed.
+// `environment` ("NAME=VALUE" each) is added to the test's own. A run still
+// stopped at destruction is killed.
 class StoppedRun {
  public:
-  StoppedRun(const std::string& program, const std::vector<std::string>& arguments);
+  StoppedRun(const std::string& program, const std::vector<std::string>& arguments,
+             const std::vector<std::string>& environment = {});
   ~StoppedRun();
   StoppedRun(const StoppedRun&) = delete;
   StoppedRun& operator=(const StoppedRun&) = delete;
@@ -29,6 +31,11 @@ class StoppedRun {
   // Ends the stopped run with SIGKILL and waits for it; returns its wait
   // status. A run that had ended already gives the status it ended with.
   int Kill();
+
+  // Sends `signal` to the stopped run and lets it go on, so that it meets
+  // the signal before anything else; returns the wait status that follows
+  // (a stop again when the run survived the signal and wrote once more).
+  int Signal(int signal);
 
   // The wait status of a run that ended before it stopped, or of the killed run.
   int Status() const { return status_; }

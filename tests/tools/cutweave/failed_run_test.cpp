@@ -1,6 +1,9 @@
 // A cutweave run that fails leaves every earlier output byte for byte, the report included, and says why in one line.
 #include <gtest/gtest.h>
 
+#include <signal.h>
+#include <sys/wait.h>
+
 #include <filesystem>
 #include <map>
 #include <regex>
@@ -9,6 +12,7 @@
 
 #include "tests/support/program_run.h"
 #include "tests/support/scratch_directory.h"
+#include "tests/support/stopped_run.h"
 
 namespace cutweave {
 namespace {
@@ -120,18 +124,24 @@ TEST_F(FailedRun, ScenesRefusesToWriteOverItsInput) {
 
 // SIGTERM (as Ctrl-C's SIGINT) midway removes the run's temporary files and
 // scratch folder, leaves every earlier output, and ends the run by the signal.
-// The signal is sent once the comparison clip's temporary file exists, an
+// The run is stopped at its first progress line, after the comparison clip's
+// first frame went to its temporary file, and the signal comes then: an
 // event of the run, not a time.
 TEST_F(FailedRun, ASignalMidwayLeavesNoTemporary) {
   fs::create_directory("scratch");
   WriteWholeFile("long.txt", "40000 0 10000 20000 30000\n");
   WriteWholeFile("out.y4m", "the earlier clip\n");
   const auto before = FilesHere();
-  const testing::ProgramRun run = testing::RunCommandLine(
-      "TMPDIR=$PWD/scratch " + testing::BuiltFile("cutweave") +
-      " long.txt long.txt --first-clip pattern:1920x1080 --second-clip pattern:1920x1080 --y4m out.y4m & run=$!; "
-      "until ls .out.y4m.*.tmp >/dev/null 2>&1; do sleep 0.01; done; kill -TERM $run; wait $run; echo $?");
-  EXPECT_EQ(run.out, "143\n") << "the run did not end by SIGTERM";
+  testing::StoppedRun run(testing::BuiltFile("cutweave"),
+                          {"long.txt", "long.txt", "--first-clip", "pattern:1920x1080", "--second-clip",
+                           "pattern:1920x1080", "--y4m", "out.y4m"},
+                          {"TMPDIR=" + (fs::current_path() / "scratch").string()});
+  ASSERT_TRUE(run.Stopped()) << "the run ended, with wait status " << run.Status() << ", before its progress line";
+  bool writing = false;
+  for (const auto& entry : fs::directory_iterator(".")) writing |= entry.path().filename().string().starts_with(".out.y4m.");
+  ASSERT_TRUE(writing) << "the clip's temporary file is not there";
+  const int status = run.Signal(SIGTERM);
+  EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM) << "the run did not end by SIGTERM: " << status;
   EXPECT_EQ(FilesHere(), before);
   std::vector<std::string> left;
   for (const auto& entry : fs::recursive_directory_iterator(".")) {
