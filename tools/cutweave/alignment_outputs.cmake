@@ -22,6 +22,8 @@ add_library(cutweave_alignment_outputs STATIC
   ${CMAKE_CURRENT_LIST_DIR}/picture_sampler.cpp
   ${CMAKE_CURRENT_LIST_DIR}/picture_sampler.h
   ${CMAKE_CURRENT_LIST_DIR}/path_plot.h
+  ${CMAKE_CURRENT_LIST_DIR}/sheet_pages.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/sheet_pages.h
 )
 target_link_libraries(cutweave_alignment_outputs
   PUBLIC cutweave_library cutweave_host_interface cutweave_tool_common

@@ -7,11 +7,13 @@
 #include <cstdint>
 #include <stdexcept>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "cutweave/frame_plan.h"
 #include "support/output_file.h"
 #include "tools/cutweave/review_mark.h"
+#include "tools/cutweave/sheet_pages.h"
 #include "tools/cutweave/thumbnails.h"
 #include "tools/video/ffmpeg_handles.h"
 
@@ -26,6 +28,7 @@ using video::ScalerHandle;
 
 constexpr unsigned Background = 0xffffff;
 constexpr unsigned Ink = 0xffffff;
+constexpr unsigned HeaderInk = 0x222222;
 constexpr int GlyphScale = 2;
 
 // A 3 x 5 pixel font of the characters row numbers and kinds need; each
@@ -42,6 +45,11 @@ constexpr Glyph Glyphs[] = {
     {'h', {5, 5, 7, 5, 5}}, {'i', {7, 2, 2, 2, 7}}, {'l', {4, 4, 4, 4, 7}}, {'m', {5, 7, 7, 5, 5}},
     {'n', {6, 5, 5, 5, 5}}, {'o', {2, 5, 5, 5, 2}}, {'r', {6, 5, 6, 5, 5}}, {'s', {3, 4, 2, 1, 6}},
     {'t', {7, 2, 2, 2, 2}}, {'y', {5, 5, 2, 2, 2}}, {'-', {0, 0, 7, 0, 0}}, {' ', {0, 0, 0, 0, 0}},
+    {'b', {4, 4, 6, 5, 6}}, {'j', {1, 1, 1, 5, 2}}, {'k', {5, 5, 6, 5, 5}}, {'p', {6, 5, 6, 4, 4}},
+    {'q', {3, 5, 3, 1, 1}}, {'u', {5, 5, 5, 5, 7}}, {'v', {5, 5, 5, 5, 2}}, {'w', {5, 5, 7, 7, 5}},
+    {'x', {5, 5, 2, 5, 5}}, {'z', {7, 1, 2, 4, 7}}, {'.', {0, 0, 0, 0, 2}}, {':', {0, 2, 0, 2, 0}},
+    {'/', {1, 1, 2, 4, 4}}, {'_', {0, 0, 0, 0, 7}}, {'(', {1, 2, 2, 2, 1}}, {')', {4, 2, 2, 2, 4}},
+    {'+', {0, 2, 7, 2, 0}}, {',', {0, 0, 0, 2, 4}}, {'#', {5, 7, 5, 7, 5}}, {'?', {7, 1, 3, 0, 2}},
 };
 
 void Check(int code, const std::filesystem::path& file, const char* call) {
@@ -68,21 +76,26 @@ class Canvas {
     }
   }
 
-  // Writes `text` from (x, y), as far as it fits before `right`.
-  void Text(int x, int y, std::string_view text, int right) {
+  // Writes `text` from (x, y) in `colour`, as far as it fits before
+  // `right`; capitals as small letters, a character the font lacks as "?".
+  // Returns where the text ends.
+  int Text(int x, int y, std::string_view text, int right, unsigned colour = Ink) {
     for (char c : text) {
-      const auto glyph = std::find_if(std::begin(Glyphs), std::end(Glyphs),
-                                      [c](const Glyph& g) { return g.character == c; });
-      if (glyph == std::end(Glyphs)) continue;
-      if (x + 3 * GlyphScale > right) return;
+      if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+      auto glyph = std::find_if(std::begin(Glyphs), std::end(Glyphs),
+                                [c](const Glyph& g) { return g.character == c; });
+      if (glyph == std::end(Glyphs))
+        glyph = std::find_if(std::begin(Glyphs), std::end(Glyphs), [](const Glyph& g) { return g.character == '?'; });
+      if (x + 3 * GlyphScale > right) return x;
       for (int row = 0; row < 5; ++row) {
         for (int column = 0; column < 3; ++column) {
           if ((glyph->rows[static_cast<std::size_t>(row)] >> (2 - column) & 1) != 0)
-            Fill(x + column * GlyphScale, y + row * GlyphScale, GlyphScale, GlyphScale, Ink);
+            Fill(x + column * GlyphScale, y + row * GlyphScale, GlyphScale, GlyphScale, colour);
         }
       }
       x += 4 * GlyphScale;
     }
+    return x;
   }
 
   std::uint8_t* At(int x, int y) { return pixels_.data() + Index(x, y); }
@@ -183,7 +196,7 @@ SheetLayout SheetLayoutFor(std::size_t rows, int sampleWidth, int sampleHeight) 
   layout.columns = static_cast<int>(std::clamp<std::size_t>(rows, 1, SheetColumns));
   layout.lines = static_cast<int>(std::max<std::size_t>(1, (rows + SheetColumns - 1) / SheetColumns));
   layout.width = layout.columns * layout.cellWidth + SheetGap;
-  layout.height = layout.lines * layout.cellHeight + SheetGap;
+  layout.height = SheetHeader + layout.lines * layout.cellHeight + SheetGap;
   return layout;
 }
 
@@ -211,15 +224,16 @@ class DrawnContactSheet final : public ContactSheet {
     const int k = n / FramesPerPair;
     const int side = n % FramesPerPair < SamplesPerSide ? 0 : 1;
     const int x = SheetGap + (k % SheetColumns) * layout_.cellWidth + SheetGap + side * (layout_.sampleWidth + SheetGap);
-    const int y = SheetGap + (k / SheetColumns) * layout_.cellHeight + SheetGap;
+    const int y = SheetHeader + SheetGap + (k / SheetColumns) * layout_.cellHeight + SheetGap;
     scaler_.Draw(frame, canvas_, x, y);
   }
 
-  void Finish(std::span<const RowPictureCheck> checks) override {
+  void Finish(std::span<const RowPictureCheck> checks, const SheetLabels& labels) override {
+    DrawHeader(labels);
     for (std::size_t k = 0; k < summary_.rows.size(); ++k) {
       const AlignmentRow& row = summary_.rows[k];
       const int x = SheetGap + static_cast<int>(k % SheetColumns) * layout_.cellWidth;
-      const int y = SheetGap + static_cast<int>(k / SheetColumns) * layout_.cellHeight;
+      const int y = SheetHeader + SheetGap + static_cast<int>(k / SheetColumns) * layout_.cellHeight;
       const std::array<bool, 2> present = {row.pair.hasFirst, row.pair.hasSecond};
       for (int side = 0; side < 2; ++side) {
         if (present[static_cast<std::size_t>(side)]) continue;
@@ -230,13 +244,56 @@ class DrawnContactSheet final : public ContactSheet {
       const int bandY = y + SheetGap + layout_.sampleHeight;
       canvas_.Fill(x + SheetGap, bandY, layout_.cellWidth - 2 * SheetGap, SheetBand,
                    marked ? SheetReviewColour : BandColour(row));
+      const std::string time = k < labels.rowTimes.size() ? labels.rowTimes[k] : std::string();
       canvas_.Text(x + SheetGap + 3, bandY + (SheetBand - 5 * GlyphScale) / 2,
-                   std::to_string(k) + " " + std::string(RowKindName(row.kind)), x + layout_.cellWidth - SheetGap);
+                   std::to_string(k) + " " + std::string(RowKindName(row.kind)) + (time.empty() ? "" : "  " + time),
+                   x + layout_.cellWidth - SheetGap);
     }
-    WriteWholeFile(file_.string(), EncodePng(canvas_, file_));
+    // Each page repeats the header over its lines of cells.
+    const std::vector<std::string> pages = SheetPageNames(file_.string(), summary_.rows.size());
+    for (std::size_t page = 0; page < pages.size(); ++page) {
+      if (pages.size() == 1) {
+        WriteWholeFile(file_.string(), EncodePng(canvas_, file_));
+        break;
+      }
+      const auto first = static_cast<int>(page * SheetLinesPerPage);
+      const int lines = std::min(static_cast<int>(SheetLinesPerPage), layout_.lines - first);
+      Canvas sheet(layout_.width, SheetHeader + lines * layout_.cellHeight + SheetGap);
+      CopyRows(0, SheetHeader, 0, sheet);
+      CopyRows(SheetHeader + first * layout_.cellHeight, lines * layout_.cellHeight + SheetGap, SheetHeader, sheet);
+      sheet.Text(layout_.width - SheetGap - 3 - 14 * 4 * GlyphScale, SheetGap + SheetHeaderLine +
+                     (SheetHeaderLine - 5 * GlyphScale) / 2,
+                 "page " + std::to_string(page + 1) + " of " + std::to_string(pages.size()), layout_.width - SheetGap,
+                 HeaderInk);
+      WriteWholeFile(pages[page], EncodePng(sheet, pages[page]));
+    }
   }
 
  private:
+  // `count` rows of the whole sheet from `from` into `page` at `to`.
+  void CopyRows(int from, int count, int to, Canvas& page) {
+    for (int row = 0; row < count && from + row < canvas_.Height() && to + row < page.Height(); ++row)
+      std::copy_n(canvas_.At(0, from + row), canvas_.Pitch(), page.At(0, to + row));
+  }
+
+  // The clips' names, then a swatch and a word for each band colour.
+  void DrawHeader(const SheetLabels& labels) {
+    const int textY = SheetGap + (SheetHeaderLine - 5 * GlyphScale) / 2;
+    const int right = layout_.width - SheetGap;
+    int x = canvas_.Text(SheetGap + 3, textY, "first: " + labels.firstClip, right, HeaderInk);
+    canvas_.Text(std::max(x + 6 * GlyphScale, layout_.width / 2), textY, "second: " + labels.secondClip, right,
+                 HeaderInk);
+    x = SheetGap + 3;
+    const int legendY = SheetGap + SheetHeaderLine;
+    for (const auto& [colour, word] : {std::pair{SheetMatchColour, "match"}, std::pair{SheetMergeColour, "merge"},
+                                       std::pair{SheetSkipColour, "one clip only"},
+                                       std::pair{SheetReviewColour, "review"}}) {
+      canvas_.Fill(x, legendY + 2, SheetHeaderLine - 4, SheetHeaderLine - 4, colour);
+      x = canvas_.Text(x + SheetHeaderLine, legendY + (SheetHeaderLine - 5 * GlyphScale) / 2, word, right, HeaderInk);
+      x += 4 * GlyphScale;
+    }
+  }
+
   std::filesystem::path file_;
   const Alignment& summary_;
   SheetLayout layout_;
@@ -260,11 +317,11 @@ std::unique_ptr<ContactSheet> NewContactSheet(const std::filesystem::path& file,
 }
 
 void WriteContactSheet(const std::filesystem::path& file, const Alignment& summary, const PClip& comparison,
-                       IScriptEnvironment& env, double pixelAspect) {
+                       IScriptEnvironment& env, double pixelAspect, const SheetLabels& labels) {
   const std::unique_ptr<ContactSheet> sheet = NewContactSheet(file, summary, comparison->GetVideoInfo(), pixelAspect);
   ServedFrameSink* const sinks[] = {sheet.get()};
   PassComparisonFrames(comparison, env, sinks, nullptr);
-  sheet->Finish();
+  sheet->Finish({}, labels);
 }
 
 }  // namespace cutweave

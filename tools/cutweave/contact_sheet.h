@@ -5,6 +5,7 @@
 #include <memory>
 #include <span>
 #include <string>
+#include <vector>
 
 #include "cutweave/alignment.h"
 #include "host/plugin_interface.h"
@@ -13,9 +14,10 @@
 
 namespace cutweave {
 
-// The sheet's geometry for a number of rows and a sample size: cells of two
-// samples side by side over a band in the row's kind colour with its number
-// and kind, SheetColumns cells a line.
+// The sheet's geometry for a number of rows and a sample size: under a
+// header of SheetHeader pixels, cells of two samples side by side over a band
+// in the row's kind colour with its number, kind and time, SheetColumns cells
+// a line.
 struct SheetLayout {
   int sampleWidth = 0;
   int sampleHeight = 0;
@@ -31,6 +33,9 @@ inline constexpr int SheetColumns = 4;
 inline constexpr int SheetSampleWidth = 160;
 inline constexpr int SheetGap = 4;
 inline constexpr int SheetBand = 16;
+// Above the cells: a line naming both clips, then the legend of the colours.
+inline constexpr int SheetHeaderLine = 16;
+inline constexpr int SheetHeader = 2 * SheetHeaderLine + SheetGap;
 
 SheetLayout SheetLayoutFor(std::size_t rows, int sampleWidth, int sampleHeight);
 
@@ -42,13 +47,23 @@ inline constexpr unsigned SheetReviewColour = 0xd62728;
 // A side without a scene: a plain grey field.
 inline constexpr unsigned SheetAbsentColour = 0x9a9a9a;
 
+// What the sheet says besides its pictures: both clips' names for the
+// header, and each row's time (where its scene starts, as H:MM:SS) for its
+// band; a row without one shows none.
+struct SheetLabels {
+  std::string firstClip;
+  std::string secondClip;
+  std::vector<std::string> rowTimes;
+};
+
 // The sheet while the frame pass feeds it its samples: frames 8k + 1 and
 // 8k + 5 of the rows' present sides.
 class ContactSheet : public ServedFrameSink {
  public:
-  // Draws the bands (red also for a row with a picture mark in `checks`,
-  // none or one per row) and writes the file.
-  virtual void Finish(std::span<const RowPictureCheck> checks = {}) = 0;
+  // Draws the header (the clips' names and a legend of the colours) and the
+  // bands (red also for a row with a picture mark in `checks`, none or one
+  // per row), and writes the file.
+  virtual void Finish(std::span<const RowPictureCheck> checks = {}, const SheetLabels& labels = {}) = 0;
 };
 
 // A sheet of the rows, to be written to `file`; the rows must outlive it. Its
@@ -65,6 +80,6 @@ std::unique_ptr<ContactSheet> NewContactSheet(const std::filesystem::path& file,
 // replaced whole or not at all; throws OutputFileError naming it when it
 // cannot be written.
 void WriteContactSheet(const std::filesystem::path& file, const Alignment& summary, const PClip& comparison,
-                       IScriptEnvironment& env, double pixelAspect);
+                       IScriptEnvironment& env, double pixelAspect, const SheetLabels& labels = {});
 
 }  // namespace cutweave

@@ -62,6 +62,14 @@ void CheckFiles(const CutweaveOptions& options, const std::string& pluginPath) {
   CheckFilesApart(files.inputs, files.outputs);
 }
 
+void CheckSheetPagesApart(const CutweaveOptions& options, const std::vector<std::string>& pages) {
+  FilesOfOneRun files = NamedFiles(options, options.pluginPath);
+  // The first page is --sheet itself, checked with the rest before the run.
+  for (std::size_t page = 1; page < pages.size(); ++page)
+    files.outputs.push_back({"page " + std::to_string(page + 1) + " of --sheet", pages[page]});
+  if (pages.size() > 1) CheckFilesApart(files.inputs, files.outputs);
+}
+
 std::vector<std::string> FilesOfTheRun(const CutweaveOptions& options) {
   std::vector<std::string> paths;
   const FilesOfOneRun files = NamedFiles(options, options.pluginPath);

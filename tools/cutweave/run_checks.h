@@ -15,6 +15,10 @@ namespace cutweave {
 // input, and the HTML report's folder a folder. Throws CommandError.
 void CheckFiles(const CutweaveOptions& options, const std::string& pluginPath);
 
+// Refuses, before anything is written, pages of the contact sheet beyond
+// the first that are the same file as an input or another output.
+void CheckSheetPagesApart(const CutweaveOptions& options, const std::vector<std::string>& pages);
+
 // The paths of every file the run names, inputs and outputs, for the HTML
 // report to keep clear of (the plug-in only when named with --plugin).
 std::vector<std::string> FilesOfTheRun(const CutweaveOptions& options);

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstdio>
 #include <memory>
 #include <span>
 #include <string>
@@ -24,6 +25,7 @@
 #include "tools/cutweave/picture_marks.h"
 #include "tools/cutweave/picture_sampler.h"
 #include "tools/cutweave/run_checks.h"
+#include "tools/cutweave/sheet_pages.h"
 #include "tools/cutweave/thumbnails.h"
 #include "tools/cutweave/views_alignment.h"
 #include "tools/cutweave/y4m_writer.h"
@@ -94,6 +96,26 @@ bool HasVideoFiles(const CutweaveOptions& options) {
          std::holds_alternative<VideoFileSource>(options.secondClip);
 }
 
+// "H:MM:SS" of `seconds`, rounded down.
+std::string ClockTime(double seconds) {
+  const auto whole = static_cast<long long>(std::max(0.0, std::min(seconds, 1e9)));
+  char text[32];
+  std::snprintf(text, sizeof text, "%lld:%02lld:%02lld", whole / 3600, whole / 60 % 60, whole % 60);
+  return text;
+}
+
+// The clips' names and each row's start, the first clip's where it has a
+// scene there, else the second's.
+SheetLabels SheetLabelsOf(const Alignment& summary, const MapClips& clips) {
+  SheetLabels labels{clips.first.name + " (" + clips.first.sceneList + ")",
+                     clips.second.name + " (" + clips.second.sceneList + ")", {}};
+  for (const AlignmentRow& row : summary.rows) {
+    labels.rowTimes.push_back(row.pair.hasFirst ? ClockTime(clips.first.Seconds(row.pair.first.start))
+                                                : ClockTime(clips.second.Seconds(row.pair.second.start)));
+  }
+  return labels;
+}
+
 }  // namespace
 
 bool NeedsTheScenes(const CutweaveOptions& options) {
@@ -125,6 +147,7 @@ void WriteOutputs(ScriptEnvironment& env, const CutweaveOptions& options, const 
   if (!options.htmlFolder.empty()) sinks.push_back(&html.emplace(options.htmlFolder, summary, vi, pixelAspect, FilesOfTheRun(options)));
   if (views && videoFiles) sinks.push_back(&sampler.emplace(Pairs(summary.rows)));
   if (!options.sheetPath.empty()) {
+    CheckSheetPagesApart(options, SheetPageNames(options.sheetPath, summary.rows.size()));
     sheet = NewContactSheet(options.sheetPath, summary, vi, pixelAspect);
     sinks.push_back(sheet.get());
   }
@@ -154,7 +177,7 @@ void WriteOutputs(ScriptEnvironment& env, const CutweaveOptions& options, const 
                      .warnings = warnings},
                     checks);
   }
-  if (sheet) sheet->Finish(checks);
+  if (sheet) sheet->Finish(checks, SheetLabelsOf(summary, clips));
 }
 
 }  // namespace cutweave

@@ -248,8 +248,35 @@ TEST_F(AlignmentViews, HtmlReportOfTestPatternsLoadsCleanlyInChromium) {
   // Six rows: two lines of 160 x 90 samples.
   const testing::RgbPicture sheet = testing::DecodePng("sheet.png");
   EXPECT_EQ(sheet.width, 4 * (2 * 160 + 12) + 4);
-  EXPECT_EQ(sheet.height, 2 * (90 + 16 + 8) + 4);
+  EXPECT_EQ(sheet.height, 36 + 2 * (90 + 16 + 8) + 4);  // under a header of the names and the legend
   ExpectCleanReport(scratch_.Path() / "profile");
+}
+
+// Beyond 64 rows the sheet pages itself: sheet.png holds the first 16 lines
+// of cells, sheet-2.png the rest, each under the header; a page that would
+// overwrite an input is refused before anything is written.
+TEST_F(AlignmentViews, ContactSheetOfManyRowsComesInPages) {
+  std::string list = "700\n";
+  for (int start = 0; start < 700; start += 10) list += std::to_string(start) + "\n";
+  WriteWholeFile("many.txt", list);
+  const ProgramRun run = RunCutweave("many.txt many.txt --quiet --first-clip pattern:64x36 --second-clip pattern:64x36 "
+                                     "--sheet sheet.png");
+  ASSERT_EQ(run.status, 0) << run.err;
+  const testing::RgbPicture first = testing::DecodePng("sheet.png");
+  const testing::RgbPicture second = testing::DecodePng("sheet-2.png");
+  const int cell = 90 + 16 + 8;  // a 160 x 90 sample over its band
+  EXPECT_EQ(first.height, 36 + 16 * cell + 4);
+  EXPECT_EQ(second.height, 36 + 2 * cell + 4);  // rows 64 to 69
+  EXPECT_EQ(second.width, first.width);
+  EXPECT_FALSE(std::filesystem::exists("sheet-3.png"));
+
+  WriteWholeFile("sheet-2.png", list);
+  const ProgramRun refused = RunCutweave("many.txt sheet-2.png --first-clip pattern:64x36 --second-clip pattern:64x36 "
+                                         "--sheet sheet.png");
+  EXPECT_EQ(refused.status, 1);
+  EXPECT_EQ(refused.err, "cutweave: Page 2 of --sheet \"sheet-2.png\" is the same file as the scene list \"sheet-2.png\", "
+                         "which the run would overwrite.\n");
+  EXPECT_EQ(ReadWholeFile("sheet-2.png"), list);
 }
 
 TEST_F(AlignmentViews, HtmlReportOfVideoFilesLoadsCleanlyInChromium) {

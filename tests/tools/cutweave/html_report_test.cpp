@@ -1,6 +1,7 @@
 // The HTML report folder: thumbnails of the served frames that libavcodec decodes, and the page in headless Chromium.
 #include "tools/cutweave/html_report.h"
 #include "tools/cutweave/contact_sheet.h"
+#include "tools/cutweave/sheet_pages.h"
 #include "tools/cutweave/thumbnails.h"
 
 #include <gtest/gtest.h>
@@ -203,22 +204,29 @@ TEST_F(HtmlReportTest, ContactSheetHasACellPerRowWithItsSamplesAndKindColour) {
   first.width = 320;
   first.height = 180;
   comparison_ = new PlanClip(MakePatternClip(first, 1), MakePatternClip({}, 2), Pairs(summary_.rows), env_);
-  WriteContactSheet(scratch_.Path() / "sheet.png", summary_, comparison_, env_, 1.0);
+  WriteContactSheet(scratch_.Path() / "sheet.png", summary_, comparison_, env_, 1.0,
+                    {"tv.ts (tv.txt)", "disc.mkv (disc.txt)", {"0:00:00", "0:00:04", "0:00:08", "0:00:12"}});
   const testing::RgbPicture sheet = testing::DecodePng(scratch_.Path() / "sheet.png");
   const SheetLayout layout = SheetLayoutFor(4, 160, 90);
   ASSERT_EQ(sheet.width, layout.width);
   ASSERT_EQ(sheet.height, layout.height);
-  EXPECT_EQ(std::tuple(layout.columns, layout.lines, layout.width, layout.height), std::tuple(4, 1, 1332, 118));
+  EXPECT_EQ(std::tuple(layout.columns, layout.lines, layout.width, layout.height), std::tuple(4, 1, 1332, 36 + 118));
+  // The header: the clips' names in dark ink on the first line, on the second
+  // a swatch of each band colour, match first.
+  int ink = 0;
+  for (int x = 0; x < layout.width; ++x) ink += sheet.At(x, SheetGap + SheetHeaderLine / 2) == 0x222222u ? 1 : 0;
+  EXPECT_GT(ink, 20);
+  EXPECT_EQ(sheet.At(SheetGap + 3 + 2, SheetGap + SheetHeaderLine + SheetHeaderLine / 2), SheetMatchColour);
   const unsigned bands[] = {SheetMatchColour, SheetReviewColour, SheetMergeColour, SheetReviewColour};
   const bool absent[4][2] = {{false, false}, {true, false}, {false, false}, {false, true}};
   for (int k = 0; k < 4; ++k) {
     const int x = SheetGap + k * layout.cellWidth;
-    const int bandY = 2 * SheetGap + layout.sampleHeight;
+    const int bandY = SheetHeader + 2 * SheetGap + layout.sampleHeight;
     EXPECT_EQ(sheet.At(x + layout.cellWidth - SheetGap - 2, bandY + 1), bands[k]) << "row " << k;
     for (int side = 0; side < 2; ++side) {
       // Near the sample's lower left corner, clear of the pattern's digits.
       const unsigned corner = sheet.At(x + SheetGap + side * (layout.sampleWidth + SheetGap) + 3,
-                                       2 * SheetGap + layout.sampleHeight - 3);
+                                       SheetHeader + 2 * SheetGap + layout.sampleHeight - 3);
       if (absent[k][side]) {
         EXPECT_EQ(corner, SheetAbsentColour) << "row " << k << " side " << side;
       } else {
@@ -231,6 +239,13 @@ TEST_F(HtmlReportTest, ContactSheetHasACellPerRowWithItsSamplesAndKindColour) {
   EXPECT_EQ(sheet.At(layout.cellWidth + 1, layout.height / 2), 0xffffffu);
 }
 
+TEST(SheetPageNames, NamesAPageForEvery64RowsBesideTheFirst) {
+  EXPECT_EQ(SheetPageNames("out/sheet.png", 0), std::vector<std::string>{"out/sheet.png"});
+  EXPECT_EQ(SheetPageNames("out/sheet.png", 64), std::vector<std::string>{"out/sheet.png"});
+  EXPECT_EQ(SheetPageNames("out/sheet.png", 65), (std::vector<std::string>{"out/sheet.png", "out/sheet-2.png"}));
+  EXPECT_EQ(SheetPageNames("sheet", 200), (std::vector<std::string>{"sheet", "sheet-2", "sheet-3", "sheet-4"}));
+}
+
 TEST(SheetLayoutFor, PutsFourCellsALineAndAsManyLinesAsTheRowsNeed) {
   struct Case {
     std::size_t rows;
@@ -241,7 +256,7 @@ TEST(SheetLayoutFor, PutsFourCellsALineAndAsManyLinesAsTheRowsNeed) {
     EXPECT_EQ(layout.columns, c.columns) << c.rows;
     EXPECT_EQ(layout.lines, c.lines) << c.rows;
     EXPECT_EQ(layout.width, c.columns * (2 * 128 + 3 * SheetGap) + SheetGap) << c.rows;
-    EXPECT_EQ(layout.height, c.lines * (72 + SheetBand + 2 * SheetGap) + SheetGap) << c.rows;
+    EXPECT_EQ(layout.height, SheetHeader + c.lines * (72 + SheetBand + 2 * SheetGap) + SheetGap) << c.rows;
   }
 }
 
