@@ -24,6 +24,10 @@ class TextFile {
   const std::string& Path() const { return path_; }
   // The number of lines; a last line without a line end counts.
   std::size_t LineCount() const { return lines_.size(); }
+  // Whether the last line ends with a line end, as every line a tool writes does; a file cut short has none.
+  bool EndsWithLineEnd() const {
+    return content_.empty() || content_.back() == '\n' || content_.back() == '\r';
+  }
   // Line `index` (0-based) without its line end ("\n", "\r\n" or "\r").
   std::string_view Line(std::size_t index) const;
 

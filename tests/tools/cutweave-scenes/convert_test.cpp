@@ -274,6 +274,9 @@ const std::vector<ErrorCase>& ErrorCases() {
                       "lavfi.scd.time=" + std::string(30, '9'))},
       {"FfprobeOutputCutShort", "[FRAME]\nkey_frame=1\npict_type=I\n[/FRAME]\n[FRAME]\nkey_frame=0\n", {},
        CutShortMessage(kPath, 5, "FRAME")},
+      // The last frame's line cut short would be read as less than it was, or not at all.
+      {"FfprobeCsvCutShort", "frame,video,1,I\nframe,video,0,P\nframe,vid", {},
+       BadLineMessage(kPath, 3, "a line ended as ffprobe ends every line, not output cut short", "frame,vid")},
       {"FfprobeSectionClosedByAnother", "[FRAME]\nkey_frame=1\n[SIDE_DATA]\n[/FRAME]\n", {},
        BadLineMessage(kPath, 4, "[/SIDE_DATA], the end of the section of line 3", "[/FRAME]")},
       {"FfprobeOutputWithoutWrappers", "key_frame=1\npict_type=I\nkey_frame=0\npict_type=P\n", {},

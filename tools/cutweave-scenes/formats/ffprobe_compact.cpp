@@ -69,6 +69,11 @@ FfprobeFrame ReadFrameCells(const TextFile& file, std::size_t index, const std::
 }  // namespace
 
 CutList ReadFfprobeCompact(const TextFile& file) {
+  // ffprobe ends every section's line; a last line without its end is output
+  // cut short, and the frame it began would be read as less than it was or not at all.
+  if (!file.EndsWithLineEnd() && file.LineCount() > 0)
+    ThrowBadLine(file, file.LineCount() - 1,
+                 "a line ended as ffprobe ends every line, not output cut short");
   FfprobeFrameCollector collector(file);
   for (std::size_t index = 0; index < file.LineCount(); ++index) {
     const std::string_view line = TrimBlanks(file.Line(index));
