@@ -61,8 +61,14 @@ void MoveAudioTrack(const RetimeOptions& options) {
                                std::to_string(track.layout.Channels()) +
                                ": the gaps can be filled only from a track with as many.");
   }
+  std::optional<PitchKeeper> keepPitch;
+  if (!options.keepPitch.empty()) {
+    keepPitch = options.keepPitch == "atempo" ? PitchKeeper::Atempo : PitchKeeper::RubberBand;
+    if (!HasPitchKeeper(*keepPitch))
+      throw std::runtime_error("This build of FFmpeg has no " + options.keepPitch + " filter to keep the pitch with.");
+  }
   AudioSink sink(options.output, track, rate);
-  const AudioMoveSummary moved = MoveAudio(plan, source, gaps ? &*gaps : nullptr, sink, rate);
+  const AudioMoveSummary moved = MoveAudio(plan, source, gaps ? &*gaps : nullptr, sink, rate, keepPitch);
   if (!options.quiet) std::fprintf(stderr, "cutweave-retime: %s.\n", Summary(moved, plan, sink, track, rate).c_str());
 }
 

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 #include <numeric>
 #include <stdexcept>
 
@@ -13,6 +14,8 @@ extern "C" {
 
 namespace cutweave::retime {
 namespace {
+
+__extension__ using Wide = __int128;
 
 constexpr std::int64_t ChunkSamples = std::int64_t{1} << 15;
 
@@ -26,7 +29,8 @@ void AppendSamples(PlanarSamples& to, const PlanarSamples& from, std::size_t off
 // surrounds it in the source on each side for the crossfades, served in order.
 class SceneSamples {
  public:
-  SceneSamples(const AudioSegment::Source& scene, AudioSource& source, std::int64_t margin)
+  SceneSamples(const AudioSegment::Source& scene, AudioSource& source, std::int64_t margin, int outputRate,
+               std::optional<PitchKeeper> keepPitch)
       : source_(source), channels_(static_cast<std::size_t>(source.Track().layout.Channels())) {
     ready_.assign(channels_, {});
     const Stretch& stretch = scene.stretch;
@@ -34,6 +38,7 @@ class SceneSamples {
       position_ = scene.start - margin;
       return;
     }
+    const int inputRate = source.Track().sampleRate;
     // The resampler's output sample j lies at input sample j × den / num
     // from where it starts; starting `lead` input samples early puts the
     // scene's first sample lead × num / den samples in.
@@ -41,6 +46,13 @@ class SceneSamples {
     position_ = scene.start - lead;
     skip_ = static_cast<std::int64_t>(std::llround(static_cast<double>(lead) * static_cast<double>(stretch.numerator) /
                                                    static_cast<double>(stretch.denominator))) - margin;
+    // The speed, apart from a change of rate: what the pitch would follow.
+    const double tempo = static_cast<double>(outputRate) * static_cast<double>(stretch.denominator) /
+                         (static_cast<double>(inputRate) * static_cast<double>(stretch.numerator));
+    if (keepPitch && Wide{outputRate} * stretch.denominator != Wide{inputRate} * stretch.numerator) {
+      tempo_ = std::make_unique<TempoFilter>(source.Track().layout, inputRate, outputRate, tempo, *keepPitch);
+      return;
+    }
     AVChannelLayout* layout = source.Track().layout.ForResampler();
     if (swr_alloc_set_opts2(&resampler_, layout, AV_SAMPLE_FMT_DBLP, static_cast<int>(stretch.numerator), layout,
                             AV_SAMPLE_FMT_DBLP, static_cast<int>(stretch.denominator), 0, nullptr) < 0)
@@ -56,7 +68,7 @@ class SceneSamples {
 
   // The next `count` samples into `out`.
   void Next(std::int64_t count, PlanarSamples& out) {
-    if (resampler_ == nullptr) {
+    if (resampler_ == nullptr && !tempo_) {
       source_.Read(position_, count, out);
       position_ += count;
       return;
@@ -71,6 +83,15 @@ class SceneSamples {
   void Resample() {
     source_.Read(position_, ChunkSamples, input_);
     position_ += ChunkSamples;
+    if (tempo_) {
+      output_.assign(channels_, {});
+      tempo_->Process(input_, static_cast<std::size_t>(ChunkSamples), output_);
+      const auto made = static_cast<std::int64_t>(output_.front().size());
+      const std::int64_t skipped = std::min<std::int64_t>(skip_, made);
+      skip_ -= skipped;
+      AppendSamples(ready_, output_, static_cast<std::size_t>(skipped), static_cast<std::size_t>(made - skipped));
+      return;
+    }
     const int capacity = swr_get_out_samples(resampler_, static_cast<int>(ChunkSamples));
     if (capacity < 0) throw std::runtime_error("the resampler failed");
     output_.assign(channels_, std::vector<double>(static_cast<std::size_t>(capacity)));
@@ -91,6 +112,7 @@ class SceneSamples {
   std::size_t channels_;
   std::int64_t position_ = 0;  // the next input sample to read
   SwrContext* resampler_ = nullptr;
+  std::unique_ptr<TempoFilter> tempo_;  // instead of the resampler when the pitch is kept
   std::int64_t skip_ = 0;      // resampled samples before the margin
   PlanarSamples input_, output_, ready_;
 };
@@ -206,7 +228,7 @@ std::vector<bool> FillGaps(std::vector<AudioSegment>& segments, const AudioSourc
 }  // namespace
 
 AudioMoveSummary MoveAudio(const AudioPlan& plan, AudioSource& source, AudioSource* gaps, AudioSink& sink,
-                           int outputRate) {
+                           int outputRate, std::optional<PitchKeeper> keepPitch) {
   std::vector<AudioSegment> segments = plan.segments;
   const std::vector<bool> filled = gaps != nullptr ? FillGaps(segments, *gaps, outputRate)
                                                    : std::vector<bool>(segments.size(), false);
@@ -241,7 +263,7 @@ AudioMoveSummary MoveAudio(const AudioPlan& plan, AudioSource& source, AudioSour
     // No later scene starts earlier in the same track, nor reaches further back than this margin.
     from.Release(segment.source->start - (MaxStretch * half + 3));
     const Window window = WindowOf(segments, k, half);
-    SceneSamples samples(*segment.source, from, half);
+    SceneSamples samples(*segment.source, from, half, outputRate, keepPitch);
     const std::int64_t end = segment.targetEnd + half;
     for (std::int64_t position = segment.targetStart - half; position < end; position += ChunkSamples) {
       samples.Next(std::min(ChunkSamples, end - position), chunk);

@@ -2,11 +2,13 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "tools/cutweave-retime/audio_plan.h"
 #include "tools/cutweave-retime/audio_sink.h"
 #include "tools/cutweave-retime/audio_source.h"
+#include "tools/cutweave-retime/audio_tempo.h"
 
 namespace cutweave::retime {
 
@@ -34,7 +36,9 @@ struct AudioMoveSummary {
 // `gaps` (the target's own track, with as many channels) or else as
 // digital silence, joins crossfaded; exactly plan.targetSamples samples in
 // all. Throws std::runtime_error when a scene's stretch is beyond MaxStretch.
+// With `keepPitch`, a scene whose speed changes keeps its pitch through
+// that filter instead of following the speed.
 AudioMoveSummary MoveAudio(const AudioPlan& plan, AudioSource& source, AudioSource* gaps, AudioSink& sink,
-                           int outputRate);
+                           int outputRate, std::optional<PitchKeeper> keepPitch = std::nullopt);
 
 }  // namespace cutweave::retime

@@ -157,6 +157,11 @@ ParsedRetimeCommandLine ParseRetimeCommandLine(int argc, const char* const* argv
   app.add_option("--rate", options.rate, "Audio: the sample rate of OUT; by default that of IN")
       ->type_name("HZ")
       ->check(CLI::Range(1000, 768000));
+  app.add_option("--keep-pitch", options.keepPitch,
+                 "Audio: keep the pitch of a scene whose speed changes, with FFmpeg's rubberband or atempo filter, "
+                 "rather than let it follow the speed")
+      ->type_name("rubberband|atempo")
+      ->check(CLI::IsMember({"rubberband", "atempo"}));
   app.add_option("--gap-audio", options.gapAudio,
                  "Audio: fill the scenes IN lacks with the main audio of FILE, timed for the target version, rather "
                  "than with silence")
@@ -182,9 +187,9 @@ ParsedRetimeCommandLine ParseRetimeCommandLine(int argc, const char* const* argv
                                                  " cannot be at " + std::to_string(*options.rate) + " Hz.");
       return {std::move(options), 0};
     }
-    if (options.stream || options.rate || !options.gapAudio.empty())
-      throw CLI::ValidationError(options.stream ? "--stream" : options.rate ? "--rate" : "--gap-audio",
-                                 "--stream, --rate and --gap-audio are for audio, and " + Quoted(options.output) +
+    if (options.stream || options.rate || !options.gapAudio.empty() || !options.keepPitch.empty())
+      throw CLI::ValidationError(options.stream ? "--stream" : options.rate ? "--rate" : !options.gapAudio.empty() ? "--gap-audio" : "--keep-pitch",
+                                 "--stream, --rate, --keep-pitch and --gap-audio are for audio, and " + Quoted(options.output) +
                                      " does not end in .wav, .flac, .mka or .opus.");
     std::optional<FileFormat> inputFormat = FormatByExtension(options.input);
     if (!inputFormat) {

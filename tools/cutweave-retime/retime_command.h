@@ -18,6 +18,7 @@ struct RetimeOptions {
   std::string output;  // "-": standard output
   std::optional<int> stream;  // audio: the input's stream, or its main audio stream
   std::optional<int> rate;    // audio: the output's sample rate, or the input's
+  std::string keepPitch;      // audio: "atempo" or "rubberband" to keep the pitch when the speed changes; empty: it follows
   std::string gapAudio;       // audio: the target's own track for the scenes the input lacks; empty: silence
 };
 

@@ -158,6 +158,31 @@ int LargestStepNear(const std::vector<std::int16_t>& samples, std::int64_t join)
 // A tone's largest step is 2 pi f A / rate; a cut between unrelated phases steps up to twice the amplitude.
 double ToneStep(double frequency) { return 2 * Pi * frequency * ToneAmplitude / Rate * 32767; }
 
+// How far the samples stray from a sinusoid at `frequency`, fitted afresh
+// in every block of 10 ms (time-stretching splices shift the phase): the
+// residual's power over the tone's, in dB.
+double ResidualDecibels(const std::vector<std::int16_t>& samples, std::int64_t from, std::int64_t to, double frequency) {
+  double tone = 0, residual = 0;
+  for (std::int64_t block = from; block + Rate / 100 <= to; block += Rate / 100) {
+    double ss = 0, sc = 0, cc = 0, xs = 0, xc = 0;
+    for (std::int64_t n = block; n < block + Rate / 100; ++n) {
+      const double phase = 2 * Pi * frequency * static_cast<double>(n) / Rate;
+      const double s = std::sin(phase), c = std::cos(phase), x = samples[static_cast<std::size_t>(n)];
+      ss += s * s, sc += s * c, cc += c * c, xs += x * s, xc += x * c;
+    }
+    const double determinant = ss * cc - sc * sc;
+    const double a = (xs * cc - xc * sc) / determinant, b = (xc * ss - xs * sc) / determinant;
+    for (std::int64_t n = block; n < block + Rate / 100; ++n) {
+      const double phase = 2 * Pi * frequency * static_cast<double>(n) / Rate;
+      const double fit = a * std::sin(phase) + b * std::cos(phase);
+      const double x = samples[static_cast<std::size_t>(n)];
+      tone += fit * fit;
+      residual += (x - fit) * (x - fit);
+    }
+  }
+  return 10 * std::log10(residual / tone);
+}
+
 class AudioRetimeTest : public ::testing::Test {
  protected:
   testing::ScratchDirectory scratch_;
@@ -242,6 +267,42 @@ TEST_F(AudioRetimeTest, GapsTakeTheTargetsOwnTrack) {
   }
 }
 
+// With the pitch kept, each scene plays at the broadcast's speed and its
+// marker lands as before, but its tone is the disc's own; each filter's
+// distortion of a pure tone is printed for comparison.
+TEST_F(AudioRetimeTest, KeptPitchStaysAtTheSourcesTone) {
+  WriteMap();
+  WriteWav("disc.wav", DiscTrack(1), 0x4);
+  for (const char* keeper : {"rubberband", "atempo"}) {
+    SCOPED_TRACE(keeper);
+    const auto run = testing::RunProgram("cutweave-retime", std::string("--map map.json --keep-pitch ") + keeper +
+                                                                " disc.wav out.flac");
+    ASSERT_EQ(run.status, 0) << run.err;
+    const auto track = DecodedSamples("out.flac", 1).front();
+    ASSERT_EQ(static_cast<std::int64_t>(track.size()), BroadcastSample(1402));
+    double worstMarker = 0, worstRatio = 0, worstResidual = -200;
+    for (const Scene& scene : BroadcastScenes) {
+      if (scene.disc < 0) continue;
+      const std::int64_t start = BroadcastSample(scene.start), end = BroadcastSample(scene.end);
+      const auto loud = std::find_if(track.begin() + start, track.begin() + end,
+                                     [](std::int16_t s) { return s > 0.5 * 32767; });
+      ASSERT_NE(loud, track.begin() + end) << "no marker in the scene at frame " << scene.start;
+      const double error = std::abs(static_cast<double>(loud - track.begin()) / Rate -
+                                    (scene.start * BroadcastFrame + MarkerSeconds / Speed));
+      EXPECT_LT(error, BroadcastFrame) << "the marker of the scene at frame " << scene.start;
+      worstMarker = std::max(worstMarker, error);
+      const std::int64_t from = loud - track.begin() + Rate / 2, to = end - Rate / 2;
+      const double ratio = Frequency(track, from, to) / ToneOf(scene.disc, 0);
+      // Splices wobble the count of crossings; a pitch that followed the speed would be 4.3 % off.
+      EXPECT_NEAR(ratio, 1.0, 1e-2) << "the tone of the scene at frame " << scene.start;
+      worstRatio = std::max(worstRatio, std::abs(ratio - 1));
+      worstResidual = std::max(worstResidual, ResidualDecibels(track, from, to, ToneOf(scene.disc, 0)));
+    }
+    std::printf("%s: worst marker error %.3f ms, worst tone ratio error %.2e, worst residual %.1f dB\n", keeper,
+                worstMarker * 1000, worstRatio, worstResidual);
+  }
+}
+
 // Through a map of the disc onto itself nothing moves: every format gives
 // back the very samples, so no join, fade or rounding touches them.
 TEST_F(AudioRetimeTest, UnmovedTrackRoundTripsUnchanged) {
@@ -308,7 +369,7 @@ TEST_F(AudioRetimeTest, RefusesWhatItCannotMove) {
       {"--map map.json --stream 3 disc.wav out.flac", "has no audio stream 3; its audio streams are 0", 1},
       {"--map map.json notes.txt out.flac", "\"notes.txt\" cannot be opened as audio", 1},
       {"--map map.json --rate 44100 disc.wav out.opus", "Opus is always at 48000 Hz", 2},
-      {"--map map.json --stream 0 disc.wav out.srt", "--stream, --rate and --gap-audio are for audio", 2},
+      {"--map map.json --stream 0 disc.wav out.srt", "--stream, --rate, --keep-pitch and --gap-audio are for audio", 2},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.arguments);
