@@ -21,7 +21,7 @@ namespace {
 constexpr const char* kSynopsis =
     "usage: cutweave FIRST_SCENES SECOND_SCENES [--skipcost N] [--mergecost N]\n"
     "                [--first-clip SOURCE] [--second-clip SOURCE] [--second-clip-size fit|native]\n"
-    "                [--align-by frames|time] [--first-fps R] [--second-fps R]\n"
+    "                [--align-by frames|time|auto] [--first-fps R] [--second-fps R]\n"
     "                [--first-timestamps FILE] [--second-timestamps FILE]\n"
     "                [--y4m FILE|-] [--map FILE] [--html DIR] [--sheet FILE.png] [--plugin MODULE] [--quiet]\n"
     "Run \"cutweave --help\" for more.\n";
@@ -147,8 +147,9 @@ ParsedCommandLine ParseCommandLine(int argc, const char* const* argv, std::FILE*
   std::string alignBy = "frames";
   app.add_option("--align-by", alignBy,
                  "frames: a scene's length is its frame count; time: its duration, measured in frames of the first "
-                 "clip, for versions at different frame rates or of variable rate")
-      ->type_name("frames|time")
+                 "clip, for versions at different frame rates or of variable rate; auto: either, chosen from the "
+                 "lists' lengths at the clips' rates, and said")
+      ->type_name("frames|time|auto")
       ->capture_default_str();
   std::optional<std::string> firstFps, secondFps;
   app.add_option("--first-fps", firstFps,
@@ -179,16 +180,18 @@ ParsedCommandLine ParseCommandLine(int argc, const char* const* argv, std::FILE*
                                        std::pair{"--plugin", &options.pluginPath}}) {
       CheckNotEmpty(app, option, *name);
     }
-    if (alignBy != "frames" && alignBy != "time") {
-      throw CLI::ValidationError("--align-by", Quoted(alignBy) + " is neither frames nor time.");
+    if (alignBy != "frames" && alignBy != "time" && alignBy != "auto") {
+      throw CLI::ValidationError("--align-by", Quoted(alignBy) + " is none of frames, time and auto.");
     }
     options.alignByTime = alignBy == "time";
+    options.alignByAuto = alignBy == "auto";
     if (firstFps) options.firstTiming.fps = ParseFrameRate("--first-fps", *firstFps);
     if (secondFps) options.secondTiming.fps = ParseFrameRate("--second-fps", *secondFps);
     const bool timingGiven = firstFps || secondFps || !options.firstTiming.timestampFile.empty() ||
                              !options.secondTiming.timestampFile.empty();
-    if (timingGiven && !options.alignByTime) {
-      throw CLI::ValidationError("--align-by", "frame rates and timestamp files are used only with --align-by time.");
+    if (timingGiven && !options.alignByTime && !options.alignByAuto) {
+      throw CLI::ValidationError("--align-by",
+                                 "frame rates and timestamp files are used only with --align-by time or auto.");
     }
     if (options.alignByTime) CheckEachClipHasARate(app, options);
   } catch (const CLI::CallForHelp&) {

@@ -26,6 +26,7 @@ struct CutweaveOptions {
   std::string sheetPath;   // empty: no contact sheet
   bool quiet = false;
   bool alignByTime = false;  // --align-by time: scenes weigh by duration, not frame count
+  bool alignByAuto = false;  // --align-by auto: the run chooses frames or time, and says which
   ClipTimingOptions firstTiming;   // --first-fps, --first-timestamps
   ClipTimingOptions secondTiming;  // --second-fps, --second-timestamps
 };

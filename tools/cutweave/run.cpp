@@ -15,6 +15,7 @@
 #include "tools/common/diagnostics.h"
 #include "tools/common/output_target.h"
 #include "support/output_file.h"
+#include "tools/cutweave/align_by_choice.h"
 #include "tools/cutweave/alignment_times.h"
 #include "tools/cutweave/clip_source.h"
 #include "tools/cutweave/clip_timing.h"
@@ -74,6 +75,19 @@ ClipTiming TimingReadOnce(const ClipTimingOptions& given, SceneListInputs& input
   return timing;
 }
 
+// A clip's length and rate for --align-by auto: the rate given for it, else its own.
+ClipLength ClipLengthOf(std::int64_t frames, const ClipTimingOptions& timing, const PClip& clip) {
+  if (timing.fps) return {frames, timing.fps->numerator, timing.fps->denominator};
+  const VideoInfo& vi = clip->GetVideoInfo();
+  return {frames, vi.fps_numerator, vi.fps_denominator};
+}
+
+bool TimedByTimestamps(const CutweaveOptions& options, const PClip& first, const PClip& second) {
+  if (!options.firstTiming.timestampFile.empty() || !options.secondTiming.timestampFile.empty()) return true;
+  return (!options.firstTiming.fps && VariableRateTimesOf(first)) ||
+         (!options.secondTiming.fps && VariableRateTimesOf(second));
+}
+
 // Everything the run does while the environment lives. Clips hold code of the
 // module, so they go before the environment unloads it; script errors are
 // turned into CommandError here because their texts live in the environment.
@@ -87,11 +101,13 @@ void Run(ScriptEnvironment& env, const CutweaveOptions& options) {
     const std::string pluginPath = options.pluginPath.empty() ? DefaultPluginPath() : options.pluginPath;
     CheckFiles(options, pluginPath);
     env.LoadPlugin(pluginPath.c_str());
+    // Auto takes a variable rate's timestamps, so by time.
+    const bool mayAlignByTime = options.alignByTime || options.alignByAuto;
     const PClip first = OpenClipSource(
         options.firstClip, SourceOpening{1, std::nullopt, SourceWarnings(options),
-                                         VariableRateNote(options.alignByTime, options.firstTiming, "first")});
+                                         VariableRateNote(mayAlignByTime, options.firstTiming, "first")});
     SourceOpening secondOpening{2, std::nullopt, SourceWarnings(options),
-                                VariableRateNote(options.alignByTime, options.secondTiming, "second")};
+                                VariableRateNote(mayAlignByTime, options.secondTiming, "second")};
     if (!options.secondClipNative) {
       secondOpening.fitTo = video::FrameSize{first->GetVideoInfo().width, first->GetVideoInfo().height};
     }
@@ -114,17 +130,28 @@ void Run(ScriptEnvironment& env, const CutweaveOptions& options) {
       // The library's message follows a program's prefix, as the plug-in's does.
       throw CommandError(WithoutPluginPrefix(std::string(MessagePrefixOfPlugin) + error.what()));
     }
-    WarnOfMisfits(options, firstList.total, first, secondList.total, second);
+    // --align-by auto decides here, once the lists' lengths and the clips' rates are known.
+    CutweaveOptions chosen = options;
+    if (options.alignByAuto) {
+      const AlignByChoice choice = ChooseAlignBy(ClipLengthOf(firstList.total, options.firstTiming, first),
+                                                 ClipLengthOf(secondList.total, options.secondTiming, second),
+                                                 TimedByTimestamps(options, first, second));
+      chosen.alignByTime = choice.byTime;
+      if (!options.quiet)
+        std::fprintf(stderr, "cutweave: --align-by auto chose %s: %s.\n", choice.byTime ? "time" : "frames",
+                     choice.reason.c_str());
+    }
+    WarnOfMisfits(chosen, firstList.total, first, secondList.total, second);
     std::optional<TimedClips> timed;
     std::optional<ScenesInUnits> inUnits;
     TimestampSecondsOfClips timestamps;
-    if (options.alignByTime) {
+    if (chosen.alignByTime) {
       if (!scratch) scratch.emplace();
-      timed = TimedClips{TimingReadOnce(options.firstTiming, sceneInputs, first, scratch->Path(), "first"),
-                         TimingReadOnce(options.secondTiming, sceneInputs, second, scratch->Path(), "second")};
+      timed = TimedClips{TimingReadOnce(chosen.firstTiming, sceneInputs, first, scratch->Path(), "first"),
+                         TimingReadOnce(chosen.secondTiming, sceneInputs, second, scratch->Path(), "second")};
       TimesForAlignment times = [&] {
         try {
-          return ReadTimesForAlignment(options, firstList.scenes, first, secondList.scenes, second, *timed);
+          return ReadTimesForAlignment(chosen, firstList.scenes, first, secondList.scenes, second, *timed);
         } catch (const CommandError& error) {
           throw CommandError(sceneInputs.NamedAsGiven(error.what()));
         }
@@ -155,14 +182,14 @@ void Run(ScriptEnvironment& env, const CutweaveOptions& options) {
         }
       }
       const InWorkingFolder inScratch(scratch->Path());
-      return EvaluateCutweave(env, options, firstScenes, secondScenes, first, second, absolute);
+      return EvaluateCutweave(env, chosen, firstScenes, secondScenes, first, second, absolute);
     }();
     const std::optional<WrittenReport> rows =
         reportCheck.ExpectWritten(comparison->GetVideoInfo().num_frames / FramesPerPair);
-    if (auto warning = rows ? MatchWarning(options.firstScenes, firstList.pluginPath, options.secondScenes,
+    if (auto warning = rows ? MatchWarning(chosen.firstScenes, firstList.pluginPath, chosen.secondScenes,
                                            secondList.pluginPath, rows->rows, rows->withBothSides)
                             : std::nullopt)
-      SourceWarnings(options)(*warning);
+      SourceWarnings(chosen)(*warning);
     const WrittenReportText reportText = ReadWrittenReport(written, report.string());
     // Written out beside its target now, renamed into place last.
     OutputFile reportFile(ReportFileName);
@@ -170,17 +197,17 @@ void Run(ScriptEnvironment& env, const CutweaveOptions& options) {
 
     if (inUnits) {
       const Alignment alignment =
-          AlignmentOfTheViews(options, reportText, comparison, firstList.scenes, secondList.scenes, inUnits);
+          AlignmentOfTheViews(chosen, reportText, comparison, firstList.scenes, secondList.scenes, inUnits);
       if (auto warning = SpeedUpWarning(alignment, firstList.scenes, secondList.scenes, inUnits->second))
-        SourceWarnings(options)(*warning);
+        SourceWarnings(chosen)(*warning);
     }
-    WriteOutputs(env, options, reportText, first, second, comparison, firstList.scenes, secondList.scenes, inUnits,
+    WriteOutputs(env, chosen, reportText, first, second, comparison, firstList.scenes, secondList.scenes, inUnits,
                  timestamps);
     reportFile.Commit();
-    if (!options.quiet) {
+    if (!chosen.quiet) {
       std::fprintf(stderr, "cutweave: %s.\n",
                    TimingNotice(timed, first->GetVideoInfo(), second->GetVideoInfo(), timestamps).c_str());
-      std::fprintf(stderr, "%s\n", Summary(options, comparison->GetVideoInfo(), report).c_str());
+      std::fprintf(stderr, "%s\n", Summary(chosen, comparison->GetVideoInfo(), report).c_str());
     }
   } catch (const AvisynthError& error) {
     throw CommandError(sceneInputs.NamedAsGiven(NamedAsGiven(WithoutPluginPrefix(error.msg), options)));

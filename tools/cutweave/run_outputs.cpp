@@ -119,7 +119,7 @@ SheetLabels SheetLabelsOf(const Alignment& summary, const MapClips& clips) {
 }  // namespace
 
 bool NeedsTheScenes(const CutweaveOptions& options) {
-  return options.alignByTime || WantsViews(options) || HasVideoFiles(options);
+  return options.alignByTime || options.alignByAuto || WantsViews(options) || HasVideoFiles(options);
 }
 
 void WriteOutputs(ScriptEnvironment& env, const CutweaveOptions& options, const WrittenReportText& report, const PClip& first,

@@ -256,6 +256,23 @@ TEST_F(AlignByTime, NoticesASpedUpVersionAndSaysToAlignByFrames) {
   WriteWholeFile("converted.txt", converted);
   const ProgramRun conversion = RunCommand("pal.txt converted.txt --align-by time" + clips);
   EXPECT_FALSE(Has(conversion.err, "sped up")) << conversion.err;
+  // --align-by auto reads the same from the lists: frames for the speed-up,
+  // time for the conversion, and says so; the map says which it was.
+  const ProgramRun autoSpeedUp = RunCommand("pal.txt pal.txt --align-by auto --map auto.json" + clips);
+  ASSERT_EQ(autoSpeedUp.status, 0) << autoSpeedUp.err;
+  EXPECT_EQ(autoSpeedUp.err.rfind("cutweave: --align-by auto chose frames: the lists count the same frames (", 0), 0u)
+      << autoSpeedUp.err;
+  EXPECT_EQ(ReadWholeFile("auto.json").find("\"align_by\""), std::string::npos);
+  std::string pulldown = std::to_string(start * 5 / 4) + "\n";
+  for (const std::int64_t s : starts) pulldown += std::to_string(s * 5 / 4) + "\n";
+  WriteWholeFile("pulldown.txt", pulldown);
+  const ProgramRun autoConversion =
+      RunCommand("pal.txt pulldown.txt --align-by auto --map auto.json --first-clip pattern:64x36:yv12:24000/1001 "
+                 "--second-clip pattern:64x36:yv12:30000/1001");
+  ASSERT_EQ(autoConversion.status, 0) << autoConversion.err;
+  EXPECT_EQ(autoConversion.err.rfind("cutweave: --align-by auto chose time: the lists last as long at the clips' rates", 0), 0u)
+      << autoConversion.err;
+  EXPECT_NE(ReadWholeFile("auto.json").find("\"align_by\": \"time\""), std::string::npos);
   // One rate: durations equal frame counts, nothing to notice.
   const ProgramRun sameRate = RunCommand("pal.txt pal.txt --align-by time --first-fps 25 --second-fps 25");
   EXPECT_FALSE(Has(sameRate.err, "sped up")) << sameRate.err;
