@@ -22,10 +22,10 @@ struct BlockState {
 
 class Checkpoints {
  public:
-  Checkpoints(const KernelTable& table, std::int32_t lanes)
-      : table_(table), rowsPerBlock_(CheckpointStrips * lanes) {
+  Checkpoints(const KernelTable& table, std::int32_t lanes, std::int32_t stripsPerBlock)
+      : table_(table), rowsPerBlock_(stripsPerBlock * lanes) {
     const std::int32_t strips = (table.rows - 2) / lanes;
-    blocks_ = std::max<std::int32_t>(1, (strips + CheckpointStrips - 1) / CheckpointStrips);
+    blocks_ = std::max<std::int32_t>(1, (strips + stripsPerBlock - 1) / stripsPerBlock);
     states_.resize(static_cast<std::size_t>(blocks_));
   }
 
@@ -69,7 +69,8 @@ class Checkpoints {
 
 std::optional<CheckpointedPath> BestPathByCheckpoints(std::span<const Scene> first, std::span<const Scene> second,
                                                       std::int32_t skipcost, std::int32_t mergecost,
-                                                      WaveRowsFunction fill, std::int32_t lanes) {
+                                                      WaveRowsFunction fill, std::int32_t lanes,
+                                                      std::int32_t stripsPerBlock) {
   std::optional<KernelInput> input = KernelInput::Prepare(first, second, skipcost, mergecost);
   if (!input) return std::nullopt;
   const auto cols = static_cast<std::int32_t>(first.size());
@@ -77,7 +78,7 @@ std::optional<CheckpointedPath> BestPathByCheckpoints(std::span<const Scene> fir
   KernelTable table = input->TableFor(probe);
   if (!WaveStripsFit(table, lanes)) return std::nullopt;
 
-  Checkpoints checkpoints(table, lanes);
+  Checkpoints checkpoints(table, lanes, std::max(stripsPerBlock, 1));
   MoveGrid block(cols, checkpoints.MostRows());
   table = input->TableFor(block);
   CheckpointedPath path;

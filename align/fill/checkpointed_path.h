@@ -44,14 +44,16 @@ std::optional<CheckpointedPath> BestPathByCheckpoints(std::span<const Scene> fir
                                                       std::int32_t skipcost, std::int32_t mergecost,
                                                       FillKernel kernel = FillKernel::Auto);
 
-// The same with the strips of `fill`, in `lanes` lanes, whatever the CPU.
-std::optional<CheckpointedPath> BestPathByCheckpoints(std::span<const Scene> first, std::span<const Scene> second,
-                                                      std::int32_t skipcost, std::int32_t mergecost,
-                                                      WaveRowsFunction fill, std::int32_t lanes);
-
 // Strips to a block: the blocks' states then take about 4 x cols x
 // rows / (CheckpointStrips x lanes) bytes, and a block's codes
 // CheckpointStrips x lanes x cols / 2.
 inline constexpr std::int32_t CheckpointStrips = 8;
+
+// The same with the strips of `fill`, in `lanes` lanes, whatever the CPU,
+// in blocks of `stripsPerBlock` strips (at least 1).
+std::optional<CheckpointedPath> BestPathByCheckpoints(std::span<const Scene> first, std::span<const Scene> second,
+                                                      std::int32_t skipcost, std::int32_t mergecost,
+                                                      WaveRowsFunction fill, std::int32_t lanes,
+                                                      std::int32_t stripsPerBlock = CheckpointStrips);
 
 }  // namespace cutweave

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "align/alignment_table.h"
+#include "align/fill/checkpointed_path.h"
 #include "align/fill/fast_fill.h"
 #include "align/fill/fill_kernel.h"
 #include "align/scene.h"
@@ -166,6 +167,28 @@ bool Runs(FillKernel kernel, const Problem& problem) {
   return FastFillSupports(kernel);
 }
 
+// Where the strips take the table, the walk back by checkpoints must take
+// the whole table's steps, in either width of strip, and give its cost; in
+// blocks of one strip, so that the small tables here have several.
+void CheckCheckpointedPath(const Problem& problem) {
+  const AlignmentTable table(problem.first, problem.second, problem.skipcost, problem.mergecost);
+  const PathStepList steps = table.BestSteps();
+  const std::pair<WaveRowsFunction, std::int32_t> strips[] = {{FillWaveRowsPortable16, 16},
+                                                              {FillWaveRowsPortable32, 32}};
+  for (const auto& [fill, lanes] : strips) {
+    const std::optional<CheckpointedPath> path =
+        BestPathByCheckpoints(problem.first, problem.second, problem.skipcost, problem.mergecost, fill, lanes, 1);
+    if (!path) continue;
+    Check(path->cost == table.BestCost(), "the cost by checkpoints differs from the table's");
+    Check(path->latestFirst.size() == steps.size(), "the path by checkpoints has another number of steps");
+    for (std::size_t k = 0; k < steps.size(); ++k) {
+      const PathStep& step = steps[steps.size() - 1 - k];
+      Check(path->latestFirst[k] == PathCell{step.move, step.column, step.row},
+            "a step by checkpoints differs from the table's");
+    }
+  }
+}
+
 void CheckAlignment(const Problem& problem) {
   const auto [referencePath, referenceCost] = ReferenceAlignment(problem);
   for (const FillKernel kernel : Kernels) {
@@ -181,6 +204,7 @@ void CheckAlignment(const Problem& problem) {
     Check(path == referencePath, "the path differs from the reference programme's");
     Check(table.BestPath() == path, "a second BestPath differs from the first");
   }
+  CheckCheckpointedPath(problem);
 }
 
 }  // namespace

@@ -41,14 +41,14 @@ struct StripFill {
 constexpr StripFill StripFills[] = {{"16 lanes", FillWaveRowsPortable16, 16}, {"32 lanes", FillWaveRowsPortable32, 32}};
 
 void ExpectSamePath(const SceneList& first, const SceneList& second, std::int32_t skipcost, std::int32_t mergecost,
-                    const std::string& label) {
+                    const std::string& label, std::int32_t stripsPerBlock = CheckpointStrips) {
   SCOPED_TRACE(label);
   const AlignmentTable table(first, second, skipcost, mergecost, FillKernel::Generic);
   const std::vector<PathCell> expected = TablePath(table);
   for (const StripFill& strips : StripFills) {
     SCOPED_TRACE(strips.name);
     const std::optional<CheckpointedPath> path =
-        BestPathByCheckpoints(first, second, skipcost, mergecost, strips.fill, strips.lanes);
+        BestPathByCheckpoints(first, second, skipcost, mergecost, strips.fill, strips.lanes, stripsPerBlock);
     ASSERT_TRUE(path.has_value());
     EXPECT_EQ(path->cost, table.BestCost());
     EXPECT_EQ(path->latestFirst, expected);
@@ -92,7 +92,13 @@ TEST(BestPathByCheckpointsTest, RandomListsAndCostsMatchTheTablesWalk) {
     const std::int32_t mergecost = std::uniform_int_distribution<std::int32_t>(-5, 30)(random);
     const SceneList first = UniformList(random, static_cast<std::size_t>(90 + round * 13), 0, 40);
     const SceneList second = UniformList(random, static_cast<std::size_t>(2 + 32 * CheckpointStrips + 37 * round), 0, 40);
-    ExpectSamePath(first, second, skipcost, mergecost, "round " + std::to_string(round));
+    // Blocks of one strip and of three as well, each block's walk entering
+    // it at another column.
+    for (const std::int32_t stripsPerBlock : {1, 3, CheckpointStrips}) {
+      ExpectSamePath(first, second, skipcost, mergecost,
+                     "round " + std::to_string(round) + ", " + std::to_string(stripsPerBlock) + " strips a block",
+                     stripsPerBlock);
+    }
   }
 }
 
