@@ -69,7 +69,12 @@ void MoveAudioTrack(const RetimeOptions& options) {
   }
   AudioSink sink(options.output, track, rate);
   const AudioMoveSummary moved = MoveAudio(plan, source, gaps ? &*gaps : nullptr, sink, rate, keepPitch);
-  if (!options.quiet) std::fprintf(stderr, "cutweave-retime: %s.\n", Summary(moved, plan, sink, track, rate).c_str());
+  if (options.quiet) return;
+  std::string summary = Summary(moved, plan, sink, track, rate);
+  if (source.StartAfterVideo() != 0)
+    summary += "; IN's audio starts " + Seconds(static_cast<double>(source.StartAfterVideo()) / track.sampleRate) +
+               " after its video, and was moved as it plays";
+  std::fprintf(stderr, "cutweave-retime: %s.\n", summary.c_str());
 }
 
 }  // namespace cutweave::retime

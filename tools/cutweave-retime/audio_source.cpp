@@ -2,6 +2,7 @@
 #include "tools/cutweave-retime/audio_source.h"
 
 #include <algorithm>
+#include <cmath>
 #include <stdexcept>
 
 extern "C" {
@@ -28,6 +29,22 @@ std::string AudioStreamsOf(const AVFormatContext& format) {
     list += (list.empty() ? "" : ", ") + std::to_string(k);
   }
   return list.empty() ? "none" : list;
+}
+
+// How many samples the audio stream starts after the file's video (before
+// it, when negative): the map's times are the video's. Starts more than a
+// day apart are no timing to follow and are ignored.
+std::int64_t AudioStartAfterVideo(const AVFormatContext& format, const AVStream& audio, int sampleRate) {
+  for (unsigned k = 0; k < format.nb_streams; ++k) {
+    const AVStream& video = *format.streams[k];
+    if (video.codecpar->codec_type != AVMEDIA_TYPE_VIDEO || (video.disposition & AV_DISPOSITION_ATTACHED_PIC)) continue;
+    if (audio.start_time == AV_NOPTS_VALUE || video.start_time == AV_NOPTS_VALUE) return 0;
+    const double seconds = static_cast<double>(audio.start_time) * av_q2d(audio.time_base) -
+                           static_cast<double>(video.start_time) * av_q2d(video.time_base);
+    if (!(std::abs(seconds) < 86400)) return 0;
+    return std::llround(seconds * sampleRate);
+  }
+  return 0;
 }
 
 }  // namespace
@@ -71,6 +88,7 @@ AudioSource::AudioSource(const std::string& path, std::optional<int> stream) : p
   track_.title = Tag(chosen.metadata, "title");
   if (track_.title.empty()) track_.title = Tag(format_->metadata, "title");
   buffer_.assign(static_cast<std::size_t>(track_.layout.Channels()), {});
+  offset_ = AudioStartAfterVideo(*format_, chosen, track_.sampleRate);
 }
 
 AudioSource::~AudioSource() { swr_free(&converter_); }
@@ -136,7 +154,8 @@ bool AudioSource::DecodeMore() {
   return false;
 }
 
-void AudioSource::Read(std::int64_t start, std::int64_t count, PlanarSamples& out) {
+void AudioSource::Read(std::int64_t timelineStart, std::int64_t count, PlanarSamples& out) {
+  const std::int64_t start = timelineStart - offset_;
   if (std::max<std::int64_t>(start, 0) < bufferStart_) throw std::logic_error("audio samples read again after their release");
   while (!ended_ && Decoded() < start + count) DecodeMore();
   out.resize(buffer_.size());
@@ -149,7 +168,8 @@ void AudioSource::Read(std::int64_t start, std::int64_t count, PlanarSamples& ou
   }
 }
 
-void AudioSource::Release(std::int64_t position) {
+void AudioSource::Release(std::int64_t timelinePosition) {
+  const std::int64_t position = timelinePosition - offset_;
   const std::int64_t forget = std::clamp<std::int64_t>(position - bufferStart_, 0, Buffered());
   bufferStart_ += forget;
   bufferOffset_ += forget;

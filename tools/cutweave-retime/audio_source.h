@@ -31,19 +31,20 @@ class AudioSource {
 
   const AudioTrack& Track() const { return track_; }
 
-  // `count` samples from sample `start` (counted from the track's first
-  // decoded sample) into `out`; zeros before the track and after its end.
-  // Samples before the last Release() are gone.
+  // `count` samples from sample `start` of the video's timeline into
+  // `out`: counted from the track's first decoded sample, less how late the
+  // audio stream starts after the file's video stream, if it has one; zeros
+  // before the track and after its end. Samples before the last Release() are gone.
   void Read(std::int64_t start, std::int64_t count, PlanarSamples& out);
 
   // Forgets the samples before `position`: no later Read() asks for them.
   void Release(std::int64_t position);
 
-  // The samples decoded so far, and whether the track's end was reached.
-  std::int64_t Decoded() const { return bufferStart_ + Buffered(); }
-  bool Ended() const { return ended_; }
+  // How many samples the audio starts after the file's video (0 with no video).
+  std::int64_t StartAfterVideo() const { return offset_; }
 
  private:
+  std::int64_t Decoded() const { return bufferStart_ + Buffered(); }
   std::int64_t Buffered() const { return static_cast<std::int64_t>(buffer_.front().size()) - bufferOffset_; }
   bool DecodeMore();
   void Append(const AVFrame& frame);
@@ -59,6 +60,7 @@ class AudioSource {
   PlanarSamples buffer_;             // decoded samples from bufferStart_ - bufferOffset_ on
   std::int64_t bufferStart_ = 0;     // the track's sample at buffer_[c][bufferOffset_]
   std::int64_t bufferOffset_ = 0;    // released samples still at the vectors' front
+  std::int64_t offset_ = 0;        // the timeline's sample of the first decoded sample
   bool flushing_ = false;
   bool ended_ = false;
 };

@@ -239,6 +239,61 @@ TEST_F(AudioRetimeTest, DiscTrackLandsOnTheBroadcastsTimeline) {
   }
 }
 
+// The broadcast's track as a recording has it: each scene of the disc
+// faster by the PAL ratio, the ident and the ad break a tone of their own,
+// with the phase running on.
+Channels BroadcastTrack() {
+  Channels track(1, std::vector<double>(static_cast<std::size_t>(BroadcastSample(1402))));
+  double phase = 0;
+  for (const Scene& scene : BroadcastScenes) {
+    const std::int64_t start = BroadcastSample(scene.start), end = BroadcastSample(scene.end);
+    const std::int64_t marker = start + std::llround(MarkerSeconds / Speed * Rate);
+    const double tone = scene.disc < 0 ? 2500 : ToneOf(scene.disc, 0) * Speed;
+    for (std::int64_t n = start; n < end; ++n) {
+      const bool inMarker = scene.disc >= 0 && n >= marker && n < marker + Rate / 500;
+      track[0][static_cast<std::size_t>(n)] = inMarker ? MarkerLevel : ToneAmplitude * std::sin(phase);
+      phase += 2 * Pi * tone / Rate;
+    }
+  }
+  return track;
+}
+
+// The other way, from a recording whose audio starts half a second after
+// its video: the ident and the ad break go, the disc's X is silence, and
+// every scene is back at the disc's speed and place.
+TEST_F(AudioRetimeTest, RecordingMovesOntoTheDiscFromItsVideosStart) {
+  WriteMap();
+  Channels recorded = BroadcastTrack();
+  recorded[0].erase(recorded[0].begin(), recorded[0].begin() + Rate / 2);
+  WriteWav("recorded.wav", recorded, 0x4);
+  const auto muxed = testing::RunCommandLine(
+      "ffmpeg -v error -y -f lavfi -i color=black:s=64x48:r=25:d=56.08 -itsoffset 0.5 -i recorded.wav -map 0 -map 1 "
+      "-c:v mpeg4 -c:a flac broadcast.mkv");
+  ASSERT_EQ(muxed.status, 0) << muxed.err;
+  const auto run = testing::RunProgram("cutweave-retime", "--map map.json --from first broadcast.mkv disc.flac");
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_NE(run.err.find("IN's audio starts 0.500 s after its video"), std::string::npos) << run.err;
+  EXPECT_NE(run.err.find("inserted 1 silence (2.920 s), dropped 2 scenes the target lacks (6.880 s)"), std::string::npos)
+      << run.err;
+  const auto track = DecodedSamples("disc.flac", 1).front();
+  const auto discSample = [](int frame) { return std::llround(frame * DiscFrame * Rate); };
+  ASSERT_EQ(static_cast<std::int64_t>(track.size()), discSample(1300));
+  for (const Scene& scene : DiscScenes) {
+    const std::int64_t start = discSample(scene.start), end = discSample(scene.end);
+    if (scene.disc == 2) {
+      EXPECT_TRUE(std::all_of(track.begin() + start, track.begin() + end, [](std::int16_t s) { return s == 0; }));
+      continue;
+    }
+    const auto loud = std::find_if(track.begin() + start, track.begin() + end,
+                                   [](std::int16_t s) { return s > 0.5 * 32767; });
+    ASSERT_NE(loud, track.begin() + end) << "no marker in the scene at frame " << scene.start;
+    EXPECT_NEAR(static_cast<double>(loud - track.begin()) / Rate, scene.start * DiscFrame + MarkerSeconds, 0.001)
+        << "the marker of the scene at frame " << scene.start;
+    EXPECT_NEAR(Frequency(track, loud - track.begin() + Rate / 100, end - Rate / 100) / ToneOf(scene.disc, 0), 1.0, 1e-4)
+        << "the tone of the scene at frame " << scene.start;
+  }
+}
+
 // With the broadcast's own track given, its ident and ad break keep their
 // sound, crossfaded with the moved scenes beside them.
 TEST_F(AudioRetimeTest, GapsTakeTheTargetsOwnTrack) {
