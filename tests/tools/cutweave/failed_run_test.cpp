@@ -111,6 +111,37 @@ TEST_F(FailedRun, ReadsATimestampFileThroughAPipeOnce) {
   EXPECT_EQ(withoutFileName(ReadWholeFile("pipe.csv")), withoutFileName(ReadWholeFile("file.csv")));
 }
 
+// Runs at once in one folder each check and read back their own report:
+// every one exits 0, and each map is the one its pair gives alone.
+TEST_F(FailedRun, RunsAtOnceEachReadTheirOwnReport) {
+  WriteWholeFile("other-first.txt", "500 0 40 90 200 480\n");
+  WriteWholeFile("other-second.txt", "520 0 40 95 210 500\n");
+  const std::string pairs[] = {"first.txt second.txt", "other-first.txt other-second.txt"};
+  std::string alone[2];
+  std::string reports[2];
+  for (int pair = 0; pair < 2; ++pair) {
+    ASSERT_EQ(RunProgram("cutweave", pairs[pair] + " --quiet --map alone.csv").status, 0);
+    alone[pair] = ReadWholeFile("alone.csv");
+    reports[pair] = ReadWholeFile("cutweave.txt");
+  }
+  constexpr int Runs = 16;
+  std::string together;
+  for (int k = 0; k < Runs; ++k) {
+    together += testing::BuiltFile("cutweave") + " " + pairs[k % 2] + " --quiet --map map" + std::to_string(k) +
+                ".csv 2>err" + std::to_string(k) + ".txt & pids[" + std::to_string(k) + "]=$!; ";
+  }
+  together += "for k in \"${!pids[@]}\"; do wait ${pids[$k]}; echo \"$k $?\"; done";
+  const testing::ProgramRun run = testing::RunCommandLine(together);
+  for (int k = 0; k < Runs; ++k) {
+    SCOPED_TRACE(k);
+    EXPECT_NE(run.out.find(std::to_string(k) + " 0\n"), std::string::npos)
+        << run.out << ReadWholeFile("err" + std::to_string(k) + ".txt");
+    EXPECT_EQ(ReadWholeFile("map" + std::to_string(k) + ".csv"), alone[k % 2]);
+  }
+  const std::string left = ReadWholeFile("cutweave.txt");
+  EXPECT_TRUE(left == reports[0] || left == reports[1]) << left;
+}
+
 // cutweave-scenes writes no list over what it converts, whatever link leads there.
 TEST_F(FailedRun, ScenesRefusesToWriteOverItsInput) {
   WriteWholeFile("cuts.txt", "10\n20\n");
