@@ -69,7 +69,7 @@ ClipTiming TimingReadOnce(const ClipTimingOptions& given, SceneListInputs& input
                           const fs::path& scratch, const std::string& stem) {
   if (given.timestampFile.empty()) return ChooseClipTiming(given, clip, scratch, stem);
   ClipTimingOptions readable = given;
-  readable.timestampFile = inputs.Readable(given.timestampFile);
+  readable.timestampFile = inputs.Readable(given.timestampFile, "timestamp file");
   ClipTiming timing = ChooseClipTiming(readable, clip, scratch, stem);
   timing.description = "the timestamp file " + Quoted(given.timestampFile);
   return timing;

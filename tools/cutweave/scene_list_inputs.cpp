@@ -1,6 +1,8 @@
 // Reading a scene list that is not a regular file once, within the input limit, into a private copy.
 #include "tools/cutweave/scene_list_inputs.h"
 
+#include <string_view>
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -21,13 +23,13 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string CannotRead(const std::string& argument, const std::string& reason) {
-  return "Cannot read the scene list " + Quoted(argument) + ": " + reason + ".";
+std::string CannotRead(const std::string& argument, const std::string& reason, std::string_view what) {
+  return "Cannot read the " + std::string(what) + " " + Quoted(argument) + ": " + reason + ".";
 }
 
-std::string TooLarge(const std::string& argument) {
-  return CannotRead(argument, "it is larger than the " + std::to_string(MaxInputBytes >> 20) +
-                                  " MiB that a scene list may hold");
+std::string TooLarge(const std::string& argument, std::string_view what) {
+  return CannotRead(argument, "it is larger than the " + std::to_string(MaxInputBytes >> 20) + " MiB that a " +
+                                  std::string(what) + " may hold", what);
 }
 
 // Closes a descriptor unless it is kept.
@@ -49,12 +51,12 @@ struct PrivateFolder {
 };
 
 // Writes all of `size` bytes, or throws.
-void WriteAll(int descriptor, const char* data, std::size_t size, const std::string& argument) {
+void WriteAll(int descriptor, const char* data, std::size_t size, const std::string& argument, std::string_view what) {
   while (size > 0) {
     const ssize_t wrote = ::write(descriptor, data, size);
     if (wrote < 0 && errno == EINTR) continue;
     if (wrote < 0)
-      throw CommandError("Cannot copy the scene list " + Quoted(argument) + " to a temporary file: " +
+      throw CommandError("Cannot copy the " + std::string(what) + " " + Quoted(argument) + " to a temporary file: " +
                          std::strerror(errno) + ".");
     data += wrote;
     size -= static_cast<std::size_t>(wrote);
@@ -67,14 +69,14 @@ SceneListInputs::~SceneListInputs() {
   for (const Copy& copy : copies_) ::close(copy.descriptor);
 }
 
-std::string SceneListInputs::Readable(const std::string& argument) {
+std::string SceneListInputs::Readable(const std::string& argument, std::string_view what) {
   Descriptor input{::open(argument.c_str(), O_RDONLY | O_CLOEXEC)};
   if (input.value < 0) return argument;
   struct stat status {};
-  if (::fstat(input.value, &status) != 0) throw CommandError(CannotRead(argument, std::strerror(errno)));
-  if (S_ISDIR(status.st_mode)) throw CommandError(CannotRead(argument, std::strerror(EISDIR)));
+  if (::fstat(input.value, &status) != 0) throw CommandError(CannotRead(argument, std::strerror(errno), what));
+  if (S_ISDIR(status.st_mode)) throw CommandError(CannotRead(argument, std::strerror(EISDIR), what));
   if (S_ISREG(status.st_mode)) {
-    if (static_cast<std::uintmax_t>(status.st_size) > MaxInputBytes) throw CommandError(TooLarge(argument));
+    if (static_cast<std::uintmax_t>(status.st_size) > MaxInputBytes) throw CommandError(TooLarge(argument, what));
     return argument;
   }
 
@@ -82,12 +84,12 @@ std::string SceneListInputs::Readable(const std::string& argument) {
   const fs::path base = fs::temp_directory_path(error);
   std::string folderTemplate = ((error ? fs::path("/tmp") : base) / "cutweave-XXXXXX").string();
   if (::mkdtemp(folderTemplate.data()) == nullptr)
-    throw CommandError("Cannot make a temporary folder for the scene list " + Quoted(argument) + ": " +
+    throw CommandError("Cannot make a temporary folder for the " + std::string(what) + " " + Quoted(argument) + ": " +
                        std::strerror(errno) + ".");
   const PrivateFolder folder{folderTemplate};
   Descriptor copy{::open((folder.path / "scenes.txt").c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600)};
   if (copy.value < 0)
-    throw CommandError("Cannot make a temporary file for the scene list " + Quoted(argument) + ": " +
+    throw CommandError("Cannot make a temporary file for the " + std::string(what) + " " + Quoted(argument) + ": " +
                        std::strerror(errno) + ".");
 
   std::size_t total = 0;
@@ -95,11 +97,11 @@ std::string SceneListInputs::Readable(const std::string& argument) {
   while (true) {
     const ssize_t got = ::read(input.value, chunk, sizeof chunk);
     if (got < 0 && errno == EINTR) continue;
-    if (got < 0) throw CommandError(CannotRead(argument, std::strerror(errno)));
+    if (got < 0) throw CommandError(CannotRead(argument, std::strerror(errno), what));
     if (got == 0) break;
     total += static_cast<std::size_t>(got);
-    if (total > MaxInputBytes) throw CommandError(TooLarge(argument));
-    WriteAll(copy.value, chunk, static_cast<std::size_t>(got), argument);
+    if (total > MaxInputBytes) throw CommandError(TooLarge(argument, what));
+    WriteAll(copy.value, chunk, static_cast<std::size_t>(got), argument, what);
   }
   const int kept = copy.Release();
   copies_.push_back({argument, "/proc/self/fd/" + std::to_string(kept), kept});

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace cutweave {
@@ -20,7 +21,8 @@ class SceneListInputs {
   // file over MaxInputBytes and for another input as soon as its copy passes
   // MaxInputBytes. A path that cannot be opened is given back as it is, for
   // the plug-in to say so.
-  std::string Readable(const std::string& argument);
+  // `what` names the kind of input in messages ("timestamp file").
+  std::string Readable(const std::string& argument, std::string_view what = "scene list");
 
   // `message` with each copy's quoted path replaced by its argument's.
   std::string NamedAsGiven(std::string message) const;

@@ -42,6 +42,7 @@ class FailedRun : public ::testing::Test {
     WriteWholeFile("cutweave.txt", "the earlier report\n");
     WriteWholeFile("map.json", "the earlier map\n");
     WriteWholeFile("times.txt", "# timestamp format v2\n0\n40\n80\n");
+    fs::create_directory("page");
   }
   testing::ScratchDirectory scratch_;
 };
