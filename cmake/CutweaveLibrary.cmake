@@ -11,6 +11,7 @@ target_sources(cutweave_library INTERFACE
     ${PROJECT_SOURCE_DIR}/include/cutweave/cutweave.h
     ${PROJECT_SOURCE_DIR}/include/cutweave/frame_plan.h
     ${PROJECT_SOURCE_DIR}/include/cutweave/frame_timing.h
+    ${PROJECT_SOURCE_DIR}/include/cutweave/pictures.h
     ${PROJECT_SOURCE_DIR}/include/cutweave/report.h
     ${PROJECT_SOURCE_DIR}/include/cutweave/scene.h
     ${PROJECT_SOURCE_DIR}/include/cutweave/scene_list.h

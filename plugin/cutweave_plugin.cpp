@@ -18,6 +18,7 @@
 #include "host/plugin_interface.h"
 #include "plugin/host_release.h"
 #include "plugin/messages.h"
+#include "plugin/scene_pictures.h"
 
 namespace cutweave {
 namespace {
@@ -117,6 +118,8 @@ enum ArgumentPosition : int {
   ByTimeArgument,
   FirstTimestampsArgument,
   SecondTimestampsArgument,
+  PicturesArgument,
+  PictureWeightArgument,
 };
 
 // A clip's frame times: its timestamp file when the script names one, else
@@ -157,6 +160,20 @@ Alignment AlignLists(const std::vector<Scene>& firstList, const PClip& first, co
   }
 }
 
+// With pictures the scenes weigh by frame count and by how alike their
+// middle frames look; each clip is decoded once, the second first, one frame
+// per scene.
+Alignment AlignPictures(const std::vector<Scene>& firstList, const PClip& first, const std::vector<Scene>& secondList,
+                        const PClip& second, bool byTime, int weight, AlignmentCosts costs, IScriptEnvironment* env) {
+  if (byTime) throw ScriptError{PicturesNotByTimeMessage};
+  if (weight < 0 || weight > MaxPictureWeight)
+    throw ScriptError{MessagePrefix + std::string("pictureweight ") + std::to_string(weight) + " lies outside 0 to " +
+                      std::to_string(MaxPictureWeight) + "."};
+  const auto secondPictures = SignScenes(second, secondList, env);
+  const auto firstPictures = SignScenes(first, firstList, env);
+  return AlignWithPictures(firstList, secondList, costs, firstPictures, secondPictures, weight);
+}
+
 // Arguments are taken from last to first, so the second scene list is read
 // before the first: a script with two bad files hears about the second.
 AVSValue MakeSceneCompareClip(const AVSValue& args, IScriptEnvironment* env) {
@@ -180,8 +197,12 @@ AVSValue MakeSceneCompareClip(const AVSValue& args, IScriptEnvironment* env) {
     throw ScriptError{MessagePrefix + std::string(error.what())};
   }
 
-  const Alignment alignment = AlignLists(firstList, first, firstTimestamps, secondList, second, secondTimestamps,
-                                         byTime, AlignmentCosts{skipcost, mergecost});
+  const AlignmentCosts costs{skipcost, mergecost};
+  const Alignment alignment = args[PicturesArgument].AsBool(false)
+                                  ? AlignPictures(firstList, first, secondList, second, byTime,
+                                                  args[PictureWeightArgument].AsInt(DefaultPictureWeight), costs, env)
+                                  : AlignLists(firstList, first, firstTimestamps, secondList, second,
+                                               secondTimestamps, byTime, costs);
   auto* clip = new (storage.Get()) SceneCompareClip(alignment, std::move(first), std::move(second), env);
   storage.Release();
   AVSValue result(clip);
@@ -211,8 +232,10 @@ AVSValue CUTWEAVE_CDECL CreateSceneCompareClip(PassedArgument passed, void* /*us
 }
 
 // Two scene-list files, two clips, then the two costs, optional and by name;
-// then, also optional, alignment by time and each clip's timestamp file.
-constexpr const char* CutweaveSignature = "sscc[skipcost]i[mergecost]i[bytime]b[firsttimestamps]s[secondtimestamps]s";
+// then, also optional, alignment by time and each clip's timestamp file;
+// then alignment that weighs the pictures, and their weight.
+constexpr const char* CutweaveSignature =
+    "sscc[skipcost]i[mergecost]i[bytime]b[firsttimestamps]s[secondtimestamps]s[pictures]b[pictureweight]i";
 
 }  // namespace
 }  // namespace cutweave

@@ -15,4 +15,8 @@ inline constexpr const char* RequiresYV12Message = "Cutweave requires YV12.";
 // host's signature check keeps scripts from getting here.
 inline constexpr const char* RequiresTwoClipsMessage = "Cutweave requires two clips.";
 
+// Raised when a call asks for pictures and alignment by time together.
+inline constexpr const char* PicturesNotByTimeMessage =
+    "Cutweave: pictures=true aligns by frame counts and cannot be combined with bytime or timestamp files.";
+
 }  // namespace cutweave

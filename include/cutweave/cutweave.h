@@ -5,6 +5,7 @@
 #include "cutweave/alignment_by_time.h"
 #include "cutweave/frame_plan.h"
 #include "cutweave/frame_timing.h"
+#include "cutweave/pictures.h"
 #include "cutweave/report.h"
 #include "cutweave/scene.h"
 #include "cutweave/scene_list.h"

@@ -36,7 +36,8 @@ TEST(CutweaveModule, EntryRegistersCutweaveOnceAndNamesThePlugin) {
   ASSERT_EQ(env.Registrations().size(), 1u);
   const Registration& cutweave = env.Registrations().front();
   EXPECT_EQ(cutweave.name, "Cutweave");
-  EXPECT_EQ(cutweave.params, "sscc[skipcost]i[mergecost]i[bytime]b[firsttimestamps]s[secondtimestamps]s");
+  EXPECT_EQ(cutweave.params,
+            "sscc[skipcost]i[mergecost]i[bytime]b[firsttimestamps]s[secondtimestamps]s[pictures]b[pictureweight]i");
   EXPECT_NE(cutweave.apply, nullptr);
   EXPECT_EQ(cutweave.userData, nullptr);
 }

@@ -14,6 +14,7 @@
 #include "cutweave/alignment.h"
 #include "tools/common/command_line_conventions.h"
 #include "tools/common/diagnostics.h"
+#include "tools/cutweave/picture_options.h"
 
 namespace cutweave {
 namespace {
@@ -23,6 +24,7 @@ constexpr const char* kSynopsis =
     "                [--first-clip SOURCE] [--second-clip SOURCE] [--second-clip-size fit|native]\n"
     "                [--align-by frames|time|auto] [--first-fps R] [--second-fps R]\n"
     "                [--first-timestamps FILE] [--second-timestamps FILE]\n"
+    "                [--pictures [--picture-weight N]]\n"
     "                [--y4m FILE|-] [--map FILE] [--html DIR] [--sheet FILE.png] [--plugin MODULE] [--quiet]\n"
     "Run \"cutweave --help\" for more.\n";
 
@@ -162,6 +164,8 @@ ParsedCommandLine ParseCommandLine(int argc, const char* const* argv, std::FILE*
   app.add_option("--second-timestamps", options.secondTiming.timestampFile,
                  "The second clip's frame times, as --first-timestamps")
       ->type_name("FILE");
+  PictureOptionTexts pictureTexts;
+  AddPictureOptions(app, options, pictureTexts);
 
   try {
     app.parse(argc, argv);
@@ -194,6 +198,7 @@ ParsedCommandLine ParseCommandLine(int argc, const char* const* argv, std::FILE*
                                  "frame rates and timestamp files are used only with --align-by time or auto.");
     }
     if (options.alignByTime) CheckEachClipHasARate(app, options);
+    ReadPictureOptions(pictureTexts, options);
   } catch (const CLI::CallForHelp&) {
     std::fputs(app.help().c_str(), out);
     return {std::nullopt, 0};

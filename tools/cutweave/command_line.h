@@ -29,6 +29,8 @@ struct CutweaveOptions {
   bool alignByAuto = false;  // --align-by auto: the run chooses frames or time, and says which
   ClipTimingOptions firstTiming;   // --first-fps, --first-timestamps
   ClipTimingOptions secondTiming;  // --second-fps, --second-timestamps
+  bool pictures = false;             // --pictures: the alignment weighs the pictures too
+  std::optional<int> pictureWeight;  // --picture-weight, passed by name only when given
 };
 
 // The options to run, or, when there is nothing to run, the exit status:

@@ -53,6 +53,14 @@ PClip EvaluateCutweave(ScriptEnvironment& env, const CutweaveOptions& options, c
       names.push_back(name);
     }
   }
+  if (options.pictures) {
+    args.emplace_back(true);
+    names.push_back("pictures");
+    if (options.pictureWeight) {
+      args.emplace_back(*options.pictureWeight);
+      names.push_back("pictureweight");
+    }
+  }
   PClip result = env.Invoke("Cutweave", ArrayOf(args), names.data()).AsClip();
   if (!result) throw CommandError("The Cutweave call gave no clip.");
   return result;

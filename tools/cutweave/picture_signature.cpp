@@ -1,58 +1,11 @@
-// Averaging the luma down to 16 x 16 cells, normalising them, and the correlation of two such pictures.
+// A served frame's luma plane handed to the library's signature.
 #include "tools/cutweave/picture_signature.h"
 
-#include <algorithm>
-#include <cmath>
-#include <cstddef>
-
 namespace cutweave {
-namespace {
-
-constexpr int Size = PictureSignature::Size;
-// A spread of luma below this (of 255) is a flat picture.
-constexpr double FlatSpread = 2.0;
-
-}  // namespace
 
 std::optional<PictureSignature> SignPicture(const VideoFrame& frame) {
-  const int width = frame.GetRowSize(PLANAR_Y);
-  const int height = frame.GetHeight(PLANAR_Y);
-  if (width < Size || height < Size) return std::nullopt;
-  const int pitch = frame.GetPitch(PLANAR_Y);
-  const BYTE* luma = frame.GetReadPtr(PLANAR_Y);
-  std::array<double, Size * Size> cells{};
-  // Cells split the plane as evenly as whole pixels allow.
-  for (int cy = 0; cy < Size; ++cy) {
-    const int y0 = cy * height / Size, y1 = (cy + 1) * height / Size;
-    for (int cx = 0; cx < Size; ++cx) {
-      const int x0 = cx * width / Size, x1 = (cx + 1) * width / Size;
-      long long sum = 0;
-      for (int y = y0; y < y1; ++y) {
-        const BYTE* row = luma + static_cast<std::ptrdiff_t>(y) * pitch;
-        for (int x = x0; x < x1; ++x) sum += row[x];
-      }
-      cells[static_cast<std::size_t>(cy * Size + cx)] =
-          static_cast<double>(sum) / static_cast<double>((y1 - y0) * (x1 - x0));
-    }
-  }
-  double mean = 0;
-  for (double cell : cells) mean += cell;
-  mean /= cells.size();
-  double squares = 0;
-  for (double cell : cells) squares += (cell - mean) * (cell - mean);
-  const double spread = std::sqrt(squares / cells.size());
-  if (spread < FlatSpread) return std::nullopt;
-  PictureSignature signature;
-  // Unit length, so that a dot product is the correlation.
-  const double norm = std::sqrt(squares);
-  for (std::size_t k = 0; k < cells.size(); ++k) signature.cells[k] = static_cast<float>((cells[k] - mean) / norm);
-  return signature;
-}
-
-int PictureDistance(const PictureSignature& a, const PictureSignature& b) {
-  double correlation = 0;
-  for (std::size_t k = 0; k < a.cells.size(); ++k) correlation += double{a.cells[k]} * b.cells[k];
-  return static_cast<int>(std::lround(50 * (1 - std::clamp(correlation, -1.0, 1.0))));
+  return SignLuma(LumaPlane{frame.GetReadPtr(PLANAR_Y), frame.GetPitch(PLANAR_Y), frame.GetRowSize(PLANAR_Y),
+                            frame.GetHeight(PLANAR_Y)});
 }
 
 }  // namespace cutweave

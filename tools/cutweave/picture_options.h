@@ -1,0 +1,26 @@
+// The command's options of the alignment that weighs the pictures: --pictures and --picture-weight.
+#pragma once
+
+#include <CLI/CLI.hpp>
+#include <optional>
+#include <string>
+
+namespace cutweave {
+
+struct CutweaveOptions;
+
+// What the options ask for, as given on the command line.
+struct PictureOptionTexts {
+  std::optional<std::string> weight;
+};
+
+// Adds --pictures and --picture-weight to `app`, --pictures into `options`.
+void AddPictureOptions(CLI::App& app, CutweaveOptions& options, PictureOptionTexts& texts);
+
+// Reads the given texts into `options` and checks that they fit together:
+// the weight only with --pictures, --pictures only with
+// video files as both clips and alignment by frames. Throws
+// CLI::ValidationError naming the option at fault.
+void ReadPictureOptions(const PictureOptionTexts& texts, CutweaveOptions& options);
+
+}  // namespace cutweave
