@@ -1,51 +1,45 @@
 // Writes the comparison clip's frame properties.
 #include "avisynthplus/frame_properties.h"
 
+#include <cstdint>
 #include <string_view>
 
 namespace cutweave::avisynthplus {
 namespace {
 
-const char* SideName(FrameSource source) {
-  switch (source) {
-    case FrameSource::FirstClip: return "first";
-    case FrameSource::SecondClip: return "second";
-    case FrameSource::Blank: break;
-  }
-  return "blank";
-}
+class HostPropertyWriter final : public FramePropertyWriter {
+ public:
+  HostPropertyWriter(AVSMap* properties, int interfaceVersion, IScriptEnvironment* env)
+      : properties_(properties), interfaceVersion_(interfaceVersion), env_(env) {}
 
-void SetText(AVSMap* properties, const char* key, std::string_view text, int interfaceVersion,
-             IScriptEnvironment* env) {
-  const char* data = text.data();
-  const auto size = static_cast<int>(text.size());
-  if (interfaceVersion >= TextHintInterfaceVersion) {
-    env->propSetDataH(properties, key, data, size, PROPDATATYPEHINT_UTF8, PROPAPPENDMODE_REPLACE);
-  } else {
-    env->propSetData(properties, key, data, size, PROPAPPENDMODE_REPLACE);
+  void SetInteger(const char* name, std::int64_t value) override {
+    env_->propSetInt(properties_, name, value, PROPAPPENDMODE_REPLACE);
   }
-}
+
+  void SetText(const char* name, std::string_view text) override {
+    const char* data = text.data();
+    const auto size = static_cast<int>(text.size());
+    if (interfaceVersion_ >= TextHintInterfaceVersion) {
+      env_->propSetDataH(properties_, name, data, size, PROPDATATYPEHINT_UTF8, PROPAPPENDMODE_REPLACE);
+    } else {
+      env_->propSetData(properties_, name, data, size, PROPAPPENDMODE_REPLACE);
+    }
+  }
+
+  void Remove(const char* name) override { env_->propDeleteKey(properties_, name); }
+
+ private:
+  AVSMap* properties_;
+  int interfaceVersion_;
+  IScriptEnvironment* env_;
+};
 
 }  // namespace
 
 void SetShownFrameProperties(PVideoFrame& frame, const ShownFrame& shown, int interfaceVersion,
                              IScriptEnvironment* env) {
-  AVSMap* properties = env->getFramePropsRW(frame);
-  const AlignmentRow& row = *shown.alignmentRow;
-  env->propSetInt(properties, RowProperty, shown.row, PROPAPPENDMODE_REPLACE);
-  SetText(properties, KindProperty, RowKindName(row.kind), interfaceVersion, env);
-  SetText(properties, SideProperty, SideName(shown.source), interfaceVersion, env);
-  env->propSetInt(properties, CostProperty, row.cost, PROPAPPENDMODE_REPLACE);
-  // A value the row does not have is left out rather than made up, so that
-  // a script tests for it as for an absent side. Only a source frame can
-  // bring these along (from a comparison clip of its own); the blank frame
-  // never has them.
-  if (shown.sourceFrame) env->propSetInt(properties, FrameProperty, *shown.sourceFrame, PROPAPPENDMODE_REPLACE);
-  if (const auto shift = Shift(row.pair)) {
-    env->propSetInt(properties, ShiftProperty, *shift, PROPAPPENDMODE_REPLACE);
-  } else {
-    env->propDeleteKey(properties, ShiftProperty);
-  }
+  HostPropertyWriter writer(env->getFramePropsRW(frame), interfaceVersion, env);
+  WriteShownFrameProperties(shown, writer);
 }
 
 }  // namespace cutweave::avisynthplus

@@ -10,6 +10,7 @@ target_sources(cutweave_library INTERFACE
     ${PROJECT_SOURCE_DIR}/include/cutweave/alignment_by_time.h
     ${PROJECT_SOURCE_DIR}/include/cutweave/cutweave.h
     ${PROJECT_SOURCE_DIR}/include/cutweave/frame_plan.h
+    ${PROJECT_SOURCE_DIR}/include/cutweave/frame_properties.h
     ${PROJECT_SOURCE_DIR}/include/cutweave/frame_timing.h
     ${PROJECT_SOURCE_DIR}/include/cutweave/pictures.h
     ${PROJECT_SOURCE_DIR}/include/cutweave/report.h

@@ -4,6 +4,7 @@
 #include "cutweave/alignment.h"
 #include "cutweave/alignment_by_time.h"
 #include "cutweave/frame_plan.h"
+#include "cutweave/frame_properties.h"
 #include "cutweave/frame_timing.h"
 #include "cutweave/pictures.h"
 #include "cutweave/report.h"
