@@ -1,12 +1,14 @@
 // Opening the track, reading the map as its plan, moving it and saying what moved.
 #include "tools/cutweave-retime/audio_command.h"
 
+#include <cmath>
 #include <cstdio>
 #include <optional>
 #include <stdexcept>
 #include <string>
 
 #include "support/quoting.h"
+#include "tools/common/diagnostics.h"
 #include "tools/cutweave-retime/audio_mover.h"
 #include "tools/cutweave-retime/audio_plan.h"
 #include "tools/cutweave-retime/audio_sink.h"
@@ -45,6 +47,23 @@ std::string Summary(const AudioMoveSummary& moved, const AudioPlan& plan, const 
   return text;
 }
 
+// A track that lasts as the target does rather than as the source may be
+// timed for the target: --from the other way round. A second apart is
+// what a recording's run-in and run-out leave.
+std::optional<std::string> WrongSideWarning(const AudioSource& source, const AudioPlan& plan, FromSide from, int rate) {
+  const auto lasts = source.Duration();
+  if (!lasts) return std::nullopt;
+  const double sourceSeconds = static_cast<double>(plan.sourceSamples) / source.Track().sampleRate;
+  const double targetSeconds = static_cast<double>(plan.targetSamples) / rate;
+  if (!(std::abs(*lasts - targetSeconds) < std::abs(*lasts - sourceSeconds) && std::abs(*lasts - sourceSeconds) > 1))
+    return std::nullopt;
+  const char* said = from == FromSide::Second ? "second" : "first";
+  const char* other = from == FromSide::Second ? "first" : "second";
+  return "IN lasts " + Seconds(*lasts) + ", as the " + other + " version does (" + Seconds(targetSeconds) + "; the " +
+         said + " " + Seconds(sourceSeconds) + "): it may be timed for the " + other + " version, not the " + said +
+         " as --from " + said + " says; if so, give --from " + other + ".";
+}
+
 }  // namespace
 
 void MoveAudioTrack(const RetimeOptions& options) {
@@ -61,6 +80,8 @@ void MoveAudioTrack(const RetimeOptions& options) {
                                std::to_string(track.layout.Channels()) +
                                ": the gaps can be filled only from a track with as many.");
   }
+  if (!options.quiet)
+    if (auto warning = WrongSideWarning(source, plan, options.from, rate)) PrintWarning(stderr, "cutweave-retime", *warning);
   std::optional<PitchKeeper> keepPitch;
   if (!options.keepPitch.empty()) {
     keepPitch = options.keepPitch == "atempo" ? PitchKeeper::Atempo : PitchKeeper::RubberBand;

@@ -161,7 +161,9 @@ AudioPlan ReadAudioPlan(const std::filesystem::path& file, FromSide from, int in
       const nlohmann::json& targetSide = row.at(targetKey);
       if (targetSide.is_null()) {
         if (sourceSide.is_null()) continue;
-        const Duration dropped = DurationOf(SpanOf(sourceSide, sourceTiming), sourceTiming);
+        const Span source = SpanOf(sourceSide, sourceTiming);
+        plan.sourceSamples = std::max(plan.sourceSamples, SampleAt(source.end, sourceTiming, inputRate));
+        const Duration dropped = DurationOf(source, sourceTiming);
         plan.droppedSeconds += static_cast<double>(dropped.numerator) / static_cast<double>(dropped.denominator);
         ++plan.droppedScenes;
         continue;
@@ -174,6 +176,7 @@ AudioPlan ReadAudioPlan(const std::filesystem::path& file, FromSide from, int in
       if (!sourceSide.is_null()) {
         const Span source = SpanOf(sourceSide, sourceTiming);
         const std::int64_t start = SampleAt(source.start, sourceTiming, inputRate);
+        plan.sourceSamples = std::max(plan.sourceSamples, SampleAt(source.end, sourceTiming, inputRate));
         if (SampleAt(source.end, sourceTiming, inputRate) > MaxAudioSamples)
           Fail(file, "cannot be used: the source version lasts beyond the two days at 192 kHz that an audio track may.");
         if (start < sourceReached)

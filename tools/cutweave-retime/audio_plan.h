@@ -35,6 +35,7 @@ struct AudioSegment {
 struct AudioPlan {
   std::vector<AudioSegment> segments;  // in target order, end to end from sample 0 to the target's end
   std::int64_t targetSamples = 0;      // the output's length
+  std::int64_t sourceSamples = 0;      // the end of the source's last scene, in input samples
   double droppedSeconds = 0;           // the source's scenes the target lacks
   int droppedScenes = 0;
 };

@@ -91,6 +91,15 @@ AudioSource::AudioSource(const std::string& path, std::optional<int> stream) : p
   offset_ = AudioStartAfterVideo(*format_, chosen, track_.sampleRate);
 }
 
+std::optional<double> AudioSource::Duration() const {
+  const AVStream& stream = *format_->streams[streamIndex_];
+  if (stream.duration != AV_NOPTS_VALUE && stream.duration > 0)
+    return static_cast<double>(stream.duration) * av_q2d(stream.time_base);
+  if (format_->duration != AV_NOPTS_VALUE && format_->duration > 0)
+    return static_cast<double>(format_->duration) / AV_TIME_BASE;
+  return std::nullopt;
+}
+
 AudioSource::~AudioSource() { swr_free(&converter_); }
 
 void AudioSource::Append(const AVFrame& frame) {

@@ -40,6 +40,9 @@ class AudioSource {
   // Forgets the samples before `position`: no later Read() asks for them.
   void Release(std::int64_t position);
 
+  // How long the track lasts by its file's own account, in seconds, when it gives one.
+  std::optional<double> Duration() const;
+
   // How many samples the audio starts after the file's video (0 with no video).
   std::int64_t StartAfterVideo() const { return offset_; }
 

@@ -199,6 +199,7 @@ TEST_F(AudioRetimeTest, DiscTrackLandsOnTheBroadcastsTimeline) {
     const auto run = testing::RunProgram("cutweave-retime", std::string("--map map.json disc.wav ") + output);
     ASSERT_EQ(run.status, 0) << run.err;
     EXPECT_NE(run.err.find("inserted 2 silences (6.880 s), dropped 1 scene"), std::string::npos) << run.err;
+    EXPECT_EQ(run.err.find("warning"), std::string::npos) << run.err;
     const auto track = DecodedSamples(output, 1).front();
     ASSERT_EQ(static_cast<std::int64_t>(track.size()), BroadcastSample(1402));
 
@@ -436,6 +437,14 @@ TEST_F(AudioRetimeTest, RefusesWhatItCannotMove) {
       EXPECT_FALSE(std::filesystem::exists("out.flac"));
     }
   }
+  // The disc's track said to be the broadcast's is moved, with a warning naming the --from to give.
+  const auto swapped = testing::RunProgram("cutweave-retime", "--map map.json --from first disc.wav out.flac");
+  EXPECT_EQ(swapped.status, 0) << swapped.err;
+  EXPECT_NE(swapped.err.find("warning: IN lasts 54.221 s, as the second version does (54.221 s; the first 56.080 s): "
+                             "it may be timed for the second version, not the first as --from first says; if so, give "
+                             "--from second."),
+            std::string::npos)
+      << swapped.err;
   EXPECT_EQ(DecodedSamples("disc.wav", 1).front().size(), static_cast<std::size_t>(std::llround(1300 * DiscFrame * Rate)));
 }
 
