@@ -66,6 +66,7 @@ struct GeneratedCase {
   const char* name;
   const char* file;
   const char* codec;
+  const char* pixelFormat = "yuv420p";
 };
 
 void PrintTo(const GeneratedCase& c, std::ostream* os) { *os << c.name; }
@@ -79,6 +80,7 @@ TEST_P(GeneratedVideoTest, FindsEveryHardCutExactly) {
   const ScratchDirectory scratch;
   TestVideoOptions options = SmallVideo(kFrames);
   options.codec = GetParam().codec;
+  options.pixelFormat = GetParam().pixelFormat;
   EncodeTestVideo(GetParam().file, options, HardCutPainter(kTrueStarts));
 
   std::int64_t lastProgress = 0;
@@ -95,7 +97,12 @@ TEST_P(GeneratedVideoTest, FindsEveryHardCutExactly) {
 INSTANTIATE_TEST_SUITE_P(Codecs, GeneratedVideoTest,
                          ::testing::Values(GeneratedCase{"H264WithBFrames", "cuts.mp4", "libx264"},
                                            GeneratedCase{"Mpeg4WithBFrames", "cuts.avi", "mpeg4"},
-                                           GeneratedCase{"LosslessFfv1", "cuts.mkv", "ffv1"}),
+                                           GeneratedCase{"LosslessFfv1", "cuts.mkv", "ffv1"},
+                                           // Luma of more than 8 bits, alone, packed with chroma, or none as such.
+                                           GeneratedCase{"TenBit", "cuts10.mkv", "ffv1", "yuv420p10le"},
+                                           GeneratedCase{"Grey", "grey.mkv", "ffv1", "gray"},
+                                           GeneratedCase{"PackedYuyv", "packed.avi", "rawvideo", "yuyv422"},
+                                           GeneratedCase{"Rgb", "rgb.mkv", "ffv1", "bgr0"}),
                          [](const auto& test) { return std::string(test.param.name); });
 
 // A dissolve of one blended frame between two scenes: the new scene starts at
