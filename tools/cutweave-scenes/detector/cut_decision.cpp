@@ -11,14 +11,18 @@ namespace cutweave::scenes {
 namespace {
 
 // The measured set's figures behind these are in docs/scene-detection.md.
-constexpr float MinCoarseChange = 5;      // a cut changes the coarse picture at least this much (0-255)
+constexpr float MinCoarseChange = 5;        // a cut changes the coarse picture at least this much (0-255)
 constexpr float MinHistogramChange = 0.1f;  // ... and its histogram at least this much
 constexpr float HistogramCut = 0.6f;        // a histogram change this large, standing out from its
 constexpr float HistogramStandOut = 2;      // neighbours this far, is a cut whatever the coarse change
 constexpr float FadingShapeChange = 0.04f;  // a picture whose shapes change less than this is fading
-constexpr float FlashReturn = 0.3f;         // a picture this close to the one before a candidate ends a flash,
-constexpr float FlashDrift = 1.5f;          // ... and no further from it than the scene's own change per frame
-constexpr float FlashNoise = 3;             // times this, for the frames since, plus this
+// A picture ends a flash when its change from the picture before the
+// candidate is below FlashReturn times the candidate's change, and below
+// FlashDrift times the scene's own change per frame for each frame since,
+// plus FlashNoise.
+constexpr float FlashReturn = 0.3f;
+constexpr float FlashDrift = 1.5f;
+constexpr float FlashNoise = 3;
 constexpr float MotionReturn = 0.3f;        // a candidate this close to a picture before it is motion
 constexpr float StillChange = 1;            // black pictures changing less than this make a black run
 constexpr float FadeShapeChange = 0.3f;     // the shapes after a fade-in this far from those before: a new scene
