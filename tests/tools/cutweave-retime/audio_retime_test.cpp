@@ -413,6 +413,14 @@ TEST_F(AudioRetimeTest, RefusesWhatItCannotMove) {
   WriteMap();
   WriteWav("disc.wav", DiscTrack(1), 0x4);
   WriteWholeFile("notes.txt", "no audio here\n");
+  // Maps no alignment writes: a target lasting 2^31 frames, and a scene paired with one ten times its length.
+  const auto map = [](int firstEnd) {
+    return "{\"first_clip\": {\"fps_numerator\": 25, \"fps_denominator\": 1}, \"second_clip\": {\"fps_numerator\": 25, "
+           "\"fps_denominator\": 1}, \"rows\": [{\"first\": {\"start\": 0, \"end\": " +
+           std::to_string(firstEnd) + "}, \"second\": {\"start\": 0, \"end\": 100}}]}";
+  };
+  WriteWholeFile("endless.json", map(2147483647));
+  WriteWholeFile("stretched.json", map(1000));
   struct Case {
     const char* arguments;
     const char* message;
@@ -424,6 +432,8 @@ TEST_F(AudioRetimeTest, RefusesWhatItCannotMove) {
       {"--map disc.wav disc.wav out.flac", "is not a map", 1},
       {"--map map.json --stream 3 disc.wav out.flac", "has no audio stream 3; its audio streams are 0", 1},
       {"--map map.json notes.txt out.flac", "\"notes.txt\" cannot be opened as audio", 1},
+      {"--map endless.json disc.wav out.flac", "lasts beyond the two days at 192 kHz", 1},
+      {"--map stretched.json disc.wav out.flac", "stretched by 10/1, beyond 1/8 to 8 times", 1},
       {"--map map.json --rate 44100 disc.wav out.opus", "Opus is always at 48000 Hz", 2},
       {"--map map.json --stream 0 disc.wav out.srt", "--stream, --rate, --keep-pitch and --gap-audio are for audio", 2},
   };
