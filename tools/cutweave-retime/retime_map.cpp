@@ -101,6 +101,18 @@ std::int64_t MicrosecondsOf(const nlohmann::json& side, const char* key) {
   return std::llround(seconds * MicrosecondsPerSecond);
 }
 
+// A row's frame-exact shift (second - first, from cutweave --pictures), where
+// the map has one, in place of the difference of its scenes' starts: scene
+// lists are often a frame or two off at a cut, the pictures are not.
+void ApplyRefinedShift(const nlohmann::json& row, bool bySeconds, FromSide from, RetimeRow& entry) {
+  const char* key = bySeconds ? "refined_shift_seconds" : "refined_shift";
+  if (!row.contains(key) || row.at(key).is_null()) return;
+  const std::int64_t refined = bySeconds ? MicrosecondsOf(row, key)
+                                         : WholeNumberOf(row.at(key), INT32_MIN, INT32_MAX, "the refined shift",
+                                                         "the 32-bit range");
+  entry.targetStart = from == FromSide::First ? entry.sourceStart + refined : entry.sourceStart - refined;
+}
+
 // True when the map says a clip's seconds come from its frame timestamps.
 bool TimedByTimestamps(const nlohmann::json& map, const char* clip) {
   const nlohmann::json& description = map[clip];
@@ -181,6 +193,7 @@ RetimeMap RetimeMap::Read(const std::filesystem::path& file, FromSide from) {
         entry = {FrameOf(source, "start"), FrameOf(source, "end"), std::nullopt};
         if (!target.is_null()) entry.targetStart = FrameOf(target, "start");
       }
+      if (entry.targetStart) ApplyRefinedShift(row, bySeconds, from, entry);
       rows.push_back(entry);
     }
     if (rows.empty()) Fail(file, std::string("has no scene of the ") + sourceKey + " version.");

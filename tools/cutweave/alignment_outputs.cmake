@@ -17,6 +17,8 @@ add_library(cutweave_alignment_outputs STATIC
   ${CMAKE_CURRENT_LIST_DIR}/path_plot.cpp
   ${CMAKE_CURRENT_LIST_DIR}/picture_signature.cpp
   ${CMAKE_CURRENT_LIST_DIR}/picture_signature.h
+  ${CMAKE_CURRENT_LIST_DIR}/shift_refinement.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/shift_refinement.h
   ${CMAKE_CURRENT_LIST_DIR}/picture_marks.cpp
   ${CMAKE_CURRENT_LIST_DIR}/picture_marks.h
   ${CMAKE_CURRENT_LIST_DIR}/picture_sampler.cpp

@@ -24,7 +24,7 @@ constexpr const char* kSynopsis =
     "                [--first-clip SOURCE] [--second-clip SOURCE] [--second-clip-size fit|native]\n"
     "                [--align-by frames|time|auto] [--first-fps R] [--second-fps R]\n"
     "                [--first-timestamps FILE] [--second-timestamps FILE]\n"
-    "                [--pictures [--picture-weight N]]\n"
+    "                [--pictures [--picture-weight N] [--refine N]]\n"
     "                [--y4m FILE|-] [--map FILE] [--html DIR] [--sheet FILE.png] [--plugin MODULE] [--quiet]\n"
     "Run \"cutweave --help\" for more.\n";
 

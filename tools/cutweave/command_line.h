@@ -10,6 +10,9 @@
 
 namespace cutweave {
 
+// How many frames beyond the length difference --refine searches when not given.
+inline constexpr int DefaultRefineFrames = 3;
+
 // One run of the command, as the command line asks for it.
 struct CutweaveOptions {
   std::string firstScenes;
@@ -31,6 +34,7 @@ struct CutweaveOptions {
   ClipTimingOptions secondTiming;  // --second-fps, --second-timestamps
   bool pictures = false;             // --pictures: the alignment weighs the pictures too
   std::optional<int> pictureWeight;  // --picture-weight, passed by name only when given
+  int refineFrames = DefaultRefineFrames;  // --refine
 };
 
 // The options to run, or, when there is nothing to run, the exit status:

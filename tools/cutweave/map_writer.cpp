@@ -94,6 +94,26 @@ const RowPictureCheck* CheckOf(std::span<const RowPictureCheck> checks, std::siz
   return row < checks.size() ? &checks[row] : nullptr;
 }
 
+const RowRefinement* RefinementOf(RowRefinements refinements, std::size_t row) {
+  return row < refinements.size() && refinements[row] ? &*refinements[row] : nullptr;
+}
+
+// Second seconds - first seconds at the first frame of the scene both versions show.
+double RefinedShiftSeconds(const RowRefinement& refined, const AlignmentRow& row, const MapClips& clips) {
+  const std::int64_t first = std::int64_t{row.pair.first.start} + std::max<std::int64_t>(refined.headTrim, 0);
+  return clips.second.Seconds(first + refined.refinedShift) - clips.first.Seconds(first);
+}
+
+void WriteCsvRefinement(const RowRefinement* refined, const AlignmentRow& row, const MapClips& clips,
+                        std::ostream& out) {
+  if (refined == nullptr) {
+    out << ",,,,";
+    return;
+  }
+  out << ',' << refined->refinedShift << ',' << CsvSeconds(RefinedShiftSeconds(*refined, row, clips)) << ','
+      << refined->headTrim << ',' << refined->tailTrim;
+}
+
 bool EndsInJson(const std::filesystem::path& file) {
   std::string extension = file.extension().string();
   std::transform(extension.begin(), extension.end(), extension.begin(),
@@ -144,7 +164,7 @@ nlohmann::json JsonWarnings(std::span<const std::string> warnings) {
 
 void WriteMapCsv(const Alignment& summary, const MapClips& clips, std::ostream& out,
                  std::span<const RowPictureCheck> checks, MapAlignedBy alignedBy,
-                 std::span<const std::string> warnings) {
+                 std::span<const std::string> warnings, RowRefinements refinements) {
   out << "# total_cost=" << summary.totalCost << " skipcost=" << summary.costs.skipcost
       << " mergecost=" << summary.costs.mergecost << '\n';
   if (alignedBy == MapAlignedBy::Time) out << "# align_by=time\n";
@@ -157,7 +177,8 @@ void WriteMapCsv(const Alignment& summary, const MapClips& clips, std::ostream& 
   }
   out << "row,kind,first_start,first_end,first_last,second_start,second_end,second_last,shift,cost,d,"
          "first_start_seconds,first_end_seconds,second_start_seconds,second_end_seconds,shift_seconds,"
-         "picture_distance,picture_mark\n";
+         "picture_distance,picture_mark"
+      << (refinements.empty() ? "" : ",refined_shift,refined_shift_seconds,head_trim,tail_trim") << '\n';
   std::size_t index = 0;
   for (const AlignmentRow& row : summary.rows) {
     out << index++ << ',' << RowKindName(row.kind) << ',';
@@ -176,6 +197,7 @@ void WriteMapCsv(const Alignment& summary, const MapClips& clips, std::ostream& 
     if (check != nullptr && check->distance) out << *check->distance;
     out << ',';
     if (check != nullptr) out << PictureMarkName(check->mark);
+    if (!refinements.empty()) WriteCsvRefinement(RefinementOf(refinements, index - 1), row, clips, out);
     out << '\n';
   }
 }
@@ -215,13 +237,13 @@ void WriteArray(std::ostream& out, std::size_t count, Each element) {
 // rows needs the memory of one row rather than of a tree of them all.
 void WriteMapJson(const Alignment& summary, const MapClips& clips, std::ostream& out,
                   std::span<const RowPictureCheck> checks, MapAlignedBy alignedBy,
-                  std::span<const std::string> warnings) {
+                  std::span<const std::string> warnings, RowRefinements refinements) {
   const auto row = [&](std::size_t index) {
     const AlignmentRow& aligned = summary.rows[index];
     const auto shift = Shift(aligned.pair);
     const RowPictureCheck* check = CheckOf(checks, index);
     const bool marked = check != nullptr && check->mark != PictureMark::None;
-    return nlohmann::json{
+    nlohmann::json json{
         {"row", index},
         {"kind", RowKindName(aligned.kind)},
         {"first", JsonSide(aligned.pair.hasFirst, aligned.pair.first, clips.first)},
@@ -235,6 +257,13 @@ void WriteMapJson(const Alignment& summary, const MapClips& clips, std::ostream&
          check != nullptr && check->distance ? nlohmann::json(*check->distance) : nlohmann::json(nullptr)},
         {"picture_mark", marked ? nlohmann::json(PictureMarkName(check->mark)) : nlohmann::json(nullptr)},
     };
+    if (const RowRefinement* refined = RefinementOf(refinements, index)) {
+      json["refined_shift"] = refined->refinedShift;
+      json["refined_shift_seconds"] = RoundedSeconds(RefinedShiftSeconds(*refined, aligned, clips));
+      json["head_trim"] = refined->headTrim;
+      json["tail_trim"] = refined->tailTrim;
+    }
+    return json;
   };
   const std::vector<ShiftRun> runs = ShiftRuns(summary.rows, clips, alignedBy);
   const auto offset = [&](std::size_t index) {
@@ -277,12 +306,12 @@ void CheckNamesFitTheMap(const std::filesystem::path& file, std::span<const std:
 
 void WriteMapFile(const Alignment& summary, const MapClips& clips, const std::filesystem::path& file,
                   std::span<const RowPictureCheck> checks, MapAlignedBy alignedBy,
-                  std::span<const std::string> warnings) {
+                  std::span<const std::string> warnings, RowRefinements refinements) {
   std::ostringstream text;
   if (EndsInJson(file)) {
-    WriteMapJson(summary, clips, text, checks, alignedBy, warnings);
+    WriteMapJson(summary, clips, text, checks, alignedBy, warnings, refinements);
   } else {
-    WriteMapCsv(summary, clips, text, checks, alignedBy, warnings);
+    WriteMapCsv(summary, clips, text, checks, alignedBy, warnings, refinements);
   }
   // A stream that failed (out of memory) holds a cut text, which must not be written.
   if (!text) throw std::bad_alloc();

@@ -3,13 +3,22 @@
 
 #include <filesystem>
 #include <iosfwd>
+#include <optional>
 #include <span>
 
 #include "cutweave/alignment.h"
 #include "tools/cutweave/map_timing.h"
 #include "tools/cutweave/picture_marks.h"
+#include "tools/cutweave/shift_refinement.h"
 
 namespace cutweave {
+
+// The frame-exact shifts of --pictures, one entry per row, or none at all.
+// Given, the CSV gains the columns refined_shift, refined_shift_seconds,
+// head_trim and tail_trim (empty for a row without), and each refined JSON
+// row the keys of those names (see RowRefinement); refined_shift_seconds is
+// measured at the first frame both versions show.
+using RowRefinements = std::span<const std::optional<RowRefinement>>;
 
 // One line "# total_cost=T skipcost=S mergecost=M", by durations a line
 // "# align_by=time", a line "# first ..." and
@@ -25,7 +34,8 @@ namespace cutweave {
 // picture fields of an unchecked row are empty.
 void WriteMapCsv(const Alignment& summary, const MapClips& clips, std::ostream& out,
                  std::span<const RowPictureCheck> checks = {}, MapAlignedBy alignedBy = MapAlignedBy::Frames,
-                 std::span<const std::string> warnings = {});
+                 std::span<const std::string> warnings = {},
+                 RowRefinements refinements = {});
 
 // An object with total_cost, skipcost, mergecost, by durations align_by
 // "time", first_clip and second_clip
@@ -38,7 +48,8 @@ void WriteMapCsv(const Alignment& summary, const MapClips& clips, std::ostream& 
 // unmarked).
 void WriteMapJson(const Alignment& summary, const MapClips& clips, std::ostream& out,
                   std::span<const RowPictureCheck> checks = {}, MapAlignedBy alignedBy = MapAlignedBy::Frames,
-                  std::span<const std::string> warnings = {});
+                  std::span<const std::string> warnings = {},
+                 RowRefinements refinements = {});
 
 // Throws std::runtime_error naming the map and the name when `file` ends in
 // ".json" and one of `names` (the files the map will name) is not UTF-8,
@@ -51,6 +62,7 @@ void CheckNamesFitTheMap(const std::filesystem::path& file, std::span<const std:
 // cannot be written.
 void WriteMapFile(const Alignment& summary, const MapClips& clips, const std::filesystem::path& file,
                   std::span<const RowPictureCheck> checks = {}, MapAlignedBy alignedBy = MapAlignedBy::Frames,
-                  std::span<const std::string> warnings = {});
+                  std::span<const std::string> warnings = {},
+                 RowRefinements refinements = {});
 
 }  // namespace cutweave

@@ -11,6 +11,10 @@
 namespace cutweave {
 namespace {
 
+// More than a few seconds either way is no refinement of a shift, and every
+// frame searched is decoded.
+constexpr int MaxRefineFrames = 250;
+
 // Decimal digits only, from 0 to `most`.
 int ParseCount(const std::string& option, const std::string& text, int most) {
   int value = -1;
@@ -36,12 +40,20 @@ void AddPictureOptions(CLI::App& app, CutweaveOptions& options, PictureOptionTex
          "With --pictures, what one step of picture distance costs (default: " + std::to_string(DefaultPictureWeight) +
              ", chosen on generated pairs with swapped, replaced and trimmed scenes)")
       ->type_name("N");
+  app.add_option("--refine", texts.refine,
+                 "With --pictures and --map, the frames searched around each match's shift, beyond its length "
+                 "difference, for the shift at which the frames of its head and tail look most alike: the map's "
+                 "refined_shift, head_trim and tail_trim (default: " +
+                     std::to_string(DefaultRefineFrames) + ")")
+      ->type_name("N");
 }
 
 void ReadPictureOptions(const PictureOptionTexts& texts, CutweaveOptions& options) {
   if (texts.weight) options.pictureWeight = ParseCount("--picture-weight", *texts.weight, MaxPictureWeight);
+  if (texts.refine) options.refineFrames = ParseCount("--refine", *texts.refine, MaxRefineFrames);
   if (!options.pictures) {
     if (texts.weight) throw CLI::ValidationError("--picture-weight", "a picture weight is used only with --pictures.");
+    if (texts.refine) throw CLI::ValidationError("--refine", "frame-exact shifts are searched only with --pictures.");
     return;
   }
   for (const auto& [clip, option] :

@@ -165,9 +165,14 @@ void WriteOutputs(ScriptEnvironment& env, const CutweaveOptions& options, const 
       MapClipOf(options.secondClip, options.secondScenes, second, options.secondTiming, timestamps.second)};
   // Every warning so far, the pictures' pass's among them.
   const std::vector<std::string> warnings = WarningsSoFar();
+  // With the pictures, the matches' frame-exact shifts, for the map.
+  const std::vector<std::optional<RowRefinement>> refinements =
+      options.pictures && !options.mapPath.empty()
+          ? RefineShifts(summary.rows, first, second, env, options.refineFrames)
+          : std::vector<std::optional<RowRefinement>>{};
   if (!options.mapPath.empty())
     WriteMapFile(summary, clips, options.mapPath, checks,
-                 options.alignByTime ? MapAlignedBy::Time : MapAlignedBy::Frames, warnings);
+                 options.alignByTime ? MapAlignedBy::Time : MapAlignedBy::Frames, warnings, refinements);
   if (html) {
     html->WritePage(summary,
                     {.firstName = options.firstScenes,

@@ -102,6 +102,31 @@ TEST(RetimeMapRead, TakesTheSidesTheSubtitlesComeFrom) {
   EXPECT_EQ(fromFirst.Place(4000, 1000).shift, -75);
 }
 
+// A match's frame-exact shift from the pictures wins over its starts'
+// difference, by frames and by seconds, from either side.
+TEST(RetimeMapRead, TakesARefinedShiftInPlaceOfTheStarts) {
+  testing::ScratchDirectory scratch;
+  for (const bool timestamps : {false, true}) {
+    SCOPED_TRACE(timestamps ? "by seconds" : "by frames");
+    testing::WriteWholeFile("map.json", std::string(R"({
+      "first_clip": {"fps_numerator": 25, "fps_denominator": 1)") + (timestamps ? R"(, "seconds_from": "timestamps")" : "") + R"(},
+      "second_clip": {"fps_numerator": 25, "fps_denominator": 1},
+      "rows": [
+        {"first": {"start": 0, "end": 100, "start_seconds": 0, "end_seconds": 4},
+         "second": {"start": 10, "end": 108, "start_seconds": 0.4, "end_seconds": 4.32},
+         "refined_shift": 12, "refined_shift_seconds": 0.48, "head_trim": -2, "tail_trim": 0},
+        {"first": {"start": 100, "end": 200, "start_seconds": 4, "end_seconds": 8},
+         "second": {"start": 108, "end": 208, "start_seconds": 4.32, "end_seconds": 8.32}}
+      ]})");
+    const RetimeMap fromFirst = RetimeMap::Read("map.json", FromSide::First);
+    const RetimeMap fromSecond = RetimeMap::Read("map.json", FromSide::Second);
+    const std::int64_t unit = timestamps ? 480'000 / 12 : 1;  // one frame in the map's unit
+    EXPECT_EQ(fromFirst.Place(1000, 1000).shift, 12 * unit);
+    EXPECT_EQ(fromSecond.Place(1000, 1000).shift, -12 * unit);
+    EXPECT_EQ(fromFirst.Place(5000, 1000).shift, 8 * unit) << "a row without one keeps its starts";
+  }
+}
+
 TEST(RetimeMapRead, NamesTheMapAndWhatIsWrongWithIt) {
   testing::ScratchDirectory scratch;
   struct Case {

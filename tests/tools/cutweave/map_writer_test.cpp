@@ -84,6 +84,32 @@ TEST(WriteMapJson, GivesEachRowItsPictureDistanceAndMark) {
   EXPECT_TRUE(nlohmann::json::parse(unchecked.str())["rows"][0]["picture_distance"].is_null());
 }
 
+// The first row's pictures say the second version lacks the scene's first
+// 4 frames: the same picture lies 4 frames earlier there than the starts say,
+// and its seconds are taken where both versions begin to show it.
+TEST(WriteMapFile, GivesRefinedRowsTheirShiftAndTrims) {
+  const std::vector<std::optional<RowRefinement>> refinements = {RowRefinement{-4, 4, 6}, std::nullopt,
+                                                                 std::nullopt, std::nullopt};
+  std::ostringstream csv;
+  WriteMapCsv(SampleSummary(), SampleClips(), csv, {}, MapAlignedBy::Frames, {}, refinements);
+  EXPECT_NE(csv.str().find("picture_distance,picture_mark,refined_shift,refined_shift_seconds,head_trim,tail_trim\n"),
+            std::string::npos)
+      << csv.str();
+  // Frame 4 of the first clip at 24000/1001 and frame 0 of the second.
+  EXPECT_NE(csv.str().find(",0.000000,,,-4,-0.166833,4,6\n1,second-only,"), std::string::npos) << csv.str();
+  EXPECT_NE(csv.str().find("\n1,second-only,,,,90,1090,1089,,20,,,,3.600000,43.600000,,,,,,,\n"), std::string::npos)
+      << csv.str();
+
+  std::ostringstream json;
+  WriteMapJson(SampleSummary(), SampleClips(), json, {}, MapAlignedBy::Frames, {}, refinements);
+  const nlohmann::json rows = nlohmann::json::parse(json.str())["rows"];
+  EXPECT_EQ(rows[0]["refined_shift"], -4);
+  EXPECT_DOUBLE_EQ(rows[0]["refined_shift_seconds"].get<double>(), -0.166833);
+  EXPECT_EQ(rows[0]["head_trim"], 4);
+  EXPECT_EQ(rows[0]["tail_trim"], 6);
+  EXPECT_FALSE(rows[3].contains("refined_shift"));
+}
+
 TEST(WriteMapCsv, PrintsTheLastFrameOfTheSmallestEndExactly) {
   Alignment summary;
   summary.rows = {{RowKind::FirstOnly, {true, false, {-2147483647 - 1, -2147483647 - 1}, {}}, 0, std::nullopt, {}, {}}};

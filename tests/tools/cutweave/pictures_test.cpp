@@ -154,6 +154,66 @@ TEST_F(Pictures, FindEveryTruePairThatLengthsMiss) {
   }
 }
 
+// Where scene `index` of `scenes` starts in its video.
+int StartOf(const std::vector<ShotScene>& scenes, std::size_t index) {
+  int start = 0;
+  for (std::size_t k = 0; k < index; ++k) start += scenes[k].length;
+  return start;
+}
+
+// The map's CSV rows as fields, keyed by the kind column.
+std::vector<std::vector<std::string>> MatchRows(const std::string& csv) {
+  std::vector<std::vector<std::string>> rows;
+  std::istringstream lines(csv);
+  for (std::string line; std::getline(lines, line);) {
+    std::vector<std::string> fields;
+    std::istringstream cells(line);
+    for (std::string cell; std::getline(cells, cell, ',');) fields.push_back(cell);
+    if (line.ends_with(',')) fields.emplace_back();
+    if (fields.size() > 1 && fields[1] == "match") rows.push_back(fields);
+  }
+  return rows;
+}
+
+// Every match's refined shift is the true offset of its shot's frames, found
+// however far the lists' cuts are off; with exact lists its head and tail
+// trims are the frames the planted trims took, signed by the version lacking them.
+TEST_F(Pictures, RefinedShiftsAndTrimsAreExact) {
+  struct Case {
+    const char* name;
+    std::vector<int> jitter;
+  };
+  for (const Case& c : {Case{"exact lists", {}}, Case{"jittered lists", {0, 2, -1, 1, -2, 2, 0, -1, 1, -2}}}) {
+    SCOPED_TRACE(c.name);
+    WriteWholeFile("first.txt", SceneList(FirstVersion));
+    WriteWholeFile("second.txt", SceneList(SecondVersion, c.jitter));
+    const ProgramRun run = RunCommand(
+        "first.txt second.txt --quiet --first-clip first.mkv --second-clip second.mkv --pictures --map map.csv");
+    ASSERT_EQ(run.status, 0) << run.err;
+    const std::string map = ReadWholeFile("map.csv");
+    ASSERT_NE(map.find(",refined_shift,refined_shift_seconds,head_trim,tail_trim\n"), std::string::npos) << map;
+    const auto rows = MatchRows(map);
+    ASSERT_EQ(rows.size(), static_cast<std::size_t>(PairsToFind)) << map;
+    for (const auto& row : rows) {
+      SCOPED_TRACE("row " + row[0]);
+      ASSERT_EQ(row.size(), 22u);
+      const int tolerance = c.jitter.empty() ? 0 : 2;
+      const int shot = ShotAt(FirstVersion, row[2] + "...", tolerance);
+      std::size_t i = 0, j = 0;
+      while (FirstVersion[i].shot != shot) ++i;
+      while (SecondVersion[j].shot != shot) ++j;
+      const ShotScene& a = FirstVersion[i];
+      const ShotScene& b = SecondVersion[j];
+      const int offset = StartOf(SecondVersion, j) - b.from - (StartOf(FirstVersion, i) - a.from);
+      EXPECT_EQ(row[18], std::to_string(offset));
+      EXPECT_NEAR(std::stod(row[19]), offset / 25.0, 1e-6) << "at 25 frames a second";
+      if (!c.jitter.empty()) continue;
+      EXPECT_EQ(row[20], std::to_string(b.from - a.from)) << "head trim";
+      EXPECT_EQ(row[21], std::to_string(a.from + a.length - b.from - b.length)) << "tail trim";
+    }
+  }
+}
+
 TEST_F(Pictures, RefusesWhatItCannotWeigh) {
   WriteWholeFile("first.txt", SceneList(FirstVersion));
   struct Case {
@@ -169,6 +229,8 @@ TEST_F(Pictures, RefusesWhatItCannotWeigh) {
       {"--pictures --first-clip first.mkv --second-clip second.mkv --align-by auto",
        "cannot be combined with --align-by auto."},
       {"--picture-weight 3", "--picture-weight: a picture weight is used only with --pictures"},
+      {"--refine 2", "--refine: frame-exact shifts are searched only with --pictures"},
+      {"--pictures --first-clip first.mkv --second-clip second.mkv --refine 251", "\"251\" is not a whole number from 0 to 250."},
       {"--pictures --first-clip first.mkv --second-clip second.mkv --picture-weight -1",
        "\"-1\" is not a whole number from 0"},
   };
