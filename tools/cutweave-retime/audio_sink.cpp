@@ -3,9 +3,14 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <stdexcept>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 extern "C" {
 #include <libavutil/opt.h>
@@ -21,27 +26,35 @@ struct AudioSinkIo {
   static int Write(void* opaque, std::uint8_t* data, int size) {
     auto& sink = *static_cast<AudioSink*>(opaque);
     const std::int64_t end = sink.position_ + size;
-    if (end > MaxAudioOutputBytes) {
+    if (end > sink.limit_) {
       sink.tooLarge_ = true;
       return AVERROR(EFBIG);
     }
-    if (static_cast<std::size_t>(end) > sink.bytes_.size()) sink.bytes_.resize(static_cast<std::size_t>(end));
-    std::memcpy(sink.bytes_.data() + sink.position_, data, static_cast<std::size_t>(size));
+    for (int done = 0; done < size;) {
+      const ssize_t written = ::pwrite(sink.spool_, data + done, static_cast<std::size_t>(size - done),
+                                       static_cast<off_t>(sink.position_ + done));
+      if (written < 0 && errno == EINTR) continue;
+      if (written <= 0) {
+        sink.spoolError_ = written < 0 ? errno : ENOSPC;
+        return AVERROR(sink.spoolError_);
+      }
+      done += static_cast<int>(written);
+    }
     sink.position_ = end;
+    sink.size_ = std::max(sink.size_, end);
     return size;
   }
   static std::int64_t Seek(void* opaque, std::int64_t offset, int whence) {
     auto& sink = *static_cast<AudioSink*>(opaque);
-    const auto size = static_cast<std::int64_t>(sink.bytes_.size());
-    if (whence & AVSEEK_SIZE) return size;
+    if (whence & AVSEEK_SIZE) return sink.size_;
     std::int64_t target = offset;
     switch (whence & ~AVSEEK_FORCE) {
       case SEEK_SET: break;
       case SEEK_CUR: target += sink.position_; break;
-      case SEEK_END: target += size; break;
+      case SEEK_END: target += sink.size_; break;
       default: return AVERROR(EINVAL);
     }
-    if (target < 0 || target > MaxAudioOutputBytes) return AVERROR(EINVAL);
+    if (target < 0 || target > sink.limit_) return AVERROR(EINVAL);
     sink.position_ = target;
     return target;
   }
@@ -108,6 +121,29 @@ bool IsAudioFileName(const std::string& path) {
   return extension == ".wav" || extension == ".flac" || extension == ".mka" || extension == ".opus";
 }
 
+namespace {
+
+// An unnamed file in OUT's directory, gone when closed, so that no run,
+// however it ends, leaves it behind, and the container's size is bounded
+// by the disk there rather than by the memory.
+int OpenSpool(const std::string& path) {
+  std::filesystem::path directory = std::filesystem::path(path).parent_path();
+  if (directory.empty()) directory = ".";
+  int spool = ::open(directory.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+  if (spool < 0) {
+    // File systems without unnamed files: a named one, unlinked at once.
+    std::string name = (directory / ".cutweave-retime-XXXXXX").string();
+    spool = ::mkstemp(name.data());
+    if (spool >= 0) ::unlink(name.c_str());
+  }
+  if (spool < 0)
+    throw std::runtime_error(Quoted(path) + " cannot be written: no temporary file can be made beside it: " +
+                             std::strerror(errno) + ".");
+  return spool;
+}
+
+}  // namespace
+
 bool IsOpusFileName(const std::string& path) { return Extension(path) == ".opus"; }
 
 AudioSink::AudioSink(const std::string& path, const AudioTrack& track, int sampleRate) : path_(path) {
@@ -142,6 +178,8 @@ AudioSink::AudioSink(const std::string& path, const AudioTrack& track, int sampl
     av_dict_set(&stream_->metadata, "title", track.title.c_str(), 0);
     av_dict_set(&muxer_->metadata, "title", track.title.c_str(), 0);
   }
+  limit_ = Extension(path) == ".wav" ? MaxWavBytes : MaxAudioOutputBytes;
+  spool_ = OpenSpool(path);
   constexpr int IoBufferBytes = 1 << 16;
   auto* buffer = static_cast<unsigned char*>(av_malloc(IoBufferBytes));
   io_ = buffer == nullptr ? nullptr
@@ -163,6 +201,7 @@ AudioSink::AudioSink(const std::string& path, const AudioTrack& track, int sampl
 }
 
 AudioSink::~AudioSink() {
+  if (spool_ >= 0) ::close(spool_);
   swr_free(&converter_);
   if (muxer_ != nullptr) {
     muxer_->pb = nullptr;
@@ -216,7 +255,10 @@ void AudioSink::Drain() {
     av_packet_rescale_ts(packet_.get(), encoder_->time_base, stream_->time_base);
     const int status = av_interleaved_write_frame(muxer_, packet_.get());
     if (status < 0) {
-      if (tooLarge_) throw std::runtime_error(Quoted(path_) + " would pass the 4 GiB a moved track may take.");
+      if (tooLarge_) throw std::runtime_error(TooLargeMessage());
+      if (spoolError_ != 0)
+        throw std::runtime_error(Quoted(path_) + " cannot be written: its temporary file beside it cannot take more: " +
+                                 std::strerror(spoolError_) + ".");
       throw std::runtime_error(Quoted(path_) + " cannot be written: " + FfmpegErrorText(status) + ".");
     }
   }
@@ -228,9 +270,24 @@ void AudioSink::Finish() {
   Drain();
   const int status = av_write_trailer(muxer_);
   avio_flush(io_);
-  if (tooLarge_) throw std::runtime_error(Quoted(path_) + " would pass the 4 GiB a moved track may take.");
+  if (tooLarge_) throw std::runtime_error(TooLargeMessage());
   if (status < 0) throw std::runtime_error(Quoted(path_) + " cannot be written: " + FfmpegErrorText(status) + ".");
-  WriteWholeFile(path_, std::string_view(reinterpret_cast<const char*>(bytes_.data()), bytes_.size()));
+  OutputFile out(path_);
+  std::vector<char> chunk(std::size_t{1} << 20);
+  for (std::int64_t at = 0; at < size_;) {
+    const ssize_t got = ::pread(spool_, chunk.data(), std::min<std::size_t>(chunk.size(), static_cast<std::size_t>(size_ - at)),
+                                static_cast<off_t>(at));
+    if (got < 0 && errno == EINTR) continue;
+    if (got <= 0) throw std::runtime_error(Quoted(path_) + " cannot be written: its temporary file cannot be read back.");
+    out.Write(std::string_view(chunk.data(), static_cast<std::size_t>(got)));
+    at += got;
+  }
+  out.Commit();
+}
+
+std::string AudioSink::TooLargeMessage() const {
+  return Quoted(path_) + (limit_ == MaxWavBytes ? " would pass the 4 GiB a WAV file can hold; write .flac or .mka instead."
+                                               : " would pass the 64 GiB a moved track may take.");
 }
 
 std::string AudioSink::Description() const {

@@ -20,8 +20,9 @@ bool IsAudioFileName(const std::string& path);
 // True for .opus, whose rate is always 48 kHz.
 bool IsOpusFileName(const std::string& path);
 
-// The most bytes a moved track may take; a WAV file cannot hold more.
-inline constexpr std::int64_t MaxAudioOutputBytes = (std::int64_t{1} << 32) - 1;
+// The most bytes a moved track may take in WAV, which cannot say more, and in the other formats.
+inline constexpr std::int64_t MaxWavBytes = (std::int64_t{1} << 32) - 1;
+inline constexpr std::int64_t MaxAudioOutputBytes = std::int64_t{64} << 30;
 
 class AudioSink {
  public:
@@ -47,6 +48,7 @@ class AudioSink {
 
  private:
   void EncodeFrames(bool last);
+  std::string TooLargeMessage() const;
   void Drain();
 
   std::string path_;
@@ -60,10 +62,15 @@ class AudioSink {
   PlanarSamples pending_;             // samples waiting for a whole frame
   std::int64_t written_ = 0;          // samples sent to the encoder
   int frameSize_ = 0;
-  // The container as it is written: muxers go back to fill in their headers.
-  std::vector<std::uint8_t> bytes_;
+  // The container as it is written, in an unnamed file beside OUT (muxers
+  // go back to fill in their headers), copied to OUT by the one writer
+  // once whole.
+  int spool_ = -1;
   std::int64_t position_ = 0;
+  std::int64_t size_ = 0;
+  std::int64_t limit_ = MaxAudioOutputBytes;
   bool tooLarge_ = false;
+  int spoolError_ = 0;
   friend struct AudioSinkIo;
 };
 
