@@ -260,8 +260,10 @@ AudioMoveSummary MoveAudio(const AudioPlan& plan, AudioSource& source, AudioSour
                           static_cast<double>(segment.source->stretch.denominator);
     }
     AudioSource& from = filled[k] ? *gaps : source;
-    // No later scene starts earlier in the same track, nor reaches further back than this margin.
-    from.Release(segment.source->start - (MaxStretch * half + 3));
+    // No later scene starts earlier in the same track than the slack refined
+    // shifts have, nor reaches further back than this margin.
+    from.Release(segment.source->start - (MaxStretch * half + 3) -
+                 RefinedSlackSeconds * std::int64_t{from.Track().sampleRate});
     const Window window = WindowOf(segments, k, half);
     SceneSamples samples(*segment.source, from, half, outputRate, keepPitch);
     const std::int64_t end = segment.targetEnd + half;

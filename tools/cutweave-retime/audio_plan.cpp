@@ -126,6 +126,23 @@ Timing TimingOf(const nlohmann::json& map, const char* clip, bool bySeconds, con
           WholeNumber(map[clip]["fps_denominator"], 1, RateLimit, "the frame rate's denominator")};
 }
 
+// The source's span of a matched row: its own scene, or, where the map has
+// a frame-exact shift (second - first, from cutweave --pictures), the
+// target's scene moved by it, so that each target frame takes the sound of
+// the source frame showing the same picture.
+Span SourceSpan(const nlohmann::json& row, const nlohmann::json& sourceSide, const Span& target, const Timing& timing,
+                FromSide from) {
+  const char* key = timing.bySeconds ? "refined_shift_seconds" : "refined_shift";
+  if (!row.contains(key) || row.at(key).is_null()) return SpanOf(sourceSide, timing);
+  const std::int64_t refined = timing.bySeconds ? Microseconds(std::abs(row.at(key).get<double>())) *
+                                                      (row.at(key).get<double>() < 0 ? -1 : 1)
+                                                : WholeNumber(row.at(key), INT32_MIN, INT32_MAX, "the refined shift");
+  const std::int64_t shift = from == FromSide::Second ? refined : -refined;
+  const Span moved{std::max<std::int64_t>(0, target.start + shift), std::max<std::int64_t>(0, target.end + shift)};
+  if (moved.end <= moved.start) throw std::invalid_argument("a refined shift moves a scene before the version's start");
+  return moved;
+}
+
 void Append(AudioPlan& plan, AudioSegment segment, const std::filesystem::path& file) {
   const std::int64_t reached = plan.segments.empty() ? 0 : plan.segments.back().targetEnd;
   if (segment.targetStart < reached) Fail(file, "cannot be used: its scenes of the target version overlap or run backwards.");
@@ -174,14 +191,16 @@ AudioPlan ReadAudioPlan(const std::filesystem::path& file, FromSide from, int in
       if (segment.targetEnd > MaxAudioSamples)
         Fail(file, "cannot be used: the target version lasts beyond the two days at 192 kHz that an audio track may.");
       if (!sourceSide.is_null()) {
-        const Span source = SpanOf(sourceSide, sourceTiming);
+        if (!row.at(sourceKey).is_object()) throw std::invalid_argument("a row's scene is not an object");
+        const Span source = SourceSpan(row, sourceSide, target, sourceTiming, from);
         const std::int64_t start = SampleAt(source.start, sourceTiming, inputRate);
         plan.sourceSamples = std::max(plan.sourceSamples, SampleAt(source.end, sourceTiming, inputRate));
         if (SampleAt(source.end, sourceTiming, inputRate) > MaxAudioSamples)
           Fail(file, "cannot be used: the source version lasts beyond the two days at 192 kHz that an audio track may.");
-        if (start < sourceReached)
-          Fail(file, "cannot be used: its scenes of the source version overlap or run backwards.");
-        sourceReached = start;
+        // Refined shifts may start a scene a little before the last one's start; more is a map gone wrong.
+        if (start < sourceReached - std::int64_t{inputRate} * RefinedSlackSeconds)
+          Fail(file, "cannot be used: its scenes of the source version run backwards.");
+        sourceReached = std::max(sourceReached, start);
         if (source.end > source.start)
           segment.source = AudioSegment::Source{start, SampleAt(source.end, sourceTiming, inputRate),
                                                 StretchOf(DurationOf(source, sourceTiming),

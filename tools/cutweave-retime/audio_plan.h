@@ -40,12 +40,18 @@ struct AudioPlan {
   int droppedScenes = 0;
 };
 
+// How far back a scene's start may lie from the one before it in the
+// source, in seconds: refined shifts move starts by a few frames.
+inline constexpr std::int64_t RefinedSlackSeconds = 1;
+
 // The most output an audio track may have: two days at 192 kHz.
 inline constexpr std::int64_t MaxAudioSamples = std::int64_t{192'000} * 3600 * 48;
 
 // Reads a map of `cutweave --map FILE.json` as a plan for moving a track
 // from the `from` version, at `inputRate` samples a second, onto the other
-// at `outputRate`. The target lasts to its last scene's end. Throws
+// at `outputRate`. The target lasts to its last scene's end. A row's
+// refined_shift (refined_shift_seconds by seconds), where the map has one,
+// places the source's samples instead of its scene's bounds. Throws
 // std::runtime_error naming the file when it cannot be read, is not a map,
 // or its rows run backwards or last longer than MaxAudioSamples.
 AudioPlan ReadAudioPlan(const std::filesystem::path& file, FromSide from, int inputRate, int outputRate);

@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
 #include "tests/support/program_run.h"
 #include "tests/support/scratch_directory.h"
 
@@ -292,6 +294,33 @@ TEST_F(AudioRetimeTest, RecordingMovesOntoTheDiscFromItsVideosStart) {
         << "the marker of the scene at frame " << scene.start;
     EXPECT_NEAR(Frequency(track, loud - track.begin() + Rate / 100, end - Rate / 100) / ToneOf(scene.disc, 0), 1.0, 1e-4)
         << "the tone of the scene at frame " << scene.start;
+  }
+}
+
+// A frame-exact shift in the map moves the scene's sound with it: the disc's
+// C said to show the broadcast's first frame of C two frames in lands two
+// frames earlier; the other scenes stay.
+TEST_F(AudioRetimeTest, RefinedShiftPlacesTheScenesSound) {
+  WriteMap();
+  nlohmann::json map = nlohmann::json::parse(ReadWholeFile("map.json"));
+  for (auto& row : map["rows"]) {
+    if (!row["first"].is_null() && row["first"]["start"] == 712) row["refined_shift"] = 610 + 2 - 712;
+  }
+  WriteWholeFile("refined.json", map.dump());
+  WriteWav("disc.wav", DiscTrack(1), 0x4);
+  const auto run = testing::RunProgram("cutweave-retime", "--map refined.json disc.wav out.flac");
+  ASSERT_EQ(run.status, 0) << run.err;
+  const auto track = DecodedSamples("out.flac", 1).front();
+  ASSERT_EQ(static_cast<std::int64_t>(track.size()), BroadcastSample(1402));
+  for (const Scene& scene : BroadcastScenes) {
+    if (scene.disc < 0) continue;
+    const std::int64_t start = BroadcastSample(scene.start), end = BroadcastSample(scene.end);
+    const auto loud = std::find_if(track.begin() + start, track.begin() + end,
+                                   [](std::int16_t s) { return s > 0.5 * 32767; });
+    ASSERT_NE(loud, track.begin() + end) << "no marker in the scene at frame " << scene.start;
+    const double expected = (scene.start - (scene.start == 712 ? 2 : 0)) * BroadcastFrame + MarkerSeconds / Speed;
+    EXPECT_NEAR(static_cast<double>(loud - track.begin()) / Rate, expected, 0.001)
+        << "the marker of the scene at frame " << scene.start;
   }
 }
 
