@@ -27,6 +27,7 @@
 #include "cutweave/frame_plan.h"
 #include "cutweave/report.h"
 #include "cutweave/scene_list.h"
+#include "tests/support/random_scene_list.h"
 #include "tests/support/scratch_directory.h"
 
 #if defined(__has_feature)
@@ -363,19 +364,6 @@ class NativeModule : public ::testing::Test {
   std::optional<HostWithModule> native_{std::in_place, CUTWEAVE_NATIVE_MODULE_PATH};
 };
 
-// A scene list of 1 to 12 scenes of 1 to 60 frames; its total.
-int WriteRandomList(const char* name, std::mt19937& random) {
-  std::uniform_int_distribution<int> scenes(1, 12), length(1, 60);
-  std::string starts;
-  int start = 0;
-  for (int s = scenes(random); s > 0; --s) {
-    starts += " " + std::to_string(start);
-    start += length(random);
-  }
-  WriteWholeFile(name, std::to_string(start) + starts + "\n");
-  return start;
-}
-
 // Generated lists and costs, every fourth case by time with the second clip
 // at 30000/1001 fps: the same call in both modules gives the same report
 // bytes and the same visible bytes in every frame, and the native module's
@@ -386,8 +374,8 @@ TEST_F(NativeModule, GivesThe25ModulesReportAndFramesWithPropertiesOnEveryFrame)
   int framesCompared = 0;
   for (int index = 0; index < 40; ++index) {
     SCOPED_TRACE("case " + std::to_string(index));
-    const int firstFrames = WriteRandomList("first.txt", random);
-    const int secondFrames = WriteRandomList("second.txt", random);
+    const int firstFrames = WriteRandomSceneList(random, "first.txt");
+    const int secondFrames = WriteRandomSceneList(random, "second.txt");
     std::uniform_int_distribution<int> cost(-5, 80);
     const AlignmentCosts costs{cost(random), cost(random)};
     const bool byTime = index % 4 == 3;
@@ -511,8 +499,8 @@ TEST_F(NativeModule, WritesTheReportUnderTheNameTheCallGives) {
 // without Prefetch.
 TEST_F(NativeModule, PrefetchServesFramesInParallelAndTheSame) {
   std::mt19937 random(4);
-  const int firstFrames = WriteRandomList("first.txt", random);
-  const int secondFrames = WriteRandomList("second.txt", random);
+  const int firstFrames = WriteRandomSceneList(random, "first.txt");
+  const int secondFrames = WriteRandomSceneList(random, "second.txt");
   const std::string call = "Cutweave(\"first.txt\", \"second.txt\", FormatSource(1, " + std::to_string(firstFrames) +
                            ", \"yuv420p10\"), FormatSource(2, " + std::to_string(secondFrames) + ", \"yuv420p10\"))";
   const PClip plain = native_->Eval(call);

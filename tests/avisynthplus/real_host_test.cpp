@@ -7,11 +7,9 @@
 #include <avisynth.h>
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <iterator>
 #include <cstdint>
 #include <cstdlib>
-#include <cstring>
 #include <filesystem>
 #include <optional>
 #include <random>
@@ -24,6 +22,8 @@
 #include "cutweave/report.h"
 #include "cutweave/scene_list.h"
 #include "plugin/messages.h"
+#include "tests/avisynthplus/stamped_source.h"
+#include "tests/support/random_scene_list.h"
 #include "tests/support/scratch_directory.h"
 
 // The host's 2.5 environment is an object of a type of its own that only
@@ -53,11 +53,6 @@ extern "C" const char* __lsan_default_suppressions() { return "leak:libavisynth.
 namespace cutweave::testing {
 namespace {
 
-// Stamped source clips alive, so that a test can tell a clip freed too early
-// or never freed; the warm-up call's sources are not counted.
-std::atomic<int> liveSources{0};
-constexpr int WarmUpId = 9;
-
 // Whether every source must be gone once its last holder and the
 // environment are: everywhere but under AddressSanitizer (see above).
 #if defined(CUTWEAVE_HOST_UNDER_ASAN)
@@ -66,66 +61,9 @@ constexpr bool ExactTeardown = false;
 constexpr bool ExactTeardown = true;
 #endif
 
-// A source whose frame n carries n (little-endian 32 bits) and the clip's id
-// in the first five bytes of its first row.
-class StampedSource final : public IClip {
- public:
-  StampedSource(int id, int frames, int pixelType) : id_(id) {
-    vi_.width = 64;
-    vi_.height = 48;
-    vi_.fps_numerator = 25;
-    vi_.fps_denominator = 1;
-    vi_.num_frames = frames;
-    vi_.pixel_type = pixelType;
-    if (id_ != WarmUpId) ++liveSources;
-  }
-  ~StampedSource() override {
-    if (id_ != WarmUpId) --liveSources;
-  }
-
-  PVideoFrame __stdcall GetFrame(int n, IScriptEnvironment* env) override {
-    PVideoFrame frame = env->NewVideoFrame(vi_);
-    BYTE* row = frame->GetWritePtr();
-    const auto number = static_cast<std::uint32_t>(n);
-    const BYTE stamp[5] = {static_cast<BYTE>(number), static_cast<BYTE>(number >> 8), static_cast<BYTE>(number >> 16),
-                           static_cast<BYTE>(number >> 24), static_cast<BYTE>(id_)};
-    std::memcpy(row, stamp, sizeof stamp);
-    return frame;
-  }
-  bool __stdcall GetParity(int) override { return false; }
-  void __stdcall GetAudio(void*, int64_t, int64_t, IScriptEnvironment*) override {}
-  int __stdcall SetCacheHints(int, int) override { return 0; }
-  const VideoInfo& __stdcall GetVideoInfo() override { return vi_; }
-
- private:
-  VideoInfo vi_{};
-  int id_;
-};
-
-int PixelTypeByName(const char* name) {
-  const std::string text = name;
-  if (text == "rgb32") return VideoInfo::CS_BGR32;
-  if (text == "yuy2") return VideoInfo::CS_YUY2;
-  if (text == "i420") return VideoInfo::CS_I420;
-  return VideoInfo::CS_YV12;
-}
-
 // StampedSource(id, frames [, pixel_type]) for scripts.
 AVSValue __cdecl CreateStampedSource(AVSValue args, void*, IScriptEnvironment*) {
   return new StampedSource(args[0].AsInt(), args[1].AsInt(), PixelTypeByName(args[2].AsString("yv12")));
-}
-
-struct Stamp {
-  std::int32_t frame;
-  int clip;
-  friend bool operator==(const Stamp&, const Stamp&) = default;
-};
-
-Stamp StampOf(const PVideoFrame& frame) {
-  const BYTE* row = frame->GetReadPtr();
-  return {static_cast<std::int32_t>(std::uint32_t{row[0]} | std::uint32_t{row[1]} << 8 | std::uint32_t{row[2]} << 16 |
-                                    std::uint32_t{row[3]} << 24),
-          row[4]};
 }
 
 // What the module must do for two scene-list files and two costs.
@@ -360,21 +298,8 @@ TEST_F(RealHost, GeneratedCasesGiveTheLibrarysReportAndFrames) {
   constexpr int Cases = 40;
   for (int index = 0; index < Cases; ++index) {
     SCOPED_TRACE("case " + std::to_string(index));
-    auto writeList = [&](const char* name) {
-      std::uniform_int_distribution<int> scenes(1, 12), length(1, 60);
-      std::string text;
-      int start = 0;
-      std::string starts;
-      for (int s = scenes(random); s > 0; --s) {
-        starts += " " + std::to_string(start);
-        start += length(random);
-      }
-      text = std::to_string(start) + starts + "\n";
-      WriteWholeFile(name, text);
-      return start;
-    };
-    const int firstFrames = writeList("first.txt");
-    const int secondFrames = writeList("second.txt");
+    const int firstFrames = WriteRandomSceneList(random, "first.txt");
+    const int secondFrames = WriteRandomSceneList(random, "second.txt");
     std::uniform_int_distribution<int> cost(-5, 80);
     const AlignmentCosts costs{cost(random), cost(random)};
     PClip clip;

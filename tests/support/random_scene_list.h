@@ -1,6 +1,7 @@
 // Scene-list texts of seeded random scene lengths, for alignments with matches, merges and skips.
 #pragma once
 
+#include <fstream>
 #include <random>
 #include <string>
 
@@ -19,6 +20,20 @@ inline std::string RandomSceneList(unsigned seed, int scenes, int longest = 120)
     frame += length(random);
   }
   return std::to_string(frame) + boundaries + "\n";
+}
+
+// Writes a scene-list file of 1 to 12 scenes of 1 to 60 frames drawn from
+// `random`, replacing what was there; gives its frame count.
+inline int WriteRandomSceneList(std::mt19937& random, const std::string& file) {
+  std::uniform_int_distribution<int> scenes(1, 12), length(1, 60);
+  std::string starts;
+  int start = 0;
+  for (int s = scenes(random); s > 0; --s) {
+    starts += " " + std::to_string(start);
+    start += length(random);
+  }
+  std::ofstream(file, std::ios::binary | std::ios::trunc) << std::to_string(start) + starts + "\n";
+  return start;
 }
 
 }  // namespace cutweave::testing

@@ -4,11 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 
 #include <unistd.h>
+
+#include "tests/support/whole_file.h"
 
 namespace cutweave::testing {
 
@@ -45,16 +45,5 @@ class ScratchDirectory {
   std::filesystem::path path_;
   std::filesystem::path previous_;
 };
-
-// The whole content of a file as bytes; empty when it cannot be read.
-inline std::string ReadWholeFile(const std::filesystem::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-// Writes text to a file in binary mode, replacing what was there.
-inline void WriteWholeFile(const std::filesystem::path& file, const std::string& text) {
-  std::ofstream(file, std::ios::binary | std::ios::trunc) << text;
-}
 
 }  // namespace cutweave::testing

@@ -26,7 +26,6 @@
 // check prints one line; the exit status is 1 when any failed.
 #include <avisynth.h>
 
-#include <atomic>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -44,12 +43,17 @@
 #include "cutweave/scene.h"
 #include "cutweave/scene_list.h"
 #include "plugin/messages.h"
+#include "tests/avisynthplus/stamped_source.h"
+#include "tests/support/random_scene_list.h"
+#include "tests/support/whole_file.h"
 
 namespace {
 
 using cutweave::AlignedPair;
 using cutweave::ComparisonFrame;
 using cutweave::FrameSource;
+// The stamped source, the random scene lists and the whole-file helpers.
+using namespace cutweave::testing;
 
 int checks = 0;
 int failures = 0;
@@ -58,17 +62,6 @@ void Check(bool passed, const std::string& what) {
   ++checks;
   if (!passed) ++failures;
   std::cout << (passed ? "ok: " : "FAILED: ") << what << "\n";
-}
-
-std::string ReadWholeFile(const std::string& name) {
-  std::ifstream in(name, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
-void WriteWholeFile(const std::string& name, const std::string& text) {
-  std::ofstream(name, std::ios::binary) << text;
 }
 
 // Linux lines end in LF; a Windows report's must end in CR LF and be the
@@ -82,70 +75,10 @@ std::string WithCrLf(const std::string& text) {
   return result;
 }
 
-// Stamped source clips alive; the warm-up call's are not counted.
-std::atomic<int> liveSources{0};
-constexpr int WarmUpId = 9;
-
-// A source whose frame n carries n (little-endian 32 bits) and the clip's id
-// in the first five bytes of its first row.
-class StampedSource final : public IClip {
- public:
-  StampedSource(int id, int frames, int pixelType, unsigned fpsNumerator, unsigned fpsDenominator) : id_(id) {
-    vi_.width = 64;
-    vi_.height = 48;
-    vi_.fps_numerator = fpsNumerator;
-    vi_.fps_denominator = fpsDenominator;
-    vi_.num_frames = frames;
-    vi_.pixel_type = pixelType;
-    if (id_ != WarmUpId) ++liveSources;
-  }
-  ~StampedSource() override {
-    if (id_ != WarmUpId) --liveSources;
-  }
-
-  PVideoFrame __stdcall GetFrame(int n, IScriptEnvironment* env) override {
-    PVideoFrame frame = env->NewVideoFrame(vi_);
-    BYTE* row = frame->GetWritePtr();
-    const auto number = static_cast<std::uint32_t>(n);
-    const BYTE stamp[5] = {static_cast<BYTE>(number), static_cast<BYTE>(number >> 8), static_cast<BYTE>(number >> 16),
-                           static_cast<BYTE>(number >> 24), static_cast<BYTE>(id_)};
-    std::memcpy(row, stamp, sizeof stamp);
-    return frame;
-  }
-  bool __stdcall GetParity(int) override { return false; }
-  void __stdcall GetAudio(void*, int64_t, int64_t, IScriptEnvironment*) override {}
-  int __stdcall SetCacheHints(int, int) override { return 0; }
-  const VideoInfo& __stdcall GetVideoInfo() override { return vi_; }
-
- private:
-  VideoInfo vi_{};
-  int id_;
-};
-
-int PixelTypeByName(const std::string& name) {
-  if (name == "rgb32") return VideoInfo::CS_BGR32;
-  if (name == "yuy2") return VideoInfo::CS_YUY2;
-  if (name == "i420") return VideoInfo::CS_I420;
-  return VideoInfo::CS_YV12;
-}
-
 // StampedSource(id, frames [, pixel_type, fpsnum, fpsden]) for scripts.
 AVSValue __cdecl CreateStampedSource(AVSValue args, void*, IScriptEnvironment*) {
   return new StampedSource(args[0].AsInt(), args[1].AsInt(), PixelTypeByName(args[2].AsString("yv12")),
                            static_cast<unsigned>(args[3].AsInt(25)), static_cast<unsigned>(args[4].AsInt(1)));
-}
-
-struct Stamp {
-  std::int32_t frame;
-  int clip;
-  friend bool operator==(const Stamp&, const Stamp&) = default;
-};
-
-Stamp StampOf(const PVideoFrame& frame) {
-  const BYTE* row = frame->GetReadPtr();
-  return {static_cast<std::int32_t>(std::uint32_t{row[0]} | std::uint32_t{row[1]} << 8 | std::uint32_t{row[2]} << 16 |
-                                    std::uint32_t{row[3]} << 24),
-          row[4]};
 }
 
 // One side of a report line: "first...last", or empty for an absent scene.
@@ -265,19 +198,6 @@ std::vector<Case> ReadCases() {
   return cases;
 }
 
-// A scene list of 1 to 12 scenes of 1 to 60 frames; gives its frame count.
-int WriteRandomList(std::mt19937& random, const std::string& name) {
-  std::uniform_int_distribution<int> scenes(1, 12), length(1, 60);
-  std::string starts;
-  int start = 0;
-  for (int s = scenes(random); s > 0; --s) {
-    starts += " " + std::to_string(start);
-    start += length(random);
-  }
-  WriteWholeFile(name, std::to_string(start) + starts + "\n");
-  return start;
-}
-
 // Fixed cases whose alignment flips at known costs ({0,40}{40,100} against
 // {0,100} is a merge at the defaults and three skips once mergecost passes
 // 60), each way of calling, then generated pairs, a quarter of them by time
@@ -302,8 +222,8 @@ int Generate() {
   for (int index = 0; index < 20; ++index) {
     const std::string name = "generated-" + std::to_string(index);
     std::filesystem::create_directory(name);
-    const int firstFrames = WriteRandomList(random, name + "/first.txt");
-    const int secondFrames = WriteRandomList(random, name + "/second.txt");
+    const int firstFrames = WriteRandomSceneList(random, name + "/first.txt");
+    const int secondFrames = WriteRandomSceneList(random, name + "/second.txt");
     std::uniform_int_distribution<int> cost(-5, 80), rate(0, 3);
     const int skipcost = cost(random);
     const int mergecost = cost(random);
