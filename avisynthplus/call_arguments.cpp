@@ -9,18 +9,9 @@
 namespace cutweave::avisynthplus {
 namespace {
 
-// Positions in the argument array, in signature order.
-enum ArgumentPosition : int {
-  FirstFileArgument,
-  SecondFileArgument,
-  FirstClipArgument,
-  SecondClipArgument,
-  SkipCostArgument,
-  MergeCostArgument,
-  ByTimeArgument,
-  FirstTimestampsArgument,
-  SecondTimestampsArgument,
-  ReportArgument,
+// Positions of the module's own arguments, after the common ones.
+enum OwnArgument : int {
+  ReportArgument = CommonArgumentCount,
 };
 
 // A file name that may be left out, but not given empty.

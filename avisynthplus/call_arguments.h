@@ -6,15 +6,13 @@
 #include <string>
 
 #include "avisynthplus/avisynth_interface.h"
+#include "cutweave/script_function.h"
 
 namespace cutweave::avisynthplus {
 
-// The 2.5 module's signature, then the report's name as the VapourSynth
-// module takes it: two scene-list files, two clips, the two costs, alignment
-// by time and each clip's timestamp file, all optional and by name after the
-// clips.
-inline constexpr const char* CutweaveSignature =
-    "sscc[skipcost]i[mergecost]i[bytime]b[firsttimestamps]s[secondtimestamps]s[report]s";
+// The common arguments, then the report's name as the VapourSynth module
+// takes it, optional and by name.
+inline constexpr auto CutweaveSignature = SignatureWith("[report]s");
 
 // Everything a call gives, checked.
 struct CallArguments {

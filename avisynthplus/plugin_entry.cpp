@@ -34,7 +34,8 @@ extern "C" __attribute__((visibility("default"))) const char* __stdcall Avisynth
     IScriptEnvironment* env, const AVS_Linkage* const vectors) {
   AVS_linkage = vectors;
   const int version = cutweave::avisynthplus::CheckedInterfaceVersion(env);
-  env->AddFunction("Cutweave", cutweave::avisynthplus::CutweaveSignature, cutweave::avisynthplus::CreateComparisonClip,
+  env->AddFunction("Cutweave", cutweave::avisynthplus::CutweaveSignature.data(),
+                   cutweave::avisynthplus::CreateComparisonClip,
                    reinterpret_cast<void*>(static_cast<std::intptr_t>(version)));
   return "Cutweave: aligns two versions' scene lists by scene length";
 }

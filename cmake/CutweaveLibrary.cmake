@@ -16,6 +16,7 @@ target_sources(cutweave_library INTERFACE
     ${PROJECT_SOURCE_DIR}/include/cutweave/report.h
     ${PROJECT_SOURCE_DIR}/include/cutweave/scene.h
     ${PROJECT_SOURCE_DIR}/include/cutweave/scene_list.h
+    ${PROJECT_SOURCE_DIR}/include/cutweave/script_function.h
     ${PROJECT_SOURCE_DIR}/include/cutweave/timestamp_file.h)
 
 # The bindings (plugin/, vapoursynth/, tools/) build on that face and on the

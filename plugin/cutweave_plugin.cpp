@@ -14,6 +14,7 @@
 #include "cutweave/frame_timing.h"
 #include "cutweave/report.h"
 #include "cutweave/scene_list.h"
+#include "cutweave/script_function.h"
 #include "cutweave/timestamp_file.h"
 #include "host/plugin_interface.h"
 #include "plugin/host_release.h"
@@ -107,18 +108,9 @@ class ClipStorage {
   void* memory_;
 };
 
-// Positions in the argument array, in signature order.
-enum ArgumentPosition : int {
-  FirstFileArgument,
-  SecondFileArgument,
-  FirstClipArgument,
-  SecondClipArgument,
-  SkipCostArgument,
-  MergeCostArgument,
-  ByTimeArgument,
-  FirstTimestampsArgument,
-  SecondTimestampsArgument,
-  PicturesArgument,
+// Positions of the module's own arguments, after the common ones.
+enum OwnArgument : int {
+  PicturesArgument = CommonArgumentCount,
   PictureWeightArgument,
 };
 
@@ -231,16 +223,14 @@ AVSValue CUTWEAVE_CDECL CreateSceneCompareClip(PassedArgument passed, void* /*us
   return {};
 }
 
-// Two scene-list files, two clips, then the two costs, optional and by name;
-// then, also optional, alignment by time and each clip's timestamp file;
-// then alignment that weighs the pictures, and their weight.
-constexpr const char* CutweaveSignature =
-    "sscc[skipcost]i[mergecost]i[bytime]b[firsttimestamps]s[secondtimestamps]s[pictures]b[pictureweight]i";
+// The common arguments, then alignment that weighs the pictures, and their
+// weight, both optional.
+constexpr auto CutweaveSignature = SignatureWith("[pictures]b[pictureweight]i");
 
 }  // namespace
 }  // namespace cutweave
 
 extern "C" CUTWEAVE_PLUGIN_EXPORT const char* CUTWEAVE_STDCALL AvisynthPluginInit2(IScriptEnvironment* env) {
-  env->AddFunction("Cutweave", cutweave::CutweaveSignature, cutweave::CreateSceneCompareClip, nullptr);
+  env->AddFunction("Cutweave", cutweave::CutweaveSignature.data(), cutweave::CreateSceneCompareClip, nullptr);
   return "Cutweave plugin";
 }

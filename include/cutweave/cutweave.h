@@ -10,4 +10,5 @@
 #include "cutweave/report.h"
 #include "cutweave/scene.h"
 #include "cutweave/scene_list.h"
+#include "cutweave/script_function.h"
 #include "cutweave/timestamp_file.h"
