@@ -15,6 +15,7 @@
 
 #include "cutweave/alignment.h"
 #include "cutweave/frame_plan.h"
+#include "cutweave/pictures.h"
 #include "cutweave/report.h"
 #include "cutweave/scene_list.h"
 #include "support/file_identity.h"
@@ -23,6 +24,7 @@
 #include "vapoursynth/filter_arguments.h"
 #include "vapoursynth/frame_properties.h"
 #include "vapoursynth/references.h"
+#include "vapoursynth/scene_pictures.h"
 #include "vapoursynth/stated_rate_check.h"
 
 namespace cutweave::vapoursynth {
@@ -108,6 +110,12 @@ std::vector<AlignmentRow> AlignedRows(const FilterArguments& arguments, const VS
   const std::vector<Scene> firstScenes = ReadSceneFile(arguments.firstScenes);
   const std::vector<Scene> secondScenes = ReadSceneFile(arguments.secondScenes);
   const AlignmentCosts costs{arguments.skipcost, arguments.mergecost};
+  if (arguments.pictures) {
+    const auto firstPictures = SignScenes(arguments.first.get(), first.numFrames, firstScenes, "first", vsapi);
+    const auto secondPictures = SignScenes(arguments.second.get(), second.numFrames, secondScenes, "second", vsapi);
+    return AlignWithPictures(firstScenes, secondScenes, costs, firstPictures, secondPictures, arguments.pictureWeight)
+        .rows;
+  }
   if (!arguments.byTime) return Align(firstScenes, secondScenes, costs).rows;
   const TimedClip firstTiming = TimingOf(first, arguments.firstTimestamps, "first");
   const TimedClip secondTiming = TimingOf(second, arguments.secondTimestamps, "second");

@@ -2,8 +2,10 @@
 #include "vapoursynth/filter_arguments.h"
 
 #include <limits>
+#include <string>
 
 #include "cutweave/alignment.h"
+#include "cutweave/pictures.h"
 #include "cutweave/report.h"
 
 namespace cutweave::vapoursynth {
@@ -71,6 +73,16 @@ FilterArguments ReadFilterArguments(const VSMap* in, const VSAPI* vsapi) {
   arguments.firstTimestamps = OptionalFileArgument(in, "first_timestamps", vsapi);
   arguments.secondTimestamps = OptionalFileArgument(in, "second_timestamps", vsapi);
   arguments.byTime = FlagArgument(in, "bytime", vsapi) || arguments.firstTimestamps || arguments.secondTimestamps;
+  arguments.pictures = FlagArgument(in, "pictures", vsapi);
+  arguments.pictureWeight = CostArgument(in, "pictureweight", DefaultPictureWeight, vsapi);
+  if (arguments.pictureWeight < 0 || arguments.pictureWeight > MaxPictureWeight) {
+    throw FilterError(FilterMessage("pictureweight " + std::to_string(arguments.pictureWeight) +
+                                    " lies outside 0 to " + std::to_string(MaxPictureWeight) + "."));
+  }
+  if (arguments.pictures && arguments.byTime) {
+    throw FilterError(FilterMessage(
+        "pictures=1 aligns by frame counts and cannot be combined with bytime or timestamp files."));
+  }
   return arguments;
 }
 

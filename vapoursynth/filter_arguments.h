@@ -19,7 +19,8 @@ inline constexpr const char* FilterName = "Cutweave";
 inline constexpr const char* FilterArgumentList =
     "first:vnode;second:vnode;first_scenes:data;second_scenes:data;"
     "skipcost:int:opt;mergecost:int:opt;report:data:opt;"
-    "bytime:int:opt;first_timestamps:data:opt;second_timestamps:data:opt;";
+    "bytime:int:opt;first_timestamps:data:opt;second_timestamps:data:opt;"
+    "pictures:int:opt;pictureweight:int:opt;";
 inline constexpr const char* FilterReturnType = "clip:vnode;";
 
 // A call that cannot make a comparison clip; the message is the whole
@@ -46,11 +47,14 @@ struct FilterArguments {
   bool byTime = false;  // bytime given as 1, or a timestamp file named
   std::optional<std::string> firstTimestamps;
   std::optional<std::string> secondTimestamps;
+  bool pictures = false;  // pictures given as 1: the alignment weighs the scenes' middle frames too
+  std::int32_t pictureWeight = 0;
 };
 
 // Reads the call's arguments; the costs and the report default as in the
 // AviSynth plug-in. Throws FilterError for a cost outside 32 bits, a bytime
-// other than 0 or 1, and an empty timestamp file name.
+// or pictures other than 0 or 1, an empty timestamp file name, a picture
+// weight outside 0 to MaxPictureWeight, and pictures with bytime.
 FilterArguments ReadFilterArguments(const VSMap* in, const VSAPI* vsapi);
 
 }  // namespace cutweave::vapoursynth
