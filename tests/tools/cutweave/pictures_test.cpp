@@ -214,7 +214,9 @@ TEST_F(Pictures, RefinedShiftsAndTrimsAreExact) {
   }
 }
 
-TEST_F(Pictures, RefusesWhatItCannotWeigh) {
+// Refused while the command line is read, before any file is opened.
+TEST(PictureOptions, RefuseWhatCannotBeWeighed) {
+  ScratchDirectory scratch;
   WriteWholeFile("first.txt", SceneList(FirstVersion));
   struct Case {
     const char* arguments;
