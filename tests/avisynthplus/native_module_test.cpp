@@ -27,29 +27,12 @@
 #include "cutweave/frame_plan.h"
 #include "cutweave/report.h"
 #include "cutweave/scene_list.h"
+#include "tests/avisynthplus/exact_teardown.h"
 #include "tests/support/random_scene_list.h"
 #include "tests/support/scratch_directory.h"
 
-#if defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define CUTWEAVE_NATIVE_HOST_UNDER_ASAN 1
-#endif
-#endif
-#if defined(__SANITIZE_ADDRESS__)
-#define CUTWEAVE_NATIVE_HOST_UNDER_ASAN 1
-#endif
-
 namespace cutweave::testing {
 namespace {
-
-// Under AddressSanitizer AviSynth+ keeps a script's filters past
-// DeleteScriptEnvironment (see the 2.5 module's test), so the exact count
-// of sources holds every other build alone.
-#if defined(CUTWEAVE_NATIVE_HOST_UNDER_ASAN)
-constexpr bool ExactTeardown = false;
-#else
-constexpr bool ExactTeardown = true;
-#endif
 
 // Sources alive, counted so that teardown can tell a clip never freed.
 std::atomic<int> liveNativeSources{0};

@@ -22,6 +22,7 @@
 #include "cutweave/report.h"
 #include "cutweave/scene_list.h"
 #include "plugin/messages.h"
+#include "tests/avisynthplus/exact_teardown.h"
 #include "tests/avisynthplus/stamped_source.h"
 #include "tests/support/random_scene_list.h"
 #include "tests/support/scratch_directory.h"
@@ -41,25 +42,8 @@ extern "C" const char* __ubsan_default_options() {
 // The exact count of source clips holds every other build to it instead.
 extern "C" const char* __lsan_default_suppressions() { return "leak:libavisynth.so\n"; }
 
-#if defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define CUTWEAVE_HOST_UNDER_ASAN 1
-#endif
-#endif
-#if defined(__SANITIZE_ADDRESS__)
-#define CUTWEAVE_HOST_UNDER_ASAN 1
-#endif
-
 namespace cutweave::testing {
 namespace {
-
-// Whether every source must be gone once its last holder and the
-// environment are: everywhere but under AddressSanitizer (see above).
-#if defined(CUTWEAVE_HOST_UNDER_ASAN)
-constexpr bool ExactTeardown = false;
-#else
-constexpr bool ExactTeardown = true;
-#endif
 
 // StampedSource(id, frames [, pixel_type]) for scripts.
 AVSValue __cdecl CreateStampedSource(AVSValue args, void*, IScriptEnvironment*) {
