@@ -135,8 +135,9 @@ void CheckOutputApart(const RetimeOptions& options) {
 
 ParsedRetimeCommandLine ParseRetimeCommandLine(int argc, const char* const* argv, std::FILE* out, std::FILE* err) {
   CLI::App app("Moves the events of a subtitle file (SubRip .srt, SubStation Alpha .ass or .ssa, WebVTT .vtt) or "
-               "the chapters of a chapter file (Matroska XML, OGM CHAPTERnn= lines) from one version's timing onto "
-               "the other's, through the alignment map of cutweave --map FILE.json.",
+               "the chapters of a chapter file (Matroska XML, OGM CHAPTERnn= lines), or an audio track when OUT ends in "
+               ".wav, .flac, .mka or .opus, from one version's timing onto the other's, through the alignment map of "
+               "cutweave --map FILE.json.",
                "cutweave-retime");
   RetimeOptions options;
   std::string from = "second";
@@ -170,11 +171,11 @@ ParsedRetimeCommandLine ParseRetimeCommandLine(int argc, const char* const* argv
   FollowConventions(app, "cutweave-retime");
   app.add_option("IN", options.input,
                  "The subtitle or chapter file; its format follows its extension (.xml: Matroska chapters), or "
-                 "for chapters its content")
+                 "for chapters its content; or, for audio, any file with an audio stream")
       ->required();
   app.add_option("OUT", options.output,
                  "The file to write, in the same format, or - for standard output; for audio, a .wav, .flac, .mka "
-                 "or .opus file, and IN any file with an audio stream")
+                 "or .opus file")
       ->required();
   try {
     app.parse(argc, argv);
