@@ -409,6 +409,44 @@ TEST_F(AudioRetimeTest, UnmovedTrackRoundTripsUnchanged) {
   }
 }
 
+// Each sample format comes out as it went in, where the container can hold
+// it: 24-bit, floating-point and 8-bit PCM, and FLAC at 24 bits.
+TEST_F(AudioRetimeTest, SampleFormatIsKept) {
+  WriteWholeFile("disc.txt", SceneList(DiscScenes));
+  const auto made = testing::RunProgram("cutweave", "disc.txt disc.txt --quiet --first-clip pattern:64x48:yv12:24000/1001 "
+                                                    "--second-clip pattern:64x48:yv12:24000/1001 --map map.json");
+  ASSERT_EQ(made.status, 0) << made.err;
+  WriteWav("disc.wav", DiscTrack(2), 0x3);
+  const auto input = DecodedSamples("disc.wav", 2);
+  struct Case {
+    const char* codec;   // of IN
+    const char* output;
+    const char* expected;  // in ffprobe's stream entries of OUT
+  };
+  const Case cases[] = {
+      {"pcm_s24le", "out.wav", "codec_name=pcm_s24le"},
+      {"pcm_s24le", "out.flac", "bits_per_raw_sample=24"},
+      {"pcm_f32le", "out.wav", "codec_name=pcm_f32le"},
+      {"pcm_f32le", "out.mka", "codec_name=pcm_f32le"},
+      {"pcm_u8", "out.wav", "codec_name=pcm_u8"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.codec) + " to " + c.output);
+    const auto converted = testing::RunCommandLine(std::string("ffmpeg -v error -y -i disc.wav -c:a ") + c.codec + " in.wav");
+    ASSERT_EQ(converted.status, 0) << converted.err;
+    const auto run = testing::RunProgram("cutweave-retime", std::string("--quiet --map map.json in.wav ") + c.output);
+    ASSERT_EQ(run.status, 0) << run.err;
+    const auto probe = testing::RunCommandLine(std::string("ffprobe -v error -show_entries "
+                                                           "stream=codec_name,bits_per_raw_sample -of default=nw=1 ") +
+                                               c.output);
+    EXPECT_NE(probe.out.find(c.expected), std::string::npos) << probe.out;
+    // 8 bits keep the top byte of each 16-bit sample; the others every bit.
+    const auto moved = DecodedSamples(c.output, 2);
+    const auto reference = std::string(c.codec) == "pcm_u8" ? DecodedSamples("in.wav", 2) : input;
+    EXPECT_TRUE(moved == reference);
+  }
+}
+
 // The second stream of a Matroska file, a 5.1 dub with its language and
 // title, keeps its layout, its tags and each channel's own tone.
 TEST_F(AudioRetimeTest, ChosenMultichannelStreamKeepsLayoutAndTags) {
