@@ -146,19 +146,16 @@ vapoursynth::NodeReference VapourSynthCore::StampedClip(int clip, int frames, in
 
 vapoursynth::NodeReference VapourSynthCore::StampedClipAtRate(int clip, int frames, std::int64_t fpsNum,
                                                               std::int64_t fpsDen) const {
-  VSVideoInfo info{};
-  vsapi_->getVideoFormatByID(&info.format, pfYUV420P8, core_);
-  info.fpsNum = fpsNum;
-  info.fpsDen = fpsDen;
-  info.width = 64;
-  info.height = 32;
-  info.numFrames = frames;
-  return MakeStampedClip(clip, info);
+  return MakeStampedClip(clip, InfoAtRate(frames, fpsNum, fpsDen));
 }
 
 vapoursynth::NodeReference VapourSynthCore::StampedClipWithDurations(int clip, int frames, std::int64_t fpsNum,
                                                                      std::int64_t fpsDen,
                                                                      std::vector<FrameDuration> cycle) const {
+  return MakeStampedClip(clip, InfoAtRate(frames, fpsNum, fpsDen), std::move(cycle));
+}
+
+VSVideoInfo VapourSynthCore::InfoAtRate(int frames, std::int64_t fpsNum, std::int64_t fpsDen) const {
   VSVideoInfo info{};
   vsapi_->getVideoFormatByID(&info.format, pfYUV420P8, core_);
   info.fpsNum = fpsNum;
@@ -166,7 +163,7 @@ vapoursynth::NodeReference VapourSynthCore::StampedClipWithDurations(int clip, i
   info.width = 64;
   info.height = 32;
   info.numFrames = frames;
-  return MakeStampedClip(clip, info, std::move(cycle));
+  return info;
 }
 
 vapoursynth::NodeReference VapourSynthCore::MakeStampedClip(int clip, const VSVideoInfo& info,

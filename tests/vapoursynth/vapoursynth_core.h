@@ -98,6 +98,8 @@ class VapourSynthCore {
   vapoursynth::NodeReference ClipOf(const VapourSynthMap& result) const;
 
  private:
+  // YUV420P8 64x32, `frames` long, at fpsNum / fpsDen.
+  VSVideoInfo InfoAtRate(int frames, std::int64_t fpsNum, std::int64_t fpsDen) const;
   vapoursynth::NodeReference MakeStampedClip(int clip, const VSVideoInfo& info,
                                              std::optional<std::vector<FrameDuration>> cycle = std::nullopt) const;
 
