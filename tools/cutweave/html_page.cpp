@@ -231,6 +231,16 @@ std::string PicturesCell(std::span<const RowPictureCheck> checks, std::size_t ro
   return html + "</td>";
 }
 
+// A refined row's frame-exact shift and trims, on a line of their own.
+std::string RefinedShift(std::span<const std::optional<RowRefinement>> refinements, std::size_t index) {
+  if (index >= refinements.size() || !refinements[index]) return {};
+  const RowRefinement& refined = *refinements[index];
+  return "<br><span class=\"refined\" title=\"the shift at which the frames look most alike; trims: frames one "
+         "version lacks at the head and the tail, positive where the second lacks them\">exact " +
+         std::to_string(refined.refinedShift) + ", trims " + std::to_string(refined.headTrim) + " / " +
+         std::to_string(refined.tailTrim) + "</span>";
+}
+
 std::string TableRow(std::size_t index, const AlignmentRow& row, const RowThumbnails& files,
                      const HtmlPageContext& context, std::span<const RowPictureCheck> checks) {
   const std::string k = std::to_string(index);
@@ -242,7 +252,7 @@ std::string TableRow(std::size_t index, const AlignmentRow& row, const RowThumbn
   html += "<td class=\"kind\">" + std::string(RowKindName(row.kind)) + "</td>";
   html += "<td class=\"num\">" + SceneCell(row.pair.hasFirst, row.pair.first, context.clips.first) + "</td>";
   html += "<td class=\"num\">" + SceneCell(row.pair.hasSecond, row.pair.second, context.clips.second) + "</td>";
-  html += "<td class=\"num\">" + NumberCell(Shift(row.pair)) + "</td>";
+  html += "<td class=\"num\">" + NumberCell(Shift(row.pair)) + RefinedShift(context.refinements, index) + "</td>";
   html += "<td class=\"num\">" + std::to_string(row.cost) + "</td>";
   html += "<td class=\"num\">" + NumberCell(row.d) + "</td>";
   html += PicturesCell(checks, index);

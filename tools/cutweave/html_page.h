@@ -2,13 +2,16 @@
 #pragma once
 
 #include <array>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "cutweave/alignment.h"
 #include "tools/cutweave/map_timing.h"
 #include "tools/cutweave/picture_marks.h"
+#include "tools/cutweave/shift_refinement.h"
 
 namespace cutweave {
 
@@ -30,6 +33,9 @@ struct HtmlPageContext {
   double pixelAspect = 1.0;
   // The run's warnings, shown above the summary.
   std::vector<std::string> warnings{};
+  // The matches' frame-exact shifts and trims (--pictures), one entry per
+  // row, or none at all; shown under each refined row's shift.
+  std::vector<std::optional<RowRefinement>> refinements{};
 };
 
 // A self-contained page: its style is inline and a Content-Security-Policy

@@ -41,7 +41,7 @@ void AddPictureOptions(CLI::App& app, CutweaveOptions& options, PictureOptionTex
              ", chosen on generated pairs with swapped, replaced and trimmed scenes)")
       ->type_name("N");
   app.add_option("--refine", texts.refine,
-                 "With --pictures and --map, the frames searched around each match's shift, beyond its length "
+                 "With --pictures and --map or --html, the frames searched around each match's shift, beyond its length "
                  "difference, for the shift at which the frames of its head and tail look most alike: the map's "
                  "refined_shift, head_trim and tail_trim (default: " +
                      std::to_string(DefaultRefineFrames) + ")")

@@ -165,9 +165,9 @@ void WriteOutputs(ScriptEnvironment& env, const CutweaveOptions& options, const 
       MapClipOf(options.secondClip, options.secondScenes, second, options.secondTiming, timestamps.second)};
   // Every warning so far, the pictures' pass's among them.
   const std::vector<std::string> warnings = WarningsSoFar();
-  // With the pictures, the matches' frame-exact shifts, for the map.
+  // With the pictures, the matches' frame-exact shifts, for the map and the page.
   const std::vector<std::optional<RowRefinement>> refinements =
-      options.pictures && !options.mapPath.empty()
+      options.pictures && (!options.mapPath.empty() || html)
           ? RefineShifts(summary.rows, first, second, env, options.refineFrames)
           : std::vector<std::optional<RowRefinement>>{};
   if (!options.mapPath.empty())
@@ -179,7 +179,8 @@ void WriteOutputs(ScriptEnvironment& env, const CutweaveOptions& options, const 
                      .secondName = options.secondScenes,
                      .clips = clips,
                      .pixelAspect = pixelAspect,
-                     .warnings = warnings},
+                     .warnings = warnings,
+                     .refinements = refinements},
                     checks);
   }
   if (sheet) sheet->Finish(checks, SheetLabelsOf(summary, clips));

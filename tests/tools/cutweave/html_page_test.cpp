@@ -130,6 +130,22 @@ TEST(HtmlReportPage, ShowsThePictureDistancesAndMarksAndIndexesTheMarkedRows) {
   EXPECT_NE(page.find("<tr><th>marked for review</th><td>2</td></tr>"), std::string::npos);
 }
 
+// A refined match shows its frame-exact shift and trims under its shift; a
+// page without refinements shows none.
+TEST(HtmlReportPage, ShowsTheRefinedShiftAndTrimsOfARefinedRow) {
+  HtmlPageContext context{"", "", 160, 90};
+  context.refinements = {RowRefinement{-3, 3, 0}, std::nullopt, std::nullopt};
+  const std::string page = HtmlReportPage(ThreeRows(), Thumbnails(3), context);
+  const std::size_t row0 = page.find("id=\"row-0\"");
+  const std::size_t refined = page.find("<span class=\"refined\"");
+  ASSERT_NE(refined, std::string::npos);
+  EXPECT_LT(row0, refined);
+  EXPECT_LT(refined, page.find("id=\"row-1\""));
+  EXPECT_NE(page.find(">exact -3, trims 3 / 0</span></td>", refined), std::string::npos);
+  EXPECT_EQ(page.find("<span class=\"refined\"", refined + 1), std::string::npos) << "only the refined row shows one";
+  EXPECT_EQ(HtmlReportPage(ThreeRows(), Thumbnails(3), {"", "", 160, 90}).find("refined"), std::string::npos);
+}
+
 // What one version cut or added is one click away, as are the run's warnings;
 // the pictures column says what it measures where there are pictures.
 TEST(HtmlReportPage, IndexesTheOneSidedRowsAndShowsTheWarnings) {
