@@ -10,8 +10,8 @@
 #include "align/checks.h"
 #include "align/fill/checkpointed_path.h"
 #include "align/move_grid.h"
+#include "align/moves.h"
 #include "align/path_rows.h"
-#include "align/step_facts.h"
 
 namespace cutweave {
 namespace {
@@ -37,9 +37,9 @@ PathStepList StepsOf(const CheckpointedPath& path, const SceneList& first, const
   CheckPairListGrowth(0, path.latestFirst.size());
   PathStepList steps;
   steps.reserve(path.latestFirst.size());
-  const ListPair<false> lists(first, second);
+  const TableLists lists{first, second};
   for (auto step = path.latestFirst.rbegin(); step != path.latestFirst.rend(); ++step) {
-    steps.push_back(MakePathStep(lists, costs.skipcost, costs.mergecost, step->move, step->column, step->row));
+    steps.push_back(MakePathStep(lists, costs, step->move, step->column, step->row));
   }
   return steps;
 }

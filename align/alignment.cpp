@@ -60,13 +60,15 @@ RowKind RowKindOf(Move move) noexcept {
 AlignmentRow RowOf(const PathStep& step) {
   // The step takes the scenes between its predecessor cell and its own; cell
   // k stands for k scenes used, so scene k - 1 is the latest one taken.
-  const CellOffset back = PredecessorOffset(step.move);
+  const MoveRule* rule = RuleOf(step.move);
+  const std::int32_t columns = rule != nullptr ? rule->columns : 0;
+  const std::int32_t rows = rule != nullptr ? rule->rows : 0;
   AlignmentRow row{.kind = RowKindOf(step.move),
                    .pair = step.pair,
                    .cost = step.cost,
                    .d = std::nullopt,
-                   .firstScenes = {step.column - back.columns, back.columns},
-                   .secondScenes = {step.row - back.rows, back.rows}};
+                   .firstScenes = {step.column - columns, columns},
+                   .secondScenes = {step.row - rows, rows}};
   if (step.pair.hasFirst && step.pair.hasSecond) {
     row.d = LengthDifference(SceneLength(step.pair.first), SceneLength(step.pair.second));
   }

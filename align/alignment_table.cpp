@@ -7,7 +7,6 @@
 
 #include "align/checks.h"
 #include "align/fill/fast_fill.h"
-#include "align/moves.h"
 
 namespace cutweave {
 namespace {
@@ -34,42 +33,40 @@ AlignmentTable::AlignmentTable(SceneList first, SceneList second, std::int32_t s
       cols_(GridSide(firstScenes_.size(), secondScenes_.size())),
       rows_(GridSide(secondScenes_.size(), firstScenes_.size())),
       cellCount_(static_cast<std::size_t>(cols_) * static_cast<std::size_t>(rows_)),
-      skipcost_(skipcost),
-      mergecost_(mergecost),
+      costs_{skipcost, mergecost},
       moves_(cols_, rows_),
-      costRows_(cols_),
-      swapped_(*this) {
+      costRows_(cols_) {
   costRows_.BeginRow(0);
   // The start step goes in through a tested access, so that a grid of zero
   // cells fails here; the fill stores only into cells within the grid.
-  OfferedCell start;
-  Offer(start, StartStep());
   static_cast<void>(CellIndex(0, 0));
-  Store(0, 0, start);
+  Store(0, 0, OfferedCell{Move::Start, 0});
   bestCost_ = Fill(kernel);
 }
 
-// The five candidates in the order that decides ties. Each reads only cells
-// before (c, r) in the fill order, whose content is final. Inlined into the
-// row loop so that what stays the same along a row is worked out once.
+// The moves' candidates in the table's order, which decides ties. Each
+// reads only cells before (c, r) in the fill order, whose content is final.
+// Inlined into the row loop so that what stays the same along a row is
+// worked out once; each rule is picked by a constant, so that its addition
+// is called directly.
 [[gnu::always_inline]] inline void AlignmentTable::FillCell(std::int32_t c, std::int32_t r) {
   OfferedCell cell;
-  Offer(cell, Match(*this, c, r));
-  Offer(cell, Skip(*this, c, r, skipcost_));
-  Offer(cell, Skip(swapped_, r, c, skipcost_));
-  Offer(cell, Merge(*this, c, r, mergecost_));
-  Offer(cell, Merge(swapped_, r, c, mergecost_));
+  [&]<std::size_t... K>(std::index_sequence<K...>) {
+    (Offer<K>(cell, c, r), ...);
+  }(std::make_index_sequence<MoveRules.size()>());
   Store(c, r, cell);
 }
 
-template <std::derived_from<AlignStep> Step>
-[[gnu::always_inline]] inline void AlignmentTable::Offer(OfferedCell& cell, const Step& candidate) {
-  if (!candidate.IsValid()) return;
+template <std::size_t K>
+[[gnu::always_inline]] inline void AlignmentTable::Offer(OfferedCell& cell, std::int32_t c, std::int32_t r) const {
+  constexpr MoveRule Rule = MoveRules[K];
+  if (c < Rule.columns || r < Rule.rows) return;
+  const Cost cost = SaturatingAdd(CellCost(c - Rule.columns, r - Rule.rows), Rule.addition(Lists(), costs_, c, r));
   // Which candidate wins depends on the data and defeats branch prediction,
   // so the choice is made by selection rather than by a jump.
-  const bool taken = cell.move == Move::Empty || candidate.Cost() < cell.cost;
-  cell.move = taken ? candidate.Code() : cell.move;
-  cell.cost = taken ? candidate.Cost() : cell.cost;
+  const bool taken = cell.move == Move::Empty || cost < cell.cost;
+  cell.move = taken ? Rule.move : cell.move;
+  cell.cost = taken ? cost : cell.cost;
 }
 
 inline void AlignmentTable::Store(std::int32_t c, std::int32_t r, const OfferedCell& cell) {
@@ -82,7 +79,7 @@ inline void AlignmentTable::Store(std::int32_t c, std::int32_t r, const OfferedC
 
 Cost AlignmentTable::Fill(FillKernel kernel) {
   if (kernel == FillKernel::Generic) return FillGeneric();
-  const Cost cost = FastFill(firstScenes_, secondScenes_, skipcost_, mergecost_, kernel, moves_);
+  const Cost cost = FastFill(firstScenes_, secondScenes_, costs_.skipcost, costs_.mergecost, kernel, moves_);
   // The fast fill keeps its cost rows to itself: begin a row past the last
   // so that no row counts as held, and every cost comes from its chain.
   costRows_.BeginRow(rows_ + 2);
@@ -94,11 +91,9 @@ Cost AlignmentTable::FillGeneric() {
     if (r > 0) costRows_.BeginRow(r);
     for (std::int32_t c = 0; c < cols_; ++c) FillCell(c, r);
   }
-  return Cell(cols_ - 1, rows_ - 1).Cost();
+  return CellCost(cols_ - 1, rows_ - 1);
 }
 
-// The chain is collected straight from the last cell: its cost, which a
-// CellStep would add up over the whole chain first, is not needed here.
 AlignedPairList AlignmentTable::BestPath() const {
   AlignedPairList pairs;
   CollectChain(cols_ - 1, rows_ - 1, pairs);
@@ -127,9 +122,9 @@ void AlignmentTable::WalkChain(std::int32_t c, std::int32_t r, Visit visit) cons
     }
     const Move move = moves_.Get(c, r);
     if (move == Move::Start || move == Move::Empty || !visit(move, c, r)) return;
-    const CellOffset back = PredecessorOffset(move);
-    c -= back.columns;
-    r -= back.rows;
+    const MoveRule* rule = RuleOf(move);
+    c -= rule->columns;
+    r -= rule->rows;
   }
 }
 
@@ -144,7 +139,7 @@ Cost AlignmentTable::ChainCost(std::int32_t c, std::int32_t r) const {
       total = SaturatingAdd(total, costRows_.Get(column, row));
       return false;
     }
-    total = SaturatingAdd(total, StepAddition(Lists(), skipcost_, mergecost_, move, column, row));
+    total = SaturatingAdd(total, RuleOf(move)->addition(Lists(), costs_, column, row));
     return true;
   });
   return total;
@@ -172,14 +167,14 @@ void AlignmentTable::CollectChain(std::int32_t c, std::int32_t r, AlignedPairLis
     std::size_t next = first + length;
     pairs.resize(next);
     WalkChain(c, r, [&](Move move, std::int32_t column, std::int32_t row) {
-      pairs[--next] = StepPair(Lists(), move, column, row);
+      pairs[--next] = RuleOf(move)->pair(Lists(), column, row);
       return true;
     });
     return;
   }
   pairs.reserve(first + bound);
   WalkChain(c, r, [&](Move move, std::int32_t column, std::int32_t row) {
-    pairs.push_back(StepPair(Lists(), move, column, row));
+    pairs.push_back(RuleOf(move)->pair(Lists(), column, row));
     return true;
   });
   std::reverse(pairs.begin() + static_cast<std::ptrdiff_t>(first), pairs.end());
@@ -191,16 +186,10 @@ PathStepList AlignmentTable::BestSteps() const {
   PathStepList steps(length);
   std::size_t next = length;
   WalkChain(cols_ - 1, rows_ - 1, [&](Move move, std::int32_t column, std::int32_t row) {
-    steps[--next] = MakePathStep(Lists(), skipcost_, mergecost_, move, column, row);
+    steps[--next] = MakePathStep(Lists(), costs_, move, column, row);
     return true;
   });
   return steps;
-}
-
-Move CellStep::Code() const { return table_ != nullptr ? table_->moves_.Get(column_, row_) : Move::Empty; }
-
-void CellStep::Collect(AlignedPairList& pairs) const {
-  if (table_ != nullptr) table_->CollectChain(column_, row_, pairs);
 }
 
 }  // namespace cutweave

@@ -1,90 +1,133 @@
-// The three moves of the alignment (match, skip, merge), written once against SceneGrid.
+// The table of moves (match, skips, merges): how far back each reaches, what it adds, the pair it makes.
 #pragma once
 
-#include <concepts>
+#include <array>
 #include <cstdint>
+#include <vector>
 
-#include "align/chain_step.h"
+#include "align/checks.h"
 #include "align/cost.h"
-#include "align/scene_grid.h"
+#include "align/move.h"
+#include "align/scene.h"
+#include "cutweave/alignment.h"
 
 namespace cutweave {
 
-// Each move at (a, b) of a grid G, where a indexes G's first list and b its
-// second, builds a ChainStep: invalid where the move does not apply, else
-// extending G's cell the move comes from. The addition and pair helpers let
-// a stored step be rebuilt from its move code alone (see step_facts.h); they
-// read only the lists and the making of pairs, so they serve a grid and a
-// plain pair of lists alike. They take the grid's own type, so that the
-// table's fill calls the grid operations directly.
-
-// What the addition and pair helpers read: two lists of scenes and the
-// making of pairs, as SceneGrid offers them.
-template <class Lists>
-concept ScenePairSource = requires(const Lists& lists, std::int32_t k, const Scene& scene) {
-  { lists.FirstScene(k) } -> std::same_as<Scene>;
-  { lists.SecondScene(k) } -> std::same_as<Scene>;
-  { lists.MakeFirstOnly(scene) } -> std::same_as<AlignedPair>;
-  { lists.MakePair(scene, scene) } -> std::same_as<AlignedPair>;
+// The two lists a table aligns, each with its placeholder at element 0, so
+// that cell (c, r) names first scene c and second scene r. Every scene a
+// move reads is tested: a bad index throws std::out_of_range.
+struct TableLists {
+  const SceneList& first;
+  const SceneList& second;
 };
 
-// What matching first a with second b adds: the square of their length difference.
-template <ScenePairSource Grid>
-inline Cost MatchAddition(const Grid& grid, std::int32_t a, std::int32_t b) {
-  return MatchCost(SceneLength(grid.FirstScene(a)), SceneLength(grid.SecondScene(b)));
+// One move of the alignment. Its step into cell (c, r) comes from cell
+// (c - columns, r - rows), so it applies where c >= columns and r >= rows,
+// and takes the scenes in between; `addition` is what it adds to that
+// cell's cost and `pair` the pair it adds to the path.
+struct MoveRule {
+  Move move;
+  std::int32_t columns;
+  std::int32_t rows;
+  Cost (*addition)(const TableLists& lists, AlignmentCosts costs, std::int32_t c, std::int32_t r);
+  AlignedPair (*pair)(const TableLists& lists, std::int32_t c, std::int32_t r);
+};
+
+namespace move_rules {
+
+// First c - 1 and c (or second r - 1 and r) as one span, from the start of
+// the one to the end of the other: a gap between them counts towards its length.
+inline Scene MergedSpan(const SceneList& scenes, std::int32_t k) {
+  return Scene{CheckedElement(scenes, std::int64_t{k} - 1).start, CheckedElement(scenes, k).end};
 }
 
-// The pair of a match of first a with second b.
-template <ScenePairSource Grid>
-inline AlignedPair MatchPair(const Grid& grid, std::int32_t a, std::int32_t b) {
-  return grid.MakePair(grid.FirstScene(a), grid.SecondScene(b));
+inline Cost MatchAddition(const TableLists& lists, AlignmentCosts, std::int32_t c, std::int32_t r) {
+  return MatchCost(SceneLength(CheckedElement(lists.first, c)), SceneLength(CheckedElement(lists.second, r)));
 }
 
-// First a with second b; from (a - 1, b - 1).
-template <std::derived_from<SceneGrid> Grid>
-inline ChainStep Match(const Grid& grid, std::int32_t a, std::int32_t b) {
-  if (!(a > 0 && b > 0)) return ChainStep();
-  return ChainStep(grid.TableMove(Move::Match), grid.Cell(a - 1, b - 1), MatchAddition(grid, a, b),
-                   MatchPair(grid, a, b));
+inline Cost SkipAddition(const TableLists&, AlignmentCosts costs, std::int32_t, std::int32_t) {
+  return SkipCost(costs.skipcost);
 }
 
-// The pair of first a left without counterpart.
-template <ScenePairSource Grid>
-inline AlignedPair SkipPair(const Grid& grid, std::int32_t a) { return grid.MakeFirstOnly(grid.FirstScene(a)); }
-
-// First a alone, at `skipcost`; from (a - 1, b).
-template <std::derived_from<SceneGrid> Grid>
-inline ChainStep Skip(const Grid& grid, std::int32_t a, std::int32_t b, std::int32_t skipcost) {
-  if (!(a > 0)) return ChainStep();
-  return ChainStep(grid.TableMove(Move::SkipFirst), grid.Cell(a - 1, b), SkipCost(skipcost), SkipPair(grid, a));
+inline Cost MergeFirstAddition(const TableLists& lists, AlignmentCosts costs, std::int32_t c, std::int32_t r) {
+  return MergeCost(costs.mergecost, SceneLength(MergedSpan(lists.first, c)),
+                   SceneLength(CheckedElement(lists.second, r)));
 }
 
-// First a - 1 and a as one span, from the start of the one to the end of the
-// other: a gap between them counts towards its length.
-template <ScenePairSource Grid>
-inline Scene MergedSpan(const Grid& grid, std::int32_t a) {
-  return Scene{grid.FirstScene(a - 1).start, grid.FirstScene(a).end};
+inline Cost MergeSecondAddition(const TableLists& lists, AlignmentCosts costs, std::int32_t c, std::int32_t r) {
+  return MergeCost(costs.mergecost, SceneLength(MergedSpan(lists.second, r)),
+                   SceneLength(CheckedElement(lists.first, c)));
 }
 
-// What merging first a - 1 and a against second b adds: `mergecost` plus the
-// square of the length difference.
-template <ScenePairSource Grid>
-inline Cost MergeAddition(const Grid& grid, std::int32_t a, std::int32_t b, std::int32_t mergecost) {
-  return MergeCost(mergecost, SceneLength(MergedSpan(grid, a)), SceneLength(grid.SecondScene(b)));
+inline AlignedPair MatchPair(const TableLists& lists, std::int32_t c, std::int32_t r) {
+  return {true, true, CheckedElement(lists.first, c), CheckedElement(lists.second, r)};
 }
 
-// The pair of the merged span of first a - 1 and a with second b.
-template <ScenePairSource Grid>
-inline AlignedPair MergePair(const Grid& grid, std::int32_t a, std::int32_t b) {
-  return grid.MakePair(MergedSpan(grid, a), grid.SecondScene(b));
+inline AlignedPair SkipFirstPair(const TableLists& lists, std::int32_t c, std::int32_t) {
+  return {true, false, CheckedElement(lists.first, c), Scene{}};
 }
 
-// First a - 1 and a merged, with second b; from (a - 2, b - 1).
-template <std::derived_from<SceneGrid> Grid>
-inline ChainStep Merge(const Grid& grid, std::int32_t a, std::int32_t b, std::int32_t mergecost) {
-  if (!(a >= 2 && b >= 1)) return ChainStep();
-  return ChainStep(grid.TableMove(Move::MergeFirst), grid.Cell(a - 2, b - 1), MergeAddition(grid, a, b, mergecost),
-                   MergePair(grid, a, b));
+inline AlignedPair SkipSecondPair(const TableLists& lists, std::int32_t, std::int32_t r) {
+  return {false, true, Scene{}, CheckedElement(lists.second, r)};
+}
+
+inline AlignedPair MergeFirstPair(const TableLists& lists, std::int32_t c, std::int32_t r) {
+  return {true, true, MergedSpan(lists.first, c), CheckedElement(lists.second, r)};
+}
+
+inline AlignedPair MergeSecondPair(const TableLists& lists, std::int32_t c, std::int32_t r) {
+  return {true, true, CheckedElement(lists.first, c), MergedSpan(lists.second, r)};
+}
+
+}  // namespace move_rules
+
+// Every move, in the order a cell's candidates are offered: the first that
+// applies enters, a later one replaces it only when strictly cheaper, so a
+// move's place here (its code less one) is its tie rank.
+inline constexpr std::array<MoveRule, 5> MoveRules = {{
+    {Move::Match, 1, 1, move_rules::MatchAddition, move_rules::MatchPair},
+    {Move::SkipFirst, 1, 0, move_rules::SkipAddition, move_rules::SkipFirstPair},
+    {Move::SkipSecond, 0, 1, move_rules::SkipAddition, move_rules::SkipSecondPair},
+    {Move::MergeFirst, 2, 1, move_rules::MergeFirstAddition, move_rules::MergeFirstPair},
+    {Move::MergeSecond, 1, 2, move_rules::MergeSecondAddition, move_rules::MergeSecondPair},
+}};
+
+constexpr bool RulesFollowTheirCodes() noexcept {
+  for (std::size_t k = 0; k < MoveRules.size(); ++k) {
+    if (static_cast<std::size_t>(MoveRules[k].move) != k + 1) return false;
+  }
+  return true;
+}
+static_assert(RulesFollowTheirCodes(), "the table of moves is indexed by move code");
+
+// The rule of a move code; nullptr for Empty and Start, which are no move.
+constexpr const MoveRule* RuleOf(Move move) noexcept {
+  const auto code = static_cast<std::size_t>(move);
+  return code >= 1 && code <= MoveRules.size() ? &MoveRules[code - 1] : nullptr;
+}
+
+// One step of a path: the move that fills cell (column, row), column and row
+// counting the scenes of each list used so far (so the placeholder is cell
+// 0), with the pair it adds and what it adds to its predecessor's cost.
+struct PathStep {
+  Move move = Move::Match;
+  std::int32_t column = 0;
+  std::int32_t row = 0;
+  AlignedPair pair;
+  Cost cost = 0;
+
+  friend bool operator==(const PathStep&, const PathStep&) = default;
+};
+
+using PathStepList = std::vector<PathStep>;
+
+// The step of `move` into cell (c, r), rebuilt from the lists; Empty and
+// Start give an empty pair that adds nothing.
+inline PathStep MakePathStep(const TableLists& lists, AlignmentCosts costs, Move move, std::int32_t c,
+                             std::int32_t r) {
+  const MoveRule* rule = RuleOf(move);
+  if (rule == nullptr) return PathStep{move, c, r, AlignedPair{}, 0};
+  return PathStep{move, c, r, rule->pair(lists, c, r), rule->addition(lists, costs, c, r)};
 }
 
 }  // namespace cutweave

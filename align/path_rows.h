@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <span>
 
-#include "align/path_step.h"
+#include "align/moves.h"
 #include "align/scene.h"
 #include "cutweave/alignment.h"
 

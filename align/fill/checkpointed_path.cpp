@@ -7,6 +7,7 @@
 #include "align/fill/fast_fill.h"
 #include "align/fill/run_kernel.h"
 #include "align/move_grid.h"
+#include "align/moves.h"
 
 namespace cutweave {
 namespace {
@@ -107,9 +108,9 @@ std::optional<CheckpointedPath> BestPathByCheckpoints(std::span<const Scene> fir
       const Move move = block.Get(c, r - begin);
       if (move == Move::Start || move == Move::Empty) return path;
       path.latestFirst.push_back({move, c, r});
-      const CellOffset back = PredecessorOffset(move);
-      c -= back.columns;
-      r -= back.rows;
+      const MoveRule* rule = RuleOf(move);
+      c -= rule->columns;
+      r -= rule->rows;
     }
   }
   return path;

@@ -183,9 +183,7 @@ TEST(AlignmentOracleTest, KeepsTheMovesAndCostsOfTheFullRecurrenceInEveryCell) {
     for (std::int32_t r = 0; r < reference.rows; ++r) {
       for (std::int32_t c = 0; c < reference.cols; ++c) {
         ASSERT_EQ(table.Moves().Get(c, r), reference.At(c, r)) << "trial " << trial << " cell " << c << ", " << r;
-        const CellStep step = table.Cell(c, r);
-        ASSERT_EQ(step.Code(), reference.At(c, r));
-        ASSERT_TRUE(step.Cost() == reference.CostAt(c, r)) << "trial " << trial << " cell " << c << ", " << r;
+        ASSERT_TRUE(table.CellCost(c, r) == reference.CostAt(c, r)) << "trial " << trial << " cell " << c << ", " << r;
       }
     }
     EXPECT_TRUE(PathCost(problem, table.BestPath()) == reference.CostAt(reference.cols - 1, reference.rows - 1));

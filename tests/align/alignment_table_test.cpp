@@ -1,4 +1,4 @@
-// Tests of the alignment table: the worked examples and ties, the views, the steps and the errors.
+// Tests of the alignment table: the worked examples and ties, the table of moves and the errors.
 #include "align/alignment_table.h"
 
 #include <gmock/gmock.h>
@@ -114,7 +114,7 @@ TEST(AlignmentTableTest, FindsTheCheapestAlignmentWithTiesToTheMoveOfferedFirst)
                                alignmentCase.mergecost, FillKernel::Generic);
     EXPECT_THAT(table.BestPath(), ElementsAreArray(alignmentCase.expected)) << alignmentCase.name;
     EXPECT_EQ(table.BestCost(), alignmentCase.cost) << alignmentCase.name;
-    EXPECT_EQ(table.Cell(table.Cols() - 1, table.Rows() - 1).Cost(), alignmentCase.cost) << alignmentCase.name;
+    EXPECT_EQ(table.CellCost(table.Cols() - 1, table.Rows() - 1), alignmentCase.cost) << alignmentCase.name;
   }
 }
 
@@ -142,86 +142,80 @@ TEST(AlignmentTableTest, MoreThanTheLargestGridFailsBeforeAnythingIsFilled) {
 
 TEST(AlignmentTableTest, IndicesOutsideTheListsOrTheGridFailWithAnInvalidSubscript) {
   const AlignmentTable table(Scenes({{0, 10}, {10, 20}}), Scenes({{0, 10}}), 20, 25);
-  const SwappedGrid swapped(table);
+  const TableLists lists = table.Lists();
+  const MoveRule& match = *RuleOf(Move::Match);
+  const MoveRule& mergeSecond = *RuleOf(Move::MergeSecond);
   const std::vector<std::pair<const char*, std::function<void()>>> accesses = {
-      {"first scene -1", [&] { table.FirstScene(-1); }},
-      {"first scene past the end", [&] { table.FirstScene(3); }},
-      {"second scene past the end", [&] { table.SecondScene(2); }},
-      {"lowest first scene", [&] { table.FirstScene(std::numeric_limits<std::int32_t>::min()); }},
-      {"cell before the grid", [&] { table.Cell(-1, 0); }},
-      {"cell past the grid", [&] { table.Cell(0, 2); }},
-      {"cell at the largest indices", [&] { table.Cell(std::numeric_limits<std::int32_t>::max(), std::numeric_limits<std::int32_t>::max()); }},
-      {"swapped cell past the grid", [&] { swapped.Cell(2, 0); }},
-      {"swapped first scene past the end", [&] { swapped.FirstScene(2); }},
-      {"swapped second scene past the end", [&] { swapped.SecondScene(3); }},
+      {"first scene past the end", [&] { match.pair(lists, 3, 1); }},
+      {"second scene past the end", [&] { match.addition(lists, {}, 1, 2); }},
+      {"lowest first scene", [&] { match.pair(lists, std::numeric_limits<std::int32_t>::min(), 1); }},
+      {"merged span before the list", [&] { mergeSecond.pair(lists, 1, 0); }},
+      {"cell before the grid", [&] { table.CellCost(-1, 0); }},
+      {"cell past the grid", [&] { table.CellCost(0, 2); }},
+      {"cell at the largest indices", [&] { table.CellCost(std::numeric_limits<std::int32_t>::max(), std::numeric_limits<std::int32_t>::max()); }},
   };
   for (const auto& [name, access] : accesses) {
     EXPECT_EQ(MessageOf<std::out_of_range>(access), InvalidSubscriptMessage) << name;
   }
 }
 
-TEST(AlignmentTableTest, CellTestsOnlyTheElementIndexSoAColumnMayReachIntoTheNextRow) {
+TEST(AlignmentTableTest, CellCostTestsOnlyTheElementIndexSoAColumnMayReachIntoTheNextRow) {
   const AlignmentTable table(Scenes({{0, 10}, {10, 20}}), Scenes({{0, 10}}), 20, 25);
-  const CellStep wrapped = table.Cell(3, 0);
-  EXPECT_EQ(wrapped.Column(), 0);
-  EXPECT_EQ(wrapped.Row(), 1);
-  EXPECT_EQ(wrapped.Code(), Move::SkipSecond);
-  EXPECT_EQ(wrapped.Cost(), 20);
-  const CellStep back = table.Cell(-1, 1);
-  EXPECT_EQ(back.Column(), 2);
-  EXPECT_EQ(back.Row(), 0);
+  // Column 3 of row 0 is cell (0, 1), one skip of a second scene.
+  EXPECT_EQ(table.Moves().Get(0, 1), Move::SkipSecond);
+  EXPECT_EQ(table.CellCost(3, 0), 20);
+  // Column -1 of row 1 is cell (2, 0), two skips of first scenes.
+  EXPECT_EQ(table.CellCost(-1, 1), 40);
 }
 
-TEST(AlignmentTableTest, TheSwappedViewExchangesTheListsButKeepsThePairsInTheTablesOrientation) {
-  const AlignmentTable table(Scenes({{0, 10}, {10, 30}}), Scenes({{5, 6}}), 20, 25);
-  const SwappedGrid swapped(table);
-  EXPECT_EQ(swapped.FirstScene(1), (Scene{5, 6}));
-  EXPECT_EQ(swapped.SecondScene(2), (Scene{10, 30}));
-  EXPECT_EQ(swapped.Cell(1, 2).Column(), 2);
-  EXPECT_EQ(swapped.Cell(1, 2).Row(), 1);
-  EXPECT_EQ(swapped.MakeFirstOnly({5, 6}), SecondOnly({5, 6}));
-  EXPECT_EQ(swapped.MakeSecondOnly({0, 10}), FirstOnly({0, 10}));
-  EXPECT_EQ(swapped.MakePair({5, 6}, {0, 10}), Both({0, 10}, {5, 6}));
-  EXPECT_EQ(table.MakeFirstOnly({0, 10}), FirstOnly({0, 10}));
-  EXPECT_EQ(table.MakeSecondOnly({5, 6}), SecondOnly({5, 6}));
-  EXPECT_EQ(table.MakePair({0, 10}, {5, 6}), Both({0, 10}, {5, 6}));
-  // A skip and a merge made on the view are kept as moves of the second list.
-  EXPECT_EQ(Skip(swapped, 1, 0, 20).Code(), Move::SkipSecond);
-  const AlignmentTable splitSecond(Scenes({{0, 10}}), Scenes({{0, 5}, {5, 10}}), 20, 25);
-  const ChainStep merge = Merge(SwappedGrid(splitSecond), 2, 1, 25);
-  EXPECT_EQ(merge.Code(), Move::MergeSecond);
-  EXPECT_EQ(merge.Pair(), Both({0, 10}, {0, 10}));
-  EXPECT_EQ(merge.Cost(), 25);
+TEST(AlignmentTableTest, EachMoveReachesBackAddsAndPairsAsItsRuleSays) {
+  // Two first scenes with a gap, three second scenes; every move ends in cell (2, 2)
+  // except the merge of second scenes, which ends in (1, 2).
+  const SceneList first = Scenes({{0, 40}, {50, 100}});
+  const SceneList second = Scenes({{0, 30}, {30, 100}, {100, 120}});
+  const TableLists lists{first, second};
+  const AlignmentCosts costs{.skipcost = 20, .mergecost = 25};
+  struct RuleCase {
+    Move move;
+    std::int32_t c;
+    std::int32_t r;
+    std::int32_t columns;
+    std::int32_t rows;
+    Cost addition;
+    AlignedPair pair;
+  };
+  const std::vector<RuleCase> cases = {
+      {Move::Match, 2, 2, 1, 1, 20 * 20, Both({50, 100}, {30, 100})},
+      {Move::SkipFirst, 2, 2, 1, 0, 20, FirstOnly({50, 100})},
+      {Move::SkipSecond, 2, 2, 0, 1, 20, SecondOnly({30, 100})},
+      // The span of first 1 and 2 runs from 0 to 100, the gap included.
+      {Move::MergeFirst, 2, 2, 2, 1, 25 + 30 * 30, Both({0, 100}, {30, 100})},
+      {Move::MergeSecond, 1, 2, 1, 2, 25 + 60 * 60, Both({0, 40}, {0, 100})},
+  };
+  for (const RuleCase& rule : cases) {
+    const MoveRule* found = RuleOf(rule.move);
+    ASSERT_NE(found, nullptr);
+    EXPECT_EQ(found->move, rule.move);
+    EXPECT_EQ(found->columns, rule.columns) << static_cast<int>(rule.move);
+    EXPECT_EQ(found->rows, rule.rows) << static_cast<int>(rule.move);
+    EXPECT_EQ(found->addition(lists, costs, rule.c, rule.r), rule.addition) << static_cast<int>(rule.move);
+    EXPECT_EQ(found->pair(lists, rule.c, rule.r), rule.pair) << static_cast<int>(rule.move);
+    const PathStep step = MakePathStep(lists, costs, rule.move, rule.c, rule.r);
+    EXPECT_EQ(step, (PathStep{rule.move, rule.c, rule.r, rule.pair, rule.addition}));
+  }
+  EXPECT_EQ(RuleOf(Move::Empty), nullptr);
+  EXPECT_EQ(RuleOf(Move::Start), nullptr);
+  EXPECT_EQ(MakePathStep(lists, costs, Move::Start, 0, 0), (PathStep{Move::Start, 0, 0, AlignedPair{}, 0}));
 }
 
-TEST(AlignmentTableTest, MovesBuildStepsThatCollectTheirWholeChain) {
+TEST(AlignmentTableTest, TheBestStepsAddUpToTheBestCostAlongTheBestPath) {
   const AlignmentTable table(Scenes({{0, 40}, {50, 100}, {100, 180}}), Scenes({{0, 100}, {100, 175}}), 20, 25);
-  const ChainStep merge = Merge(table, 2, 1, 25);
-  ASSERT_TRUE(merge.IsValid());
-  EXPECT_EQ(merge.Code(), Move::MergeFirst);
-  EXPECT_EQ(merge.Cost(), 25);
-  EXPECT_EQ(merge.Pair(), Both({0, 100}, {0, 100}));
-  EXPECT_EQ(merge.Predecessor().Code(), Move::Start);
-  const ChainStep match = Match(table, 3, 2);
-  AlignedPairList pairs{FirstOnly({1, 2})};
-  match.Collect(pairs);
-  EXPECT_THAT(pairs, ElementsAreArray({FirstOnly({1, 2}), Both({0, 100}, {0, 100}), Both({100, 180}, {100, 175})}));
-  EXPECT_EQ(match.Cost(), 50);
+  const PathStepList steps = table.BestSteps();
+  ASSERT_EQ(steps.size(), 2u);
+  EXPECT_EQ(steps[0], (PathStep{Move::MergeFirst, 2, 1, Both({0, 100}, {0, 100}), 25}));
+  EXPECT_EQ(steps[1], (PathStep{Move::Match, 3, 2, Both({100, 180}, {100, 175}), 25}));
+  EXPECT_EQ(table.BestCost(), 50);
   EXPECT_THAT(table.BestPath(), ElementsAreArray({Both({0, 100}, {0, 100}), Both({100, 180}, {100, 175})}));
-
-  // Invalid where the move does not apply.
-  EXPECT_FALSE(Match(table, 0, 1).IsValid());
-  EXPECT_FALSE(Skip(table, 0, 2, 20).IsValid());
-  EXPECT_FALSE(Merge(table, 1, 1, 25).IsValid());
-  EXPECT_FALSE(Merge(table, 2, 0, 25).IsValid());
-  EXPECT_FALSE(CellStep().IsValid());
-
-  const StartStep start;
-  AlignedPairList untouched{FirstOnly({1, 2})};
-  start.Collect(untouched);
-  EXPECT_EQ(untouched.size(), 1u);
-  EXPECT_EQ(start.Cost(), 0);
-  EXPECT_TRUE(start.IsValid());
 }
 
 TEST(AlignmentTableTest, BestPathMayBeTakenAgainAndTheCallersListsStayAsTheyWere) {
@@ -230,8 +224,8 @@ TEST(AlignmentTableTest, BestPathMayBeTakenAgainAndTheCallersListsStayAsTheyWere
   const AlignmentTable table(first, second, 20, 25);
   EXPECT_EQ(table.BestPath(), table.BestPath());
   EXPECT_EQ(first, Scenes({{0, 100}, {100, 130}, {130, 300}}));
-  EXPECT_EQ(table.FirstScene(3), (Scene{130, 300}));
-  EXPECT_EQ(table.SecondScene(2), (Scene{100, 270}));
+  EXPECT_EQ(table.Lists().first[3], (Scene{130, 300}));
+  EXPECT_EQ(table.Lists().second[2], (Scene{100, 270}));
 }
 
 TEST(AlignmentTableTest, AWholeFilmAgainstItsPlaceholderIsOneLongRunOfSkips) {
@@ -244,7 +238,7 @@ TEST(AlignmentTableTest, AWholeFilmAgainstItsPlaceholderIsOneLongRunOfSkips) {
   EXPECT_EQ(path.front(), FirstOnly({0, 10}));
   EXPECT_EQ(path.back(), FirstOnly({499'990, 500'000}));
   EXPECT_EQ(table.BestCost(), 150'000);
-  EXPECT_EQ(table.Cell(25'000, 0).Cost(), 75'000);
+  EXPECT_EQ(table.CellCost(25'000, 0), 75'000);
 }
 
 }  // namespace

@@ -78,14 +78,5 @@ TEST(MoveGridTest, LargeGridsAreMappedClearedAndCopiedWhole) {
   EXPECT_EQ(copy.Get(1, 0), Move::Empty);
 }
 
-TEST(MoveGridTest, SwappedExchangesTheListsOfEachOneSidedMove) {
-  EXPECT_EQ(Swapped(Move::SkipFirst), Move::SkipSecond);
-  EXPECT_EQ(Swapped(Move::SkipSecond), Move::SkipFirst);
-  EXPECT_EQ(Swapped(Move::MergeFirst), Move::MergeSecond);
-  EXPECT_EQ(Swapped(Move::MergeSecond), Move::MergeFirst);
-  EXPECT_EQ(Swapped(Move::Match), Move::Match);
-  EXPECT_EQ(Swapped(Move::Start), Move::Start);
-}
-
 }  // namespace
 }  // namespace cutweave

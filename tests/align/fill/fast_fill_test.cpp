@@ -122,8 +122,8 @@ class FastFillKernelTest : public ::testing::TestWithParam<KernelCase> {
     if (!kernel.tableKernel) return;
     const AlignmentTable fast(first, second, skipcost, mergecost, *kernel.tableKernel);
     EXPECT_EQ(fast.BestPath(), generic.BestPath());
-    EXPECT_EQ(fast.Cell(cols - 1, rows - 1).Cost(), generic.BestCost());
-    EXPECT_EQ(fast.Cell(cols / 2, rows / 2).Cost(), generic.Cell(cols / 2, rows / 2).Cost());
+    EXPECT_EQ(fast.CellCost(cols - 1, rows - 1), generic.BestCost());
+    EXPECT_EQ(fast.CellCost(cols / 2, rows / 2), generic.CellCost(cols / 2, rows / 2));
   }
 };
 
