@@ -71,6 +71,8 @@ int Truncate(const std::string& path) {
   return descriptor < 0 ? -1 : _close(descriptor);
 }
 std::string ResolveLinks(const std::string& path) { return path; }
+// MoveFileEx with MOVEFILE_WRITE_THROUGH returns once the rename is on disk.
+int SyncDirectoryOf(const std::string&) { return 0; }
 constexpr int StandardOutputDescriptor = 1;
 
 #else
@@ -92,6 +94,19 @@ int Replace(const std::string& from, const std::string& to) { return std::rename
 int Remove(const std::string& path) { return ::unlink(path.c_str()); }
 int Truncate(const std::string& path) { return ::truncate(path.c_str(), 0); }
 constexpr int StandardOutputDescriptor = STDOUT_FILENO;
+
+// A rename lives in the directory: without this sync a power loss may bring back the old name's file.
+int SyncDirectoryOf(const std::string& path) {
+  const std::size_t slash = path.rfind('/');
+  const std::string directory = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+  const int descriptor = ::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (descriptor < 0) return -1;
+  const int synced = ::fsync(descriptor);
+  const int error = errno;
+  ::close(descriptor);
+  errno = error;
+  return synced;
+}
 
 // The file that `path` finally names: symbolic links are followed, each
 // relative one from its own directory, so that the link itself stays.
@@ -173,6 +188,7 @@ OutputFile::OutputFile(OutputFile&& other) noexcept
       note_(std::exchange(other.note_, -1)),
       descriptor_(std::exchange(other.descriptor_, -1)),
       ownsDescriptor_(other.ownsDescriptor_),
+      synced_(other.synced_),
       buffer_(std::move(other.buffer_)) {}
 
 OutputFile::~OutputFile() {
@@ -192,11 +208,55 @@ void OutputFile::Write(std::string_view bytes) {
   buffer_.insert(buffer_.end(), bytes.begin(), bytes.end());
 }
 
+void OutputFile::WriteLinkedTo(const std::string& durable, std::string_view bytes) {
+  if (!LinkInstead(durable)) Write(bytes);
+}
+
+// Syncing a file costs a journal commit, several milliseconds on a busy disk;
+// a file already durable on the target's file system needs only a new name.
+bool OutputFile::LinkInstead(const std::string& durable) {
+#ifdef _WIN32
+  static_cast<void>(durable);
+  return false;
+#else
+  struct stat wanted {}, given {};
+  if (temporary_.empty() || !buffer_.empty() || ::fstat(descriptor_, &wanted) != 0 ||
+      ::stat(durable.c_str(), &given) != 0 || !S_ISREG(given.st_mode))
+    return false;
+  std::string link;
+  // Another file system (EXDEV) or one without hard links: the bytes are written out instead.
+  for (unsigned attempt = 0; link.empty(); ++attempt) {
+    const std::string name = TemporaryName(target_, attempt);
+    if (::link(durable.c_str(), name.c_str()) == 0) link = name;
+    else if (errno != EEXIST || attempt + 1 >= MaxNameTries) return false;
+  }
+  std::error_code error;
+  const std::filesystem::path absolute = std::filesystem::absolute(link, error);
+  const int note = NoteTemporary(error ? link.c_str() : absolute.string().c_str(), false);
+  // The temporary took the permissions the target keeps; the new mode must be durable too.
+  if ((given.st_mode & 07777) != (wanted.st_mode & 07777)) {
+    const int descriptor = ::open(link.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+    const bool kept = descriptor >= 0 && ::fchmod(descriptor, wanted.st_mode & 07777) == 0 && ::fsync(descriptor) == 0;
+    if (descriptor >= 0) ::close(descriptor);
+    if (!kept) {
+      ::unlink(link.c_str());
+      ForgetTemporary(note);
+      return false;
+    }
+  }
+  Close(std::exchange(descriptor_, -1));
+  Remove(std::exchange(temporary_, link));
+  ForgetTemporary(std::exchange(note_, note));
+  synced_ = true;
+  return true;
+#endif
+}
+
 void OutputFile::Commit() {
   Flush();
   // Devices and pipes have nothing to make durable, and some refuse to try.
-  if (!temporary_.empty() && Sync(descriptor_) != 0) Fail(errno);
-  if (ownsDescriptor_) {
+  if (!temporary_.empty() && !synced_ && Sync(descriptor_) != 0) Fail(errno);
+  if (ownsDescriptor_ && descriptor_ >= 0) {
     const int descriptor = std::exchange(descriptor_, -1);
     if (Close(descriptor) != 0) Fail(errno);
   }
@@ -204,6 +264,12 @@ void OutputFile::Commit() {
   if (Replace(temporary_, target_) != 0) Fail(errno);
   temporary_.clear();
   ForgetTemporary(std::exchange(note_, -1));
+}
+
+void OutputFile::CommitWithDirectory() {
+  const bool renames = !temporary_.empty();
+  Commit();
+  if (renames && SyncDirectoryOf(target_) != 0) Fail(errno);
 }
 
 void OutputFile::Fail(int error) const { throw OutputFileError(FailureMessage(name_, error)); }

@@ -44,11 +44,22 @@ class OutputFile {
   // OutputFileError on a write failure.
   void Write(std::string_view bytes);
 
+  // Gives the output the bytes of `durable`, a regular file already made
+  // durable that holds exactly `bytes`: hard-linked under the temporary name
+  // when it is on the target's file system, so that Commit() has no data to
+  // sync again, and written out as by Write() otherwise. Call it instead of
+  // any Write(). Throws OutputFileError as Write() does.
+  void WriteLinkedTo(const std::string& durable, std::string_view bytes);
+
   // Writes out what is buffered, makes it durable, closes the file and, for
   // a replaced target, renames the temporary file over it. Throws
   // OutputFileError on any failure, after which the target is untouched
   // (directly written targets keep what already reached them).
   void Commit();
+
+  // Commit(), then makes the rename itself durable by syncing the target's
+  // directory, so that after a power loss the name holds the new file.
+  void CommitWithDirectory();
 
   // The target for messages: the path in quotes, or "standard output".
   const std::string& Name() const { return name_; }
@@ -60,6 +71,7 @@ class OutputFile {
   [[noreturn]] void Fail(int error) const;
   void WriteOut(std::string_view bytes);
   void Flush();
+  bool LinkInstead(const std::string& durable);
 
   std::string name_;           // for messages
   std::string target_;         // the path the file ends up under
@@ -67,6 +79,7 @@ class OutputFile {
   int note_ = -1;              // the temporary's note, for removal by a signal that ends the process
   int descriptor_ = -1;        // open until Commit()
   bool ownsDescriptor_ = true;  // standard output stays open
+  bool synced_ = false;         // the temporary is a link to a file already durable
   std::vector<char> buffer_;   // bytes not yet written out
 };
 

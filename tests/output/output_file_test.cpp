@@ -168,5 +168,58 @@ TEST(OutputFile, AFailureAtAnyStepLeavesTheOldFileByteForByte) {
   }
 }
 
+// A file already durable takes the temporary's place by a hard link, and is
+// not synced again; the rename is made durable by the directory's sync.
+TEST(OutputFile, TakesADurableFileByALinkAndSyncsOnlyTheDirectory) {
+  ScratchDirectory scratch;
+  Put("durable.txt", "the plug-in's report\n");
+  testing::FailNextFileCall(FileCall::Sync, EIO, "target.txt");
+  {
+    OutputFile file("target.txt");
+    file.WriteLinkedTo("durable.txt", "the plug-in's report\n");
+    file.CommitWithDirectory();
+  }
+  EXPECT_FALSE(testing::FileCallFailed()) << "the linked file was synced a second time";
+  EXPECT_EQ(ReadWholeFile("target.txt"), "the plug-in's report\n");
+  EXPECT_EQ(fs::hard_link_count("target.txt"), 2u) << "the report is the durable file itself";
+  EXPECT_EQ(Entries(), (std::vector<std::string>{"durable.txt", "target.txt"}));
+
+  Put("kept-mode.txt", OldContent);
+  ::chmod("kept-mode.txt", 0604);
+  ::chmod("durable.txt", 0644);
+  OutputFile kept("kept-mode.txt");
+  kept.WriteLinkedTo("durable.txt", "the plug-in's report\n");
+  kept.CommitWithDirectory();
+  EXPECT_EQ(ReadWholeFile("kept-mode.txt"), "the plug-in's report\n");
+  EXPECT_EQ(fs::status("kept-mode.txt").permissions(), fs::perms(0604)) << "an existing file keeps its permissions";
+
+  Put("another.txt", "another report\n");
+  testing::FailNextFileCall(FileCall::Sync, EIO);
+  OutputFile synced("third.txt");
+  synced.WriteLinkedTo("another.txt", "another report\n");
+  EXPECT_EQ(MessageOf<OutputFileError>([&] { synced.CommitWithDirectory(); }), CannotWrite("third.txt", EIO))
+      << "the directory's sync failed unseen";
+}
+
+TEST(OutputFile, CopiesADurableFileFromAnotherFileSystemAndSyncsTheCopy) {
+  ScratchDirectory scratch;
+  struct stat here {}, there {};
+  if (::stat(".", &here) != 0 || ::stat("/dev/shm", &there) != 0 || here.st_dev == there.st_dev)
+    GTEST_SKIP() << "no second file system at /dev/shm";
+  const std::string durable = "/dev/shm/cutweave-durable-" + std::to_string(::getpid());
+  Put(durable, "copied\n");
+  testing::FailNextFileCall(FileCall::Sync, EIO, "target.txt");
+  OutputFile file("target.txt");
+  file.WriteLinkedTo(durable, "copied\n");
+  EXPECT_EQ(MessageOf<OutputFileError>([&] { file.CommitWithDirectory(); }), CannotWrite("target.txt", EIO))
+      << "the copy was not synced";
+  OutputFile again("target.txt");
+  again.WriteLinkedTo(durable, "copied\n");
+  again.CommitWithDirectory();
+  fs::remove(durable);
+  EXPECT_EQ(ReadWholeFile("target.txt"), "copied\n");
+  EXPECT_EQ(fs::hard_link_count("target.txt"), 1u);
+}
+
 }  // namespace
 }  // namespace cutweave

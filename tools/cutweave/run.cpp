@@ -191,9 +191,10 @@ void Run(ScriptEnvironment& env, const CutweaveOptions& options) {
                             : std::nullopt)
       SourceWarnings(chosen)(*warning);
     const WrittenReportText reportText = ReadWrittenReport(written, report.string());
-    // Written out beside its target now, renamed into place last.
+    // Put beside its target now, renamed into place last: the plug-in's own
+    // file, already durable, when both folders share a file system.
     OutputFile reportFile(ReportFileName);
-    reportFile.Write(reportText.text);
+    reportFile.WriteLinkedTo(written.string(), reportText.text);
 
     if (inUnits) {
       const Alignment alignment =
@@ -203,7 +204,7 @@ void Run(ScriptEnvironment& env, const CutweaveOptions& options) {
     }
     WriteOutputs(env, chosen, reportText, first, second, comparison, firstList.scenes, secondList.scenes, inUnits,
                  timestamps);
-    reportFile.Commit();
+    reportFile.CommitWithDirectory();
     if (!chosen.quiet) {
       std::fprintf(stderr, "cutweave: %s.\n",
                    TimingNotice(timed, first->GetVideoInfo(), second->GetVideoInfo(), timestamps).c_str());
