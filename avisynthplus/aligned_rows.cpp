@@ -1,6 +1,7 @@
 // Scene lists read, timed when asked, and aligned.
 #include "avisynthplus/aligned_rows.h"
 
+#include <cstdint>
 #include <optional>
 #include <string>
 
@@ -8,6 +9,7 @@
 #include "avisynthplus/messages.h"
 #include "cutweave/alignment_by_time.h"
 #include "cutweave/frame_timing.h"
+#include "cutweave/pictures.h"
 #include "cutweave/scene_list.h"
 #include "cutweave/timestamp_file.h"
 
@@ -33,13 +35,39 @@ TimedClip TimingOf(const std::optional<std::string>& timestampFile, const VideoI
   return {FrameTiming::ConstantRate(info.fps_numerator, info.fps_denominator), clip};
 }
 
+// One signature per scene, of its middle frame; nothing for a scene that is
+// empty or past the clip's end, or shows a flat picture.
+std::vector<std::optional<PictureSignature>> SignScenes(const PClip& clip, const std::vector<Scene>& scenes,
+                                                        IScriptEnvironment* env) {
+  const int frames = clip->GetVideoInfo().num_frames;
+  std::vector<std::optional<PictureSignature>> signatures;
+  signatures.reserve(scenes.size());
+  for (const Scene& scene : scenes) {
+    const std::int64_t middle = scene.start + SceneLength(scene) / 2;
+    if (SceneLength(scene) <= 0 || middle < 0 || middle >= frames) {
+      signatures.emplace_back();
+      continue;
+    }
+    const PVideoFrame frame = clip->GetFrame(static_cast<int>(middle), env);
+    signatures.push_back(SignLuma(LumaPlane{frame->GetReadPtr(PLANAR_Y), frame->GetPitch(PLANAR_Y),
+                                            frame->GetRowSize(PLANAR_Y), frame->GetHeight(PLANAR_Y)}));
+  }
+  return signatures;
+}
+
 }  // namespace
 
 std::vector<AlignmentRow> AlignedRows(const CallArguments& arguments, const VideoInfo& first,
-                                      const VideoInfo& second) {
+                                      const VideoInfo& second, IScriptEnvironment* env) {
   const std::vector<Scene> secondScenes = ReadSceneFile(arguments.secondScenes);
   const std::vector<Scene> firstScenes = ReadSceneFile(arguments.firstScenes);
   const AlignmentCosts costs{arguments.skipcost, arguments.mergecost};
+  if (arguments.pictures) {
+    const auto secondPictures = SignScenes(arguments.second, secondScenes, env);
+    const auto firstPictures = SignScenes(arguments.first, firstScenes, env);
+    return AlignWithPictures(firstScenes, secondScenes, costs, firstPictures, secondPictures, arguments.pictureWeight)
+        .rows;
+  }
   if (!arguments.byTime) return Align(firstScenes, secondScenes, costs).rows;
   try {
     const TimedClip secondTiming = TimingOf(arguments.secondTimestamps, second, "the second clip");

@@ -14,7 +14,9 @@ namespace cutweave::avisynthplus {
 // 2.5 module aligns them; by time, each clip timed by its timestamp file or
 // its rate, every row's pair in its clip's own frames. Throws CallError for
 // a list that cannot be read and for timing that cannot place its bounds.
+// With pictures, each scene's middle frame is requested through `env` and
+// signed, the second clip's first, as the 2.5 module does.
 std::vector<AlignmentRow> AlignedRows(const CallArguments& arguments, const VideoInfo& first,
-                                      const VideoInfo& second);
+                                      const VideoInfo& second, IScriptEnvironment* env);
 
 }  // namespace cutweave::avisynthplus

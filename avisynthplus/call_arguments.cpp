@@ -2,9 +2,11 @@
 #include "avisynthplus/call_arguments.h"
 
 #include <limits>
+#include <string>
 
 #include "avisynthplus/messages.h"
 #include "cutweave/alignment.h"
+#include "cutweave/pictures.h"
 
 namespace cutweave::avisynthplus {
 namespace {
@@ -12,6 +14,8 @@ namespace {
 // Positions of the module's own arguments, after the common ones.
 enum OwnArgument : int {
   ReportArgument = CommonArgumentCount,
+  PicturesArgument,
+  PictureWeightArgument,
 };
 
 // A file name that may be left out, but not given empty.
@@ -51,6 +55,15 @@ CallArguments ReadCallArguments(const AVSValue& args, int interfaceVersion) {
   arguments.secondTimestamps = OptionalFileName(args[SecondTimestampsArgument], "secondtimestamps");
   arguments.byTime = args[ByTimeArgument].AsBool(false) || arguments.firstTimestamps || arguments.secondTimestamps;
   arguments.report = OptionalFileName(args[ReportArgument], "report");
+  arguments.pictures = args[PicturesArgument].AsBool(false);
+  arguments.pictureWeight =
+      CostArgument(args[PictureWeightArgument], "pictureweight", DefaultPictureWeight, interfaceVersion);
+  if (arguments.pictureWeight < 0 || arguments.pictureWeight > MaxPictureWeight) {
+    throw CallError("pictureweight " + std::to_string(arguments.pictureWeight) + " lies outside 0 to " +
+                    std::to_string(MaxPictureWeight) + ".");
+  }
+  if (arguments.pictures && arguments.byTime)
+    throw CallError("pictures=true aligns by frame counts and cannot be combined with bytime or timestamp files.");
   return arguments;
 }
 

@@ -96,7 +96,7 @@ AVSValue MakeComparisonClip(const AVSValue& args, int interfaceVersion, IScriptE
   const VideoInfo& first = arguments.first->GetVideoInfo();
   const VideoInfo& second = arguments.second->GetVideoInfo();
   CheckFormats(first, second);
-  std::vector<AlignmentRow> rows = AlignedRows(arguments, first, second);
+  std::vector<AlignmentRow> rows = AlignedRows(arguments, first, second, env);
   const std::optional<std::string> report = arguments.report;
   auto* clip = new ComparisonClip(std::move(arguments), std::move(rows), interfaceVersion, env);
   const PClip held(clip);

@@ -454,6 +454,10 @@ TEST_F(NativeModule, ClipsItCannotServeAreRefusedAtCreation) {
        "Cutweave: skipcost 3000000000 is outside the range of 32-bit integers."},
       {"an empty timestamp file name", call(served, "FormatSource(2, 100, \"yuv420p10\")", ", firsttimestamps=\"\""),
        "Cutweave: firsttimestamps must name a file."},
+      {"pictures by time", call(served, "FormatSource(2, 100, \"yuv420p10\")", ", pictures=true, bytime=true"),
+       "Cutweave: pictures=true aligns by frame counts and cannot be combined with bytime or timestamp files."},
+      {"a negative picture weight", call(served, "FormatSource(2, 100, \"yuv420p10\")", ", pictureweight=-1"),
+       "Cutweave: pictureweight -1 lies outside 0 to 1000000."},
   };
   for (const Refusal& refusal : refusals) {
     SCOPED_TRACE(refusal.name);
@@ -465,6 +469,26 @@ TEST_F(NativeModule, ClipsItCannotServeAreRefusedAtCreation) {
       native_->ErrorOf(call(served, "FormatSource(2, 100, \"yuv420p10\")", ", report=\"folder\""));
   ASSERT_TRUE(unwritable);
   EXPECT_NE(unwritable->find("folder"), std::string::npos) << *unwritable;
+}
+
+// Two swapped scenes of equal length, the colour bars and their mirror
+// image: with pictures=true both modules pair the one they can in order and
+// leave the other one-sided, where lengths alone pair them crosswise.
+TEST_F(NativeModule, WeighsThePicturesAsThe25ModuleDoes) {
+  HostWithModule classic(CUTWEAVE_MODULE_PATH);
+  WriteWholeFile("scenes.txt", "60 0 30\n");
+  const std::string clips =
+      "bars = ColorBars(64, 48, pixel_type=\"YV12\").Trim(0, 29)\n"
+      "mirrored = bars.FlipHorizontal()\n";
+  const std::string call = "Cutweave(\"scenes.txt\", \"scenes.txt\", bars + mirrored, mirrored + bars";
+  static_cast<void>(native_->Eval(clips + call + ")"));
+  EXPECT_EQ(ReadWholeFile(ReportFileName), "0...29\t0...29\t0\n30...59\t30...59\t0\n");
+  static_cast<void>(native_->Eval(clips + call + ", pictures=true)"));
+  const std::string byPictures = ReadWholeFile(ReportFileName);
+  EXPECT_EQ(byPictures, "\t0...29\t\n0...29\t30...59\t30\n30...59\t\t\n");
+  std::filesystem::remove(ReportFileName);
+  static_cast<void>(classic.Eval(clips + call + ", pictures=true)"));
+  EXPECT_EQ(ReadWholeFile(ReportFileName), byPictures);
 }
 
 TEST_F(NativeModule, WritesTheReportUnderTheNameTheCallGives) {
