@@ -11,12 +11,11 @@
 namespace cutweave::avisynthplus {
 
 void CheckReportApart(const CallArguments& arguments) {
-  if (!arguments.report) return;
   std::vector<NamedFile> inputs{{"first_scenes", arguments.firstScenes}, {"second_scenes", arguments.secondScenes}};
   if (arguments.firstTimestamps) inputs.push_back({"firsttimestamps", *arguments.firstTimestamps});
   if (arguments.secondTimestamps) inputs.push_back({"secondtimestamps", *arguments.secondTimestamps});
   try {
-    CheckFilesApart(inputs, {{"report", *arguments.report}});
+    CheckFilesApart(inputs, {{"report", arguments.report.value_or(ReportFileName)}});
   } catch (const FileClashError& error) {
     throw CallError(error.what());
   }

@@ -10,10 +10,9 @@
 
 namespace cutweave::avisynthplus {
 
-// A report the call names replaces its file, so it must be none of the files
-// the call reads, whatever links lead there: throws CallError naming both
-// otherwise. Checked before the alignment's work; the default report is
-// left to the 2.5 module's rule.
+// The report, named by the call or "cutweave.txt", replaces its file, so it
+// must be none of the files the call reads, whatever links lead there:
+// throws CallError naming both otherwise. Checked before the alignment's work.
 void CheckReportApart(const CallArguments& arguments);
 
 // Without a name, the 2.5 module's report: "cutweave.txt" in the current

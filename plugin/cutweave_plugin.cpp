@@ -20,6 +20,7 @@
 #include "plugin/host_release.h"
 #include "plugin/messages.h"
 #include "plugin/scene_pictures.h"
+#include "support/file_identity.h"
 
 namespace cutweave {
 namespace {
@@ -134,6 +135,20 @@ struct ScriptError {
   std::string message;
 };
 
+// The report replaces "cutweave.txt", so that must be none of the files the
+// call reads, whatever links lead there; checked before any of them is read.
+void CheckReportApart(const AVSValue& firstFile, const AVSValue& secondFile, const AVSValue& firstTimestamps,
+                      const AVSValue& secondTimestamps) {
+  std::vector<NamedFile> inputs{{"first_scenes", firstFile.AsString("")}, {"second_scenes", secondFile.AsString("")}};
+  if (firstTimestamps.IsString()) inputs.push_back({"firsttimestamps", firstTimestamps.AsString()});
+  if (secondTimestamps.IsString()) inputs.push_back({"secondtimestamps", secondTimestamps.AsString()});
+  try {
+    CheckFilesApart(inputs, {{"report", ReportFileName}});
+  } catch (const FileClashError& error) {
+    throw ScriptError{MessagePrefix + std::string(error.what())};
+  }
+}
+
 // The costs go to the alignment as given, zero and negative values included.
 // By time, the table aligns the lists in frames of the first clip, and the
 // rows are stated in each clip's own frames. The second clip's timing is
@@ -180,6 +195,7 @@ AVSValue MakeSceneCompareClip(const AVSValue& args, IScriptEnvironment* env) {
   // The clip reads the first clip's properties at once and the second's frames
   // later; without either there is nothing safe to do.
   if (!first || !second) throw ScriptError{RequiresTwoClipsMessage};
+  CheckReportApart(args[FirstFileArgument], args[SecondFileArgument], firstTimestamps, secondTimestamps);
   std::vector<Scene> secondList;
   std::vector<Scene> firstList;
   try {

@@ -499,6 +499,26 @@ TEST_F(NativeModule, WritesTheReportUnderTheNameTheCallGives) {
   EXPECT_FALSE(std::filesystem::exists(ReportFileName));
 }
 
+// Without report=, the report is "cutweave.txt", refused like a named one
+// when the call reads that file, through a link too.
+TEST_F(NativeModule, TheDefaultReportThatIsAnInputIsRefusedAndTheInputKept) {
+  WriteListsWithSkips();
+  WriteWholeFile(ReportFileName, "100 0 40\n");
+  std::filesystem::create_symlink(ReportFileName, "link.txt");
+  const std::string clips = "FormatSource(1, 100), FormatSource(2, 100)";
+  const std::string overwrite = ", which the run would overwrite.";
+  EXPECT_EQ(native_->ErrorOf("Cutweave(\"cutweave.txt\", \"whole.txt\", " + clips + ")").value_or("(no error)"),
+            "Cutweave: report \"cutweave.txt\" is the same file as first_scenes \"cutweave.txt\"" + overwrite);
+  EXPECT_EQ(native_->ErrorOf("Cutweave(\"split.txt\", \"whole.txt\", " + clips + ", firsttimestamps=\"link.txt\")")
+                .value_or("(no error)"),
+            "Cutweave: report \"cutweave.txt\" is the same file as firsttimestamps \"link.txt\"" + overwrite);
+  EXPECT_EQ(ReadWholeFile(ReportFileName), "100 0 40\n");
+  // Named elsewhere, the report leaves "cutweave.txt" to be read.
+  native_->Eval("Cutweave(\"link.txt\", \"whole.txt\", " + clips + ", report=\"named.txt\")");
+  EXPECT_EQ(ReadWholeFile("named.txt"), "0...99\t0...99\t0\n");
+  EXPECT_EQ(ReadWholeFile(ReportFileName), "100 0 40\n");
+}
+
 // Prefetch(4) serves frames from four threads of the host. The first source
 // frame asked for once the gate is armed waits for a second request to come
 // in meanwhile, which only a clip served in parallel can make; every frame,

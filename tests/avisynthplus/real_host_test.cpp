@@ -275,6 +275,28 @@ TEST_F(RealHost, AMissingSceneListIsAScriptErrorNamingTheFile) {
   EXPECT_EQ(LiveSources(), 1);  // a failed call leaves the caller's clip its references
 }
 
+// The report is written over "cutweave.txt": a call that reads that file,
+// also through a link, is a script error before anything is written.
+TEST_F(RealHost, AReportThatIsAnInputIsAScriptErrorAndTheInputKept) {
+  WriteSceneLists();
+  WriteWholeFile("cutweave.txt", "100 0 40\n");
+  std::filesystem::create_symlink("cutweave.txt", "link.txt");
+  for (const bool throughEval : {false, true}) {
+    try {
+      if (throughEval) {
+        Eval("Cutweave(\"split.txt\", \"link.txt\", StampedSource(1, 100), StampedSource(2, 100))");
+      } else {
+        Invoke("split.txt", "link.txt", Source(1, 100), Source(2, 100));
+      }
+      ADD_FAILURE() << "a clip was made";
+    } catch (const AvisynthError& error) {
+      EXPECT_STREQ(error.msg, "Cutweave: report \"cutweave.txt\" is the same file as second_scenes \"link.txt\", "
+                              "which the run would overwrite.");
+    }
+    EXPECT_EQ(ReadWholeFile("cutweave.txt"), "100 0 40\n");
+  }
+}
+
 // Generated lists and costs, half through Invoke and half through Eval: the
 // report and every frame as the library says.
 TEST_F(RealHost, GeneratedCasesGiveTheLibrarysReportAndFrames) {

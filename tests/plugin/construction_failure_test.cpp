@@ -46,6 +46,55 @@ TEST_F(CutweaveSceneListErrors, BecomeScriptErrorsNamingTheFile) {
   }
 }
 
+// The report replaces "cutweave.txt": a call that reads that file, by its
+// name or through a link, is refused before anything is read or written.
+TEST_F(CutweaveSceneListErrors, AReportThatIsAnInputIsRefusedAndTheInputKept) {
+  const std::string list = "100 0 50\n";
+  const std::string times = "# timestamp format v2\n0\n40\n";
+  WriteWholeFile("good.txt", list);
+  WriteWholeFile(ReportFileName, list);
+  std::filesystem::create_directory("sub");
+  std::filesystem::create_symlink("../cutweave.txt", "sub/link.txt");
+  std::filesystem::create_hard_link(ReportFileName, "hard.txt");
+  struct Case {
+    const char* firstFile;
+    const char* secondFile;
+    const char* secondTimestamps;  // or none
+    std::string message;
+  };
+  const std::string overwrite = ", which the run would overwrite.";
+  const Case cases[] = {
+      {"cutweave.txt", "good.txt", nullptr,
+       "Cutweave: report \"cutweave.txt\" is the same file as first_scenes \"cutweave.txt\"" + overwrite},
+      {"good.txt", "./cutweave.txt", nullptr,
+       "Cutweave: report \"cutweave.txt\" is the same file as second_scenes \"./cutweave.txt\"" + overwrite},
+      {"good.txt", "sub/link.txt", nullptr,
+       "Cutweave: report \"cutweave.txt\" is the same file as second_scenes \"sub/link.txt\"" + overwrite},
+      {"hard.txt", "good.txt", nullptr,
+       "Cutweave: report \"cutweave.txt\" is the same file as first_scenes \"hard.txt\"" + overwrite},
+      {"good.txt", "good.txt", "sub/link.txt",
+       "Cutweave: report \"cutweave.txt\" is the same file as secondtimestamps \"sub/link.txt\"" + overwrite},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.firstFile) + " / " + c.secondFile);
+    const std::string input = c.secondTimestamps ? times : list;
+    WriteWholeFile(ReportFileName, input);
+    EXPECT_EQ(MessageOf<AvisynthError>([&] {
+                if (c.secondTimestamps)
+                  Cutweave(c.firstFile, c.secondFile, Pattern(1), Pattern(2), {{"secondtimestamps", c.secondTimestamps}});
+                else
+                  Cutweave(c.firstFile, c.secondFile, Pattern(1), Pattern(2));
+              }),
+              c.message);
+    EXPECT_EQ(ReadReport(), input);
+  }
+  // A list that merely looks like the report is no clash.
+  WriteWholeFile("sub/cutweave.txt", list);
+  static_cast<void>(Cutweave("good.txt", "sub/cutweave.txt", Pattern(1), Pattern(2)));
+  EXPECT_EQ(ReadWholeFile("sub/cutweave.txt"), list);
+  EXPECT_EQ(ReadReport(), "0...49\t0...49\t0\n50...99\t50...99\t0\n");
+}
+
 // Failures that no script can cause, through an environment of the test's own.
 class CutweaveConstructionFailure : public ::testing::Test {
  protected:

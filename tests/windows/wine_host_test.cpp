@@ -382,6 +382,24 @@ void CheckScriptErrors(const std::string& module) {
   }
   Check(named == 1000, "every call with a missing scene list raises \"" + missing + "\" (" + std::to_string(named) +
                            " of 1000)");
+
+  // The report replaces "cutweave.txt": a call that reads that file, under
+  // any spelling Windows takes for it, is refused and the file kept.
+  WriteWholeFile(cutweave::ReportFileName, "100 0 40\n");
+  for (const char* alias : {"cutweave.txt", ".\\CUTWEAVE.TXT"}) {
+    std::string message;
+    try {
+      host.Eval(std::string("Cutweave(\"split.txt\", \"") + alias + "\", StampedSource(1, 10), StampedSource(2, 10))");
+    } catch (const AvisynthError& error) {
+      message = error.msg;
+    }
+    const std::string refusal = std::string("Cutweave: report \"cutweave.txt\" is the same file as second_scenes \"") +
+                                alias + "\", which the run would overwrite.";
+    Check(message == refusal, std::string("a call reading ") + alias + " raises \"" + refusal + "\"" +
+                                  (message == refusal ? "" : ", not \"" + message + "\""));
+    Check(ReadWholeFile(cutweave::ReportFileName) == "100 0 40\n", std::string("a call reading ") + alias +
+                                                                       " leaves it as it was");
+  }
 }
 
 // The caller's own references to the sources survive the call and the
