@@ -3,22 +3,30 @@
 
 #include <algorithm>
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <fstream>
 #include <optional>
+#include <string>
 
 #include "support/quoting.h"
 
 namespace cutweave {
 namespace {
 
+// Far above the list of any film (a few hundred KiB for ten thousand
+// scenes), and the limit the command holds a scene list to before it is read.
+constexpr std::size_t MaxListBytes = std::size_t{256} << 20;
+
 // A file's bytes a block at a time, through the file buffer an ifstream
 // reads with (text mode, as the lists were always read), without the
 // stream's per-number locale work. A read error ends the bytes, as it ended
-// the stream's extraction.
+// the stream's extraction. Past MaxListBytes the list is refused, so that an
+// endless stream of white space or digits fails at once rather than keeping
+// the call reading for ever.
 class FileBytes {
  public:
-  explicit FileBytes(std::filebuf& file) : file_(file) {}
+  FileBytes(std::filebuf& file, const std::string& name) : file_(file), name_(name) {}
 
   // The next byte, or nothing at the end.
   std::optional<unsigned char> Next() {
@@ -33,15 +41,24 @@ class FileBytes {
   bool Refill() {
     position_ = 0;
     end_ = static_cast<std::size_t>(std::max<std::streamsize>(file_.sgetn(block_.data(), BlockBytes), 0));
+    consumed_ += end_;
+    if (consumed_ > MaxListBytes) throw SceneListError(TooLargeSceneListMessage(name_));
     return end_ > 0;
   }
 
   static constexpr std::streamsize BlockBytes = 16384;
 
+  static std::string TooLargeSceneListMessage(const std::string& name) {
+    return "scene list " + Quoted(name) + " is larger than the " + std::to_string(MaxListBytes >> 20) +
+           " MiB that a scene list may hold.";
+  }
+
   std::filebuf& file_;
+  const std::string& name_;
   std::array<char, BlockBytes> block_{};
   std::size_t position_ = 0;
   std::size_t end_ = 0;
+  std::size_t consumed_ = 0;
 };
 
 // Formatted extraction of std::int32_t in a stream's default state: white
@@ -137,7 +154,7 @@ void OpenList(std::filebuf& file, const std::string& fileName, const std::string
 SceneList ReadFile(const std::string& fileName, const std::string& name, SceneList scenes) {
   std::filebuf file;
   OpenList(file, fileName, name);
-  FileBytes bytes(file);
+  FileBytes bytes(file, name);
   IntegerReader numbers(bytes);
   AppendScenes(numbers, name, scenes);
   return scenes;
@@ -163,7 +180,7 @@ SceneList ReadSceneList(const std::string& fileName, const std::string& name) {
 std::int32_t ReadSceneListTotal(const std::string& fileName, const std::string& name) {
   std::filebuf file;
   OpenList(file, fileName, name);
-  FileBytes bytes(file);
+  FileBytes bytes(file, name);
   IntegerReader numbers(bytes);
   return ReadHeader(numbers, name).total;
 }

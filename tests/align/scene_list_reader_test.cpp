@@ -4,8 +4,16 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <csignal>
+#include <cstddef>
+#include <cstdio>
+#include <optional>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "tests/align/scene_printing.h"
@@ -157,6 +165,46 @@ TEST(SceneListReaderTest, MessagesNameTheFileAsGiven) {
   EXPECT_EQ(CannotOpenSceneListMessage("tv.txt"), "cannot open scene list \"tv.txt\".");
   EXPECT_EQ(MissingSceneListHeaderMessage("tv.txt"),
             "scene list \"tv.txt\" does not begin with a frame count and a first scene start.");
+}
+
+constexpr std::size_t ListLimitBytes = std::size_t{256} << 20;
+
+// Writes "1000 0 7" and then white space into the FIFO `path`: `length`
+// bytes in all, or for ever, until the reader closes its end.
+void FeedFifo(const std::string& path, std::optional<std::size_t> length) {
+  std::FILE* out = std::fopen(path.c_str(), "wb");
+  if (out == nullptr) return;
+  const std::string head = "1000 0 7";
+  const std::string spaces(std::size_t{1} << 16, ' ');
+  std::size_t written = std::fwrite(head.data(), 1, head.size(), out);
+  while (!length || written < *length) {
+    const std::size_t piece = length ? std::min(spaces.size(), *length - written) : spaces.size();
+    const std::size_t wrote = std::fwrite(spaces.data(), 1, piece, out);
+    written += wrote;
+    if (wrote < piece) break;  // the reader has gone
+  }
+  std::fclose(out);
+}
+
+// A stream that never ends fails once it passes the limit the command holds a
+// scene list to, and a list of just that size is still read.
+TEST(SceneListReaderTest, AListPastItsLimitIsAnErrorNamingItAsItIsRead) {
+  const testing::ScratchDirectory scratch;
+  std::signal(SIGPIPE, SIG_IGN);  // the feeder learns of the closed end from its write
+  ASSERT_EQ(::mkfifo("endless.txt", 0600), 0);
+  std::thread endless(FeedFifo, "endless.txt", std::nullopt);
+  try {
+    ReadSceneList("endless.txt", "shown.txt");
+    ADD_FAILURE() << "an endless list was read";
+  } catch (const SceneListError& error) {
+    EXPECT_STREQ(error.what(), "scene list \"shown.txt\" is larger than the 256 MiB that a scene list may hold.");
+  }
+  endless.join();
+
+  ASSERT_EQ(::mkfifo("largest.txt", 0600), 0);
+  std::thread largest(FeedFifo, "largest.txt", ListLimitBytes);
+  EXPECT_THAT(ReadSceneList("largest.txt"), ElementsAreArray(SceneList{{0, 0}, {0, 7}, {7, 1000}}));
+  largest.join();
 }
 
 }  // namespace
