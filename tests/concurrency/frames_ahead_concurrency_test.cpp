@@ -90,8 +90,15 @@ TEST(ConcurrentFramesAhead, GivesThePlansFramesInOrderEachDecodedOnce) {
   ScriptEnvironment env;
   CountingDecoder decoder(env, -1, true);
   const std::vector<int> plan = {0, 33, 66, 99, 99, 99, 100, 101, 102, 103, 5, 6, 7, 8};
+  std::vector<int> thens;  // read once the thread has stopped
   {
-    FramesAhead ahead(plan, [&decoder](int frame) { return decoder(frame); }, 3);
+    FramesAhead ahead(
+        plan,
+        [&decoder, &thens](int frame, int then) {
+          thens.push_back(then);
+          return decoder(frame);
+        },
+        3);
     const ClosedAtExit closed{decoder};
     for (std::size_t k = 0; k < plan.size(); ++k) {
       if (k > 0 && plan[k] == plan[k - 1]) continue;  // the clip's recent frames serve a repeat
@@ -102,12 +109,14 @@ TEST(ConcurrentFramesAhead, GivesThePlansFramesInOrderEachDecodedOnce) {
     }
   }
   EXPECT_EQ(decoder.Calls(), (std::vector<int>{0, 33, 66, 99, 100, 101, 102, 103, 5, 6, 7, 8}));
+  EXPECT_EQ(thens, (std::vector<int>{33, 66, 99, 100, 101, 102, 103, 5, 6, 7, 8, -1}))
+      << "each call is told the plan's next other frame, and -1 after the last";
 }
 
 TEST(ConcurrentFramesAhead, AFrameOffThePlanIsNotThereAndTheRestStillComes) {
   ScriptEnvironment env;
   CountingDecoder decoder(env, -1, true);
-  FramesAhead ahead({1, 2, 3, 4, 5, 6}, [&decoder](int frame) { return decoder(frame); }, 8);
+  FramesAhead ahead({1, 2, 3, 4, 5, 6}, [&decoder](int frame, int) { return decoder(frame); }, 8);
   const ClosedAtExit closed{decoder};
   EXPECT_FALSE(ahead.Take(40));
   decoder.Grant(1);
@@ -127,7 +136,7 @@ TEST(ConcurrentFramesAhead, AFrameOffThePlanIsNotThereAndTheRestStillComes) {
 TEST(ConcurrentFramesAhead, AFailureEndsDecodingAheadSoThatTheRequestMeetsItItself) {
   ScriptEnvironment env;
   CountingDecoder decoder(env, 3);
-  FramesAhead ahead({1, 2, 3, 4}, [&decoder](int frame) { return decoder(frame); });
+  FramesAhead ahead({1, 2, 3, 4}, [&decoder](int frame, int) { return decoder(frame); });
   ASSERT_TRUE(ahead.Take(1));
   ASSERT_TRUE(ahead.Take(2));
   EXPECT_FALSE(ahead.Take(3));
@@ -139,7 +148,7 @@ TEST(ConcurrentFramesAhead, StopsAtOnceWhenGoneWithMostOfThePlanLeft) {
   CountingDecoder decoder(env);
   std::vector<int> plan(100000);
   for (int k = 0; k < static_cast<int>(plan.size()); ++k) plan[static_cast<std::size_t>(k)] = k;
-  { FramesAhead ahead(plan, [&decoder](int frame) { return decoder(frame); }, 4); }
+  { FramesAhead ahead(plan, [&decoder](int frame, int) { return decoder(frame); }, 4); }
   // No more than the depth is decoded before anything is taken.
   EXPECT_LE(decoder.Calls().size(), 4u);
 }

@@ -57,7 +57,32 @@ FrameDecoder::FrameDecoder(VideoInput& in, const PacketIndex& packets, const Fil
       received_(Allocated<FrameHandle>(av_frame_alloc, in.Path())),
       latest_(Allocated<FrameHandle>(av_frame_alloc, in.Path())) {}
 
-std::optional<DecodedFrame> FrameDecoder::Decode(int target) {
+std::optional<DecodedFrame> FrameDecoder::Decode(int target, std::optional<int> then) {
+  // With frame threads the decoder gives a picture only once as many packets
+  // again have gone in; before a seek those would be decoded for nothing.
+  drainAt_ = then && index_.NumbersByTimestamp() && SeeksFrom(target, *then) ? target : -1;
+  std::optional<DecodedFrame> decoded = DecodeAsAsked(target);
+  if (drainAt_ < 0 || (decoded && decoded->frame == target)) {
+    drainAt_ = -1;
+    return decoded;
+  }
+  // Drained early, a decoder may drop pictures it still holds (those before
+  // an open GOP's recovery point); decoded on as before, the frame is what
+  // it always was.
+  drainAt_ = -1;
+  positioned_ = false;
+  return DecodeAsAsked(target);
+}
+
+// Decoding on reaches the next frame's keyframe anyway when the frames
+// between are no more than the frame threads hold in flight.
+bool FrameDecoder::SeeksFrom(int target, int then) const {
+  if (then <= target) return true;
+  const int inFlight = std::max(codec_->thread_count, 1);
+  return then - target > NearbyFrames && index_.StartFor(then).frame - target > inFlight;
+}
+
+std::optional<DecodedFrame> FrameDecoder::DecodeAsAsked(int target) {
   if (positioned_ && latestFrame_ == target) return DecodedFrame{latest_.get(), latestFrame_};
   if (CanContinueTo(target)) {
     if (auto decoded = DecodeForward(target); decoded && decoded->frame >= target) return decoded;
@@ -81,7 +106,8 @@ std::optional<DecodedFrame> FrameDecoder::Decode(int target) {
 }
 
 bool FrameDecoder::CanContinueTo(int target) const {
-  if (!positioned_ || target <= std::max(latestFrame_, highestSkipped_)) return false;
+  // Ended early, the stream lacks pictures after the one asked for.
+  if (!positioned_ || drainNext_ || endedEarly_ || target <= std::max(latestFrame_, highestSkipped_)) return false;
   // Once the target's keyframe has gone to the decoder, a seek would only go
   // back to it, and the flush would throw away the pictures that the frame
   // threads are decoding ahead of the latest one.
@@ -97,6 +123,8 @@ DecodeStart FrameDecoder::Restart(DecodeStart start) {
   latestFrame_ = -1;
   highestSkipped_ = -1;
   draining_ = false;
+  drainNext_ = false;
+  endedEarly_ = false;
   positioned_ = true;
   acceptFrom_ = start.frame;
   // A demuxer may land after the keyframe asked for (one without an index
@@ -178,6 +206,15 @@ std::optional<DecodedFrame> FrameDecoder::DecodeForward(int target) {
 }
 
 void FrameDecoder::FeedNextPacket(int target) {
+  if (drainNext_) {
+    // A decoder with pictures to give first takes the end of the stream later.
+    if (avcodec_send_packet(codec_.get(), nullptr) != AVERROR(EAGAIN)) {
+      drainNext_ = false;
+      endedEarly_ = true;
+      draining_ = true;
+    }
+    return;
+  }
   if (!packetPending_ && !input_.ReadPacket(*packet_)) {
     draining_ = true;
     avcodec_send_packet(codec_.get(), nullptr);
@@ -206,6 +243,7 @@ void FrameDecoder::FeedNextPacket(int target) {
   }
   av_packet_unref(packet_.get());
   if (code < 0) NoteFailure(code, "skipped a damaged packet", frame >= 0 ? frame : target);
+  if (frame >= 0 && frame == drainAt_) drainNext_ = true;
 }
 
 std::optional<int> FrameDecoder::NumberOf(const AVFrame& picture) {

@@ -27,14 +27,19 @@ class FrameDecoder {
   // The picture of frame `target` (0 <= target < FrameCount). When that frame
   // gives no picture (a damaged or missing packet), the next frame that does,
   // or the last one at the end of the stream. Nothing when no frame decodes
-  // at all. The picture stays valid until the next call.
-  std::optional<DecodedFrame> Decode(int target);
+  // at all. The picture stays valid until the next call. `then`, when known,
+  // is the frame asked for next (-1: none); when reaching it will take a seek,
+  // the decoder is drained at the target instead of decoding frames past it
+  // that the seek would throw away. The pictures are the same either way.
+  std::optional<DecodedFrame> Decode(int target, std::optional<int> then = std::nullopt);
 
   // FFmpeg's reason for the latest failed packet or frame, or an empty text.
   const std::string& LatestFailure() const { return latestFailure_; }
 
  private:
+  std::optional<DecodedFrame> DecodeAsAsked(int target);
   bool CanContinueTo(int target) const;
+  bool SeeksFrom(int target, int then) const;
   DecodeStart Restart(DecodeStart start);
   bool ReadOnTo(DecodeStart start);
   bool AsScanned(int packetIndex, const PacketEntry& entry) const;
@@ -54,6 +59,9 @@ class FrameDecoder {
   int latestFrame_ = -1;       // its frame number; -1 for none
   bool positioned_ = false;    // reading and decoding follow on from the last seek
   bool draining_ = false;      // the end of the stream was sent to the decoder
+  int drainAt_ = -1;           // the frame whose packet, once sent, ends the stream early; -1 for none
+  bool drainNext_ = false;     // that packet went in: the end of the stream goes next
+  bool endedEarly_ = false;    // the end went in after that packet, before the stream's own end
   int nextPacket_ = 0;         // decode-order index of the next packet read
   int acceptFrom_ = 0;         // pictures numbered lower are leading pictures of the start
   int nextCountedFrame_ = 0;   // counting numbering: the number of the next picture

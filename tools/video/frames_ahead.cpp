@@ -5,7 +5,7 @@
 
 namespace cutweave::video {
 
-FramesAhead::FramesAhead(std::vector<int> plan, std::function<PVideoFrame(int)> decode, std::size_t depth)
+FramesAhead::FramesAhead(std::vector<int> plan, std::function<PVideoFrame(int, int)> decode, std::size_t depth)
     : plan_(std::move(plan)), decode_(std::move(decode)), depth_(std::max<std::size_t>(depth, 1)) {
   thread_ = std::thread([this] { Run(); });
 }
@@ -23,6 +23,7 @@ void FramesAhead::Run() {
   int previous = -1;
   for (;;) {
     int frame = 0;
+    int then = -1;
     {
       std::unique_lock guard(lock_);
       changed_.wait(guard, [this] { return stopping_ || next_ >= plan_.size() || ready_.size() < depth_; });
@@ -30,12 +31,15 @@ void FramesAhead::Run() {
       frame = plan_[next_++];
       if (frame == previous) continue;
       inFlight_ = frame;
+      const auto later = std::find_if(plan_.begin() + static_cast<std::ptrdiff_t>(next_), plan_.end(),
+                                      [frame](int other) { return other != frame; });
+      if (later != plan_.end()) then = *later;
     }
     previous = frame;
     PVideoFrame decoded;
     bool failed = false;
     try {
-      decoded = decode_(frame);
+      decoded = decode_(frame, then);
     } catch (...) {
       // The request for this frame decodes it again and meets the error itself.
       failed = true;

@@ -21,11 +21,12 @@ namespace cutweave::video {
 class FramesAhead {
  public:
   // Starts a thread that calls `decode` for the frames of `plan` in order
-  // (a frame repeated right after itself once), keeping at most `depth`
+  // (a frame repeated right after itself once) with the plan's next other
+  // frame (-1 after the last one), keeping at most `depth`
   // decoded frames that have not been taken. `decode` must be safe to call
   // from that thread while the caller takes frames; its errors end the
   // decoding ahead, and the caller then decodes for itself.
-  FramesAhead(std::vector<int> plan, std::function<PVideoFrame(int)> decode, std::size_t depth = 8);
+  FramesAhead(std::vector<int> plan, std::function<PVideoFrame(int frame, int then)> decode, std::size_t depth = 8);
   ~FramesAhead();
   FramesAhead(const FramesAhead&) = delete;
   FramesAhead& operator=(const FramesAhead&) = delete;
@@ -41,7 +42,7 @@ class FramesAhead {
   bool ComesSoon(int frame) const;
 
   std::vector<int> plan_;
-  std::function<PVideoFrame(int)> decode_;
+  std::function<PVideoFrame(int, int)> decode_;
   std::size_t depth_;
   std::size_t next_ = 0;                         // the plan's next frame to decode
   std::deque<std::pair<int, PVideoFrame>> ready_;  // decoded, in plan order, not yet taken

@@ -99,7 +99,7 @@ class VideoFileClip final : public IClip {
       const std::lock_guard lock(busy_);
       for (int& frame : frames) frame = Inside(frame);
     }
-    ahead_ = std::make_unique<FramesAhead>(std::move(frames), [this](int frame) { return Served(frame); });
+    ahead_ = std::make_unique<FramesAhead>(std::move(frames), [this](int frame, int then) { return Served(frame, then); });
   }
 
   bool GetParity(int) override { return vi_.IsTFF(); }
@@ -123,11 +123,11 @@ class VideoFileClip final : public IClip {
 
  private:
   // Frame `frame` (within the file) from the recent frames or decoded, one
-  // thread at a time.
-  PVideoFrame Served(int frame) {
+  // thread at a time; `then`, when known, is the frame asked for next.
+  PVideoFrame Served(int frame, std::optional<int> then = std::nullopt) {
     const std::lock_guard lock(busy_);
     if (PVideoFrame kept = recent_.Find(frame)) return kept;
-    PVideoFrame made = Decoded(frame);
+    PVideoFrame made = Decoded(frame, then);
     recent_.Keep(frame, made);
     return made;
   }
@@ -145,8 +145,8 @@ class VideoFileClip final : public IClip {
     return n < 0 ? 0 : vi_.num_frames - 1;
   }
 
-  PVideoFrame Decoded(int n) {
-    const std::optional<DecodedFrame> decoded = reader_.FrameAt(n);
+  PVideoFrame Decoded(int n, std::optional<int> then = std::nullopt) {
+    const std::optional<DecodedFrame> decoded = reader_.FrameAt(n, then);
     if (!decoded) {
       const std::string& reason = reader_.LatestFailure();
       const std::string packets = std::to_string(reader_.Index().PacketCount());

@@ -19,7 +19,9 @@ VideoReader::VideoReader(const std::string& path, int stream, std::function<void
   }
 }
 
-std::optional<DecodedFrame> VideoReader::FrameAt(int frame) { return decoder_.Decode(frame); }
+std::optional<DecodedFrame> VideoReader::FrameAt(int frame, std::optional<int> then) {
+  return decoder_.Decode(frame, then);
+}
 
 std::optional<DecodedFrame> VideoReader::NextFrame() {
   if (nextFrame_ >= FrameCount()) return std::nullopt;

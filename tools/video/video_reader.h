@@ -34,7 +34,8 @@ class VideoReader {
   // Frame `frame` (0 <= frame < FrameCount), or, when it gives no picture,
   // the next frame that does (the last one at the end of the stream).
   // Nothing when no frame decodes at all. Valid until the next call.
-  std::optional<DecodedFrame> FrameAt(int frame);
+  // `then`, when known, is the frame asked for next (-1: none).
+  std::optional<DecodedFrame> FrameAt(int frame, std::optional<int> then = std::nullopt);
 
   // The frame after the one given last (frame 0 first) that gives a picture,
   // or nothing at the end. Each picture of the stream comes once.

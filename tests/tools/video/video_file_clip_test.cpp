@@ -15,6 +15,7 @@
 #include "tests/support/test_video.h"
 #include "tests/tools/video/clip_checks.h"
 #include "tools/video/ffmpeg_handles.h"
+#include "tools/video/video_reader.h"
 
 namespace cutweave::video {
 namespace {
@@ -419,5 +420,56 @@ TEST(VideoFileClipTest, OpenGopFilesServeEveryFrameOfAPlainDecode) {
     }
   }
 }
+// The same hash as PictureHash, over a decoded picture of 4:2:0.
+std::uint64_t DecodedHash(const AVFrame& picture) {
+  std::uint64_t hash = 14695981039346656037u;
+  for (int plane = 0; plane < 3; ++plane) {
+    const int width = plane == 0 ? picture.width : picture.width / 2;
+    const int height = plane == 0 ? picture.height : picture.height / 2;
+    for (int y = 0; y < height; ++y) {
+      const std::uint8_t* row = picture.data[plane] + static_cast<std::ptrdiff_t>(y) * picture.linesize[plane];
+      for (int x = 0; x < width; ++x) hash = (hash ^ row[x]) * 1099511628211u;
+    }
+  }
+  return hash;
+}
+
+// Told that a seek comes next, the decoder ends the stream at the frame
+// asked for, without the frames after it; the pictures are still the plain
+// decode's, also when the next request is another frame after all (the
+// frame after, which the early end may have left without its packet), at
+// open GOPs too, and with frame threads in flight.
+TEST(VideoReaderTest, AFrameBeforeASeekIsThePlainDecodesAndSoIsTheNextOne) {
+  struct Case {
+    const char* file;
+    bool openGop;
+  };
+  for (const Case& c : {Case{"ahead.mkv", false}, Case{"ahead-open.mkv", true}}) {
+    SCOPED_TRACE(c.file);
+    constexpr int Frames = 120;
+    TestVideoOptions options = Small("libx264", Frames, 30);
+    options.openGop = c.openGop;
+    const std::string path = Encoded(c.file, options);
+    const std::vector<std::uint64_t> reference = cutweave::testing::SequentialHashes(path);
+    ASSERT_EQ(reference.size(), static_cast<std::size_t>(Frames));
+    std::vector<std::string> warnings;
+    VideoReader reader(path, -1, [&](const std::string& text) { warnings.push_back(text); }, 4);
+    const auto check = [&](int frame, std::optional<int> then) {
+      const std::optional<DecodedFrame> decoded = reader.FrameAt(frame, then);
+      ASSERT_TRUE(decoded);
+      EXPECT_EQ(decoded->frame, frame);
+      EXPECT_EQ(DecodedHash(*decoded->picture), reference[static_cast<std::size_t>(frame)]) << "frame " << frame;
+    };
+    for (int frame = 1; frame < 24; ++frame) {
+      SCOPED_TRACE(frame);
+      check(frame, 100);
+      check(frame + 1, std::nullopt);
+    }
+    check(70, -1);
+    check(Frames - 1, -1);
+    EXPECT_THAT(warnings, ::testing::IsEmpty());
+  }
+}
+
 }  // namespace
 }  // namespace cutweave::video
