@@ -39,6 +39,41 @@ void AddOptionNames(const CLI::App& app, std::vector<std::string>& names) {
   }
 }
 
+struct Misspelling {
+  std::string given;  // without any "=VALUE"
+  std::string meant;
+  bool option = false;
+  std::size_t position = 0;  // among app.remaining(true)
+  std::size_t words = 1;     // the misspelt option's value, given apart, is taken as its own
+};
+
+std::optional<Misspelling> FirstMisspelling(const CLI::App& app) {
+  std::vector<std::string> optionNames, subcommandNames;
+  AddOptionNames(app, optionNames);
+  for (const CLI::App* subcommand : app.get_subcommands()) AddOptionNames(*subcommand, optionNames);
+  for (const CLI::App* subcommand : app.get_subcommands([](const CLI::App*) { return true; }))
+    subcommandNames.push_back(subcommand->get_name());
+  // An option's value may stand first among what is left, so every word is tried.
+  const std::vector<std::string> remaining = app.remaining(true);
+  for (std::size_t i = 0; i < remaining.size(); ++i) {
+    const std::string& given = remaining[i];
+    const bool option = given.starts_with('-');
+    const std::optional<std::string> closest = ClosestName(given, option ? optionNames : subcommandNames);
+    if (!closest || *closest == given) continue;
+    Misspelling misspelling{given.substr(0, given.find('=')), *closest, option, i, 1};
+    // The word after an option that took no "=VALUE" is its value when the
+    // option meant takes one; CLI11 lists it among the unexpected arguments.
+    const CLI::Option* meant = option ? app.get_option_no_throw(*closest) : nullptr;
+    for (const CLI::App* subcommand : app.get_subcommands())
+      if (meant == nullptr) meant = subcommand->get_option_no_throw(*closest);
+    if (option && given.find('=') == std::string::npos && meant != nullptr && meant->get_type_size() > 0 &&
+        i + 1 < remaining.size() && !remaining[i + 1].starts_with('-'))
+      misspelling.words = 2;
+    return misspelling;
+  }
+  return std::nullopt;
+}
+
 }  // namespace
 
 std::string VersionLine(std::string_view tool) { return std::string(tool) + " " + CUTWEAVE_VERSION; }
@@ -61,20 +96,28 @@ std::optional<std::string> ClosestName(std::string_view given, const std::vector
 }
 
 std::string SuggestionFor(const CLI::App& app) {
-  std::vector<std::string> optionNames, subcommandNames;
-  AddOptionNames(app, optionNames);
-  for (const CLI::App* subcommand : app.get_subcommands()) AddOptionNames(*subcommand, optionNames);
-  for (const CLI::App* subcommand : app.get_subcommands([](const CLI::App*) { return true; }))
-    subcommandNames.push_back(subcommand->get_name());
-  // An option's value may stand first among what is left, so every word is tried.
-  for (const std::string& given : app.remaining(true)) {
-    const bool option = given.starts_with('-');
-    const std::optional<std::string> closest = ClosestName(given, option ? optionNames : subcommandNames);
-    if (closest && *closest != given)
-      return " " + std::string(given.substr(0, given.find('='))) + (option ? " is no option" : " is no subcommand") +
-             "; did you mean " + *closest + "?";
-  }
-  return "";
+  const std::optional<Misspelling> misspelling = FirstMisspelling(app);
+  if (!misspelling) return "";
+  // A subcommand is quoted so that the sentence does not start it with a capital.
+  return (misspelling->option ? misspelling->given + " is no option" : "\"" + misspelling->given + "\" is no subcommand") +
+         "; did you mean " + misspelling->meant + "?";
+}
+
+std::string UsageErrorMessage(const CLI::App& app, const CLI::Error& error) {
+  std::string message = error.what();
+  if (!message.empty() && message.back() != '.') message += '.';
+  const std::optional<Misspelling> misspelling = FirstMisspelling(app);
+  if (!misspelling) return message;
+  const std::string suggestion = SuggestionFor(app);
+  if (dynamic_cast<const CLI::ExtrasError*>(&error) == nullptr) return suggestion + " " + message;
+  std::vector<std::string> others = app.remaining(true);
+  others.erase(others.begin() + static_cast<std::ptrdiff_t>(misspelling->position),
+               others.begin() + static_cast<std::ptrdiff_t>(misspelling->position + misspelling->words));
+  if (others.empty()) return suggestion;
+  std::string list;
+  for (const std::string& other : others) list += " " + other;
+  return suggestion + (others.size() == 1 ? " This argument was not expected:" : " These arguments were not expected:") +
+         list + ".";
 }
 
 }  // namespace cutweave

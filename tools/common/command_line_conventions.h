@@ -25,9 +25,17 @@ void FollowConventions(CLI::App& app, std::string_view tool);
 // what was meant. Leading dashes and an "=VALUE" are not compared.
 std::optional<std::string> ClosestName(std::string_view given, const std::vector<std::string>& candidates);
 
-// " --GIVEN is no option; did you mean --NAME?" for the first argument that
-// `app` left unparsed and that is close to a name, or "" when none is: the names of its options, of the options of the
-// subcommands given, and of its subcommands are the candidates.
+// "--GIVEN is no option; did you mean --NAME?", or "\"GIVEN\" is no
+// subcommand; did you mean NAME?", for the first argument that `app` left
+// unparsed and that is close to a name, or "" when none is: the names of its
+// options, of the options of the subcommands given, and of its subcommands
+// are the candidates.
 std::string SuggestionFor(const CLI::App& app);
+
+// The message for a command line `app` refused with `error`: the suggestion
+// for a misspelt name first, since it is most likely the cause of the rest;
+// then the error, unless it only complained of the misspelt option and of a
+// value given to it, which the suggestion already accounts for.
+std::string UsageErrorMessage(const CLI::App& app, const CLI::Error& error);
 
 }  // namespace cutweave

@@ -211,7 +211,7 @@ ParsedRetimeCommandLine ParseRetimeCommandLine(int argc, const char* const* argv
     std::fprintf(out, "%s\n", version.what());
     return {std::nullopt, 0};
   } catch (const CLI::Error& error) {
-    std::fprintf(err, "cutweave-retime: %s\n%s", (Sentence(error.what()) + SuggestionFor(app)).c_str(), Synopsis);
+    std::fprintf(err, "cutweave-retime: %s\n%s", UsageErrorMessage(app, error).c_str(), Synopsis);
     return {std::nullopt, UsageError};
   }
   return {std::move(options), 0};

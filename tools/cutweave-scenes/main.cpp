@@ -254,7 +254,7 @@ int Run(int argc, char** argv) {
     std::printf("%s\n", version.what());
     return 0;
   } catch (const CLI::Error& error) {
-    return PrintUsageError(stderr, ToolName, Sentence(error.what()) + SuggestionFor(app), Synopsis);
+    return PrintUsageError(stderr, ToolName, UsageErrorMessage(app, error), Synopsis);
   }
   if (detectApp->parsed()) RunDetect(detect);
   if (convertApp->parsed()) RunConvert(convert);

@@ -206,7 +206,7 @@ ParsedCommandLine ParseCommandLine(int argc, const char* const* argv, std::FILE*
     std::fprintf(out, "%s\n", version.what());
     return {std::nullopt, 0};
   } catch (const CLI::Error& error) {
-    return {std::nullopt, PrintUsageError(err, "cutweave", Sentence(error.what()) + SuggestionFor(app), kSynopsis)};
+    return {std::nullopt, PrintUsageError(err, "cutweave", UsageErrorMessage(app, error), kSynopsis)};
   }
   return {std::move(options), 0};
 }

@@ -75,7 +75,7 @@ TEST(ProgramSuggestionTest, AMisspeltOptionOrSubcommandIsAUsageErrorNamingTheRig
   std::vector<Case> cases = {
       {"cutweave", "first.txt second.txt --skipcots 30", "--skipcots is no option; did you mean --skipcost?"},
       {"cutweave", "--frist-clip=a.mkv first.txt second.txt", "--frist-clip is no option; did you mean --first-clip?"},
-      {"cutweave-scenes", "detetc video.mkv", "detetc is no subcommand; did you mean detect?"},
+      {"cutweave-scenes", "detetc video.mkv", "\"detetc\" is no subcommand; did you mean detect?"},
       {"cutweave-scenes", "detect video.mkv --treshold 3", "--treshold is no option; did you mean --threshold?"},
       {"cutweave-scenes", "convert log.txt --frame 300", "--frame is no option; did you mean --frames?"},
   };
@@ -85,7 +85,30 @@ TEST(ProgramSuggestionTest, AMisspeltOptionOrSubcommandIsAUsageErrorNamingTheRig
   for (const Case& c : cases) {
     const ProgramRun run = RunProgram(c.program, c.arguments);
     EXPECT_EQ(run.status, 2) << c.arguments;
-    EXPECT_THAT(run.err, HasSubstr(std::string(c.suggestion) + "\nusage: ")) << c.arguments;
+    EXPECT_TRUE(run.err.starts_with(std::string(c.program) + ": " + c.suggestion)) << run.err;
+  }
+}
+
+TEST(ProgramSuggestionTest, TheMisspeltOptionIsNamedFirstAndItsValueNotCalledUnexpected) {
+  struct Case {
+    const char* program;
+    const char* arguments;
+    const char* start;
+  };
+  std::vector<Case> cases = {
+      {"cutweave", "tv.txt disc.txt --htm x", "cutweave: --htm is no option; did you mean --html?\nusage: "},
+      {"cutweave", "tv.txt disc.txt extra.txt --htm x",
+       "cutweave: --htm is no option; did you mean --html? This argument was not expected: extra.txt.\n"},
+  };
+#ifdef CUTWEAVE_RETIME_BUILT
+  // The required --map is missing too, but the misspelling comes first.
+  cases.push_back({"cutweave-retime", "--versoin",
+                   "cutweave-retime: --versoin is no option; did you mean --version? --map is required."});
+#endif
+  for (const Case& c : cases) {
+    const ProgramRun run = RunProgram(c.program, c.arguments);
+    EXPECT_EQ(run.status, 2) << c.arguments;
+    EXPECT_TRUE(run.err.starts_with(c.start)) << run.err;
   }
   // Nothing close: the usage error alone.
   const ProgramRun farOff = RunProgram("cutweave", "first.txt second.txt --zzzzzz");
