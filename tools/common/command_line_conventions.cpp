@@ -74,6 +74,15 @@ std::optional<Misspelling> FirstMisspelling(const CLI::App& app) {
   return std::nullopt;
 }
 
+// "--name TYPE", or "--name" for a flag; a positional by its name alone. The
+// type stops before the description of its checks, which the help shows.
+std::string UsageWord(const CLI::Option& option) {
+  if (option.get_lnames().empty()) return option.get_name();
+  const std::string word = "--" + option.get_lnames().front();
+  const std::string type = option.get_type_name();
+  return type.empty() ? word : word + " " + type.substr(0, type.find(':'));
+}
+
 }  // namespace
 
 std::string VersionLine(std::string_view tool) { return std::string(tool) + " " + CUTWEAVE_VERSION; }
@@ -118,6 +127,32 @@ std::string UsageErrorMessage(const CLI::App& app, const CLI::Error& error) {
   for (const std::string& other : others) list += " " + other;
   return suggestion + (others.size() == 1 ? " This argument was not expected:" : " These arguments were not expected:") +
          list + ".";
+}
+
+std::string UsageSynopsis(const CLI::App& app, std::size_t width) {
+  std::vector<std::string> words;
+  std::string positionals;  // kept on one line
+  for (const CLI::Option* option : app.get_options()) {
+    if (option == app.get_help_ptr() || option == app.get_version_ptr()) continue;
+    if (option->get_lnames().empty())
+      positionals += (positionals.empty() ? "" : " ") + UsageWord(*option);
+    else
+      words.push_back(option->get_required() ? UsageWord(*option) : "[" + UsageWord(*option) + "]");
+  }
+  if (!positionals.empty()) words.push_back(positionals);
+  const std::string start = "usage: " + app.get_name();
+  const std::string indent(start.size(), ' ');
+  std::string text = start;
+  std::size_t lineLength = text.size();
+  for (const std::string& word : words) {
+    if (lineLength + 1 + word.size() > width && lineLength > indent.size()) {
+      text += "\n" + indent;
+      lineLength = indent.size();
+    }
+    text += " " + word;
+    lineLength += 1 + word.size();
+  }
+  return text + "\nRun \"" + app.get_name() + " --help\" for more.\n";
 }
 
 }  // namespace cutweave

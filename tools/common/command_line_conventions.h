@@ -4,6 +4,7 @@
 
 #include <CLI/CLI.hpp>
 
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -37,5 +38,11 @@ std::string SuggestionFor(const CLI::App& app);
 // then the error, unless it only complained of the misspelt option and of a
 // value given to it, which the suggestion already accounts for.
 std::string UsageErrorMessage(const CLI::App& app, const CLI::Error& error);
+
+// The short usage a usage error ends with, made from `app`'s options so that
+// it names every one: "usage: TOOL --REQUIRED TYPE [--OPTION TYPE] [--FLAG]
+// POSITIONAL..." in the order they were added, --help and --version left
+// out, wrapped before `width` columns, then "Run \"TOOL --help\" for more.".
+std::string UsageSynopsis(const CLI::App& app, std::size_t width = 100);
 
 }  // namespace cutweave

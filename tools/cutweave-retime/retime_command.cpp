@@ -32,10 +32,6 @@ namespace {
 
 constexpr int UsageError = 2;
 
-constexpr const char* Synopsis =
-    "usage: cutweave-retime --map MAP.json [--from second|first] [--keep-unmatched] [--quiet] IN OUT\n"
-    "Run \"cutweave-retime --help\" for more.\n";
-
 std::string Sentence(std::string text) {
   if (!text.empty() && text.back() != '.') text += '.';
   return text;
@@ -211,7 +207,8 @@ ParsedRetimeCommandLine ParseRetimeCommandLine(int argc, const char* const* argv
     std::fprintf(out, "%s\n", version.what());
     return {std::nullopt, 0};
   } catch (const CLI::Error& error) {
-    std::fprintf(err, "cutweave-retime: %s\n%s", UsageErrorMessage(app, error).c_str(), Synopsis);
+    std::fprintf(err, "cutweave-retime: %s\n%s", UsageErrorMessage(app, error).c_str(),
+                 UsageSynopsis(app).c_str());
     return {std::nullopt, UsageError};
   }
   return {std::move(options), 0};

@@ -14,6 +14,7 @@
 namespace cutweave {
 namespace {
 
+using ::testing::AnyOf;
 using ::testing::HasSubstr;
 using ::testing::Not;
 
@@ -42,6 +43,26 @@ TEST(ClosestNameTest, SuggestsOnlyANameWithinAFewEdits) {
 TEST(ClosestNameTest, TakesTheNearestOfSeveral) {
   EXPECT_EQ(ClosestName("--first-fp", {"--second-fps", "--first-fps"}), "--first-fps");
   EXPECT_EQ(ClosestName("detetc", {"convert", "detect"}), "detect");
+}
+
+TEST(UsageSynopsisTest, NamesEveryOptionButHelpAndVersionAndWrapsUnderTheToolsName) {
+  CLI::App app("", "tool");
+  std::string map, from, input, output;
+  bool quiet = false;
+  int rate = 0;
+  app.add_option("--map", map)->type_name("MAP.json")->required();
+  app.add_option("--from", from)->type_name("second|first");
+  app.add_flag("--quiet", quiet);
+  app.add_option("--rate", rate)->type_name("HZ")->check(CLI::Range(1000, 768000));
+  FollowConventions(app, "tool");
+  app.add_option("IN", input)->required();
+  app.add_option("OUT", output)->required();
+  EXPECT_EQ(UsageSynopsis(app), "usage: tool --map MAP.json [--from second|first] [--quiet] [--rate HZ] IN OUT\n"
+                                "Run \"tool --help\" for more.\n");
+  EXPECT_EQ(UsageSynopsis(app, 40), "usage: tool --map MAP.json\n"
+                                    "            [--from second|first]\n"
+                                    "            [--quiet] [--rate HZ] IN OUT\n"
+                                    "Run \"tool --help\" for more.\n");
 }
 
 #ifdef CUTWEAVE_PROGRAMS_BUILT
@@ -115,6 +136,23 @@ TEST(ProgramSuggestionTest, TheMisspeltOptionIsNamedFirstAndItsValueNotCalledUne
   EXPECT_EQ(farOff.status, 2);
   EXPECT_THAT(farOff.err, Not(HasSubstr("did you mean")));
 }
+
+#ifdef CUTWEAVE_RETIME_BUILT
+TEST(ProgramUsageTest, RetimesUsageLineNamesEveryOptionItsHelpLists) {
+  const std::string help = RunProgram("cutweave-retime", "--help").out;
+  const std::string usage = RunProgram("cutweave-retime", "--quiet").err;
+  std::size_t listed = 0;
+  for (std::size_t at = help.find("\n  --"); at != std::string::npos; at = help.find("\n  --", at + 1)) {
+    const std::size_t start = at + 3;
+    const std::string name = help.substr(start, help.find_first_of(" ,\n", start) - start);
+    if (name == "--help" || name == "--version") continue;
+    ++listed;
+    EXPECT_THAT(usage, AnyOf(HasSubstr("[" + name + "]"), HasSubstr("[" + name + " "), HasSubstr(" " + name + " ")))
+        << name;
+  }
+  EXPECT_GT(listed, 0u) << help;  // the help was read at all
+}
+#endif
 #endif
 
 }  // namespace
