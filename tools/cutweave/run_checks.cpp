@@ -126,7 +126,12 @@ void WarnOfMisfits(const CutweaveOptions& options, std::int64_t firstTotal, cons
     if (auto warning = ListLengthWarning(side, *name, total, file->path, (*clip)->GetVideoInfo().num_frames))
       warn(*warning);
   }
-  if (!options.alignByTime) {
+  // Files state their rates, and the run's timing notice says from them
+  // whether the versions call for --align-by time; a pair of rates guessed
+  // from the totals could only contradict it.
+  const bool ratesStated = std::holds_alternative<VideoFileSource>(options.firstClip) &&
+                           std::holds_alternative<VideoFileSource>(options.secondClip);
+  if (!options.alignByTime && !ratesStated) {
     if (auto warning = RatePairWarning(firstTotal, secondTotal)) warn(*warning);
   }
 }

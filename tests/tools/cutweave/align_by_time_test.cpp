@@ -311,6 +311,26 @@ TEST_F(AlignByTime, WarnsOfListsThatDoNotFitEachOther) {
   }
 }
 
+// The files' rates, 25 and 24 fps, are a speed-up apart; totals in the
+// ratio of 25 to 30000/1001 must not bring a guess of those rates with them.
+TEST_F(AlignByTime, GuessesNoRatesFromTheTotalsWhenTheFilesStateTheirs) {
+  if (!ReadsVideoFiles()) GTEST_SKIP() << "this build reads no video files";
+  for (const char* rate : {"25", "24"}) {
+    if (!Ffmpeg(std::string("-f lavfi -i testsrc2=size=32x32:rate=") + rate + " -frames:v 4 -pix_fmt yuv420p " +
+                "-c:v ffv1 r" + rate + ".mkv"))
+      GTEST_SKIP() << "no ffmpeg program: " << ReadWholeFile("ffmpeg.txt");
+  }
+  WriteWholeFile("tv.txt", "410 0 200\n");
+  WriteWholeFile("disc.txt", "490 0 240\n");
+  const ProgramRun files = RunCommand("tv.txt disc.txt --first-clip r25.mkv --second-clip r24.mkv");
+  EXPECT_EQ(files.status, 0) << files.err;
+  EXPECT_TRUE(Has(files.err, "rates a speed-up apart")) << files.err;
+  EXPECT_FALSE(Has(files.err, "close to frame rates")) << files.err;
+  // With a rate unknown the totals are all there is to go by.
+  const ProgramRun oneUnknown = RunCommand("tv.txt disc.txt --first-clip r25.mkv");
+  EXPECT_TRUE(Has(oneUnknown.err, "close to frame rates of 25 and 30000/1001 fps")) << oneUnknown.err;
+}
+
 // Videos made from one 23.976 fps encode the way versions come about: 3:2
 // pulldown (telecine), 25 fps by repeated frames, every third frame dropped.
 TEST_F(AlignByTime, MatchesVideosMadeAtOtherRatesWithTheirOwnFrames) {
