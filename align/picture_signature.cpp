@@ -20,6 +20,12 @@ double Correlation(const PictureSignature& a, const PictureSignature& b) {
 
 }  // namespace
 
+std::optional<int> SceneMiddleFrame(const Scene& scene, int frames) {
+  const std::int64_t middle = scene.start + SceneLength(scene) / 2;
+  if (SceneLength(scene) <= 0 || middle < 0 || middle >= frames) return std::nullopt;
+  return static_cast<int>(middle);
+}
+
 std::optional<PictureSignature> SignLuma(const LumaPlane& plane) {
   const int width = plane.width;
   const int height = plane.height;

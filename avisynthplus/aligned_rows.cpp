@@ -1,7 +1,6 @@
 // Scene lists read, timed when asked, and aligned.
 #include "avisynthplus/aligned_rows.h"
 
-#include <cstdint>
 #include <optional>
 #include <string>
 
@@ -39,20 +38,11 @@ TimedClip TimingOf(const std::optional<std::string>& timestampFile, const VideoI
 // empty or past the clip's end, or shows a flat picture.
 std::vector<std::optional<PictureSignature>> SignScenes(const PClip& clip, const std::vector<Scene>& scenes,
                                                         IScriptEnvironment* env) {
-  const int frames = clip->GetVideoInfo().num_frames;
-  std::vector<std::optional<PictureSignature>> signatures;
-  signatures.reserve(scenes.size());
-  for (const Scene& scene : scenes) {
-    const std::int64_t middle = scene.start + SceneLength(scene) / 2;
-    if (SceneLength(scene) <= 0 || middle < 0 || middle >= frames) {
-      signatures.emplace_back();
-      continue;
-    }
-    const PVideoFrame frame = clip->GetFrame(static_cast<int>(middle), env);
-    signatures.push_back(SignLuma(LumaPlane{frame->GetReadPtr(PLANAR_Y), frame->GetPitch(PLANAR_Y),
-                                            frame->GetRowSize(PLANAR_Y), frame->GetHeight(PLANAR_Y)}));
-  }
-  return signatures;
+  return SignSceneFrames(scenes, clip->GetVideoInfo().num_frames, [&](int middle) {
+    const PVideoFrame frame = clip->GetFrame(middle, env);
+    return SignLuma(LumaPlane{frame->GetReadPtr(PLANAR_Y), frame->GetPitch(PLANAR_Y), frame->GetRowSize(PLANAR_Y),
+                              frame->GetHeight(PLANAR_Y)});
+  });
 }
 
 }  // namespace

@@ -1,5 +1,4 @@
 // Pictures in the alignment: signatures of frames, and the alignment whose cost also weighs how alike scenes look.
-// look.
 #pragma once
 
 #include <array>
@@ -7,6 +6,7 @@
 #include <cstdint>
 #include <optional>
 #include <span>
+#include <vector>
 
 #include "cutweave/alignment.h"
 #include "cutweave/scene.h"
@@ -62,6 +62,25 @@ inline constexpr std::int32_t MaxPictureWeight = 1'000'000;
 // One signature per scene of a list, in list order; nothing where the
 // scene's picture could not be signed.
 using ScenePictures = std::span<const std::optional<PictureSignature>>;
+
+// The frame that stands for a scene in the alignment: its middle one, or
+// nothing for a scene that is empty or lies outside a clip of `frames`.
+std::optional<int> SceneMiddleFrame(const Scene& scene, int frames);
+
+// One signature per scene, in list order, of the frame SceneMiddleFrame
+// names, made by `signFrame(frame)` (which asks the host for the frame and
+// signs its luma); nothing where the scene has no such frame.
+template <class SignFrame>
+std::vector<std::optional<PictureSignature>> SignSceneFrames(std::span<const Scene> scenes, int frames,
+                                                             SignFrame&& signFrame) {
+  std::vector<std::optional<PictureSignature>> signatures;
+  signatures.reserve(scenes.size());
+  for (const Scene& scene : scenes) {
+    const std::optional<int> frame = SceneMiddleFrame(scene, frames);
+    signatures.push_back(frame ? signFrame(*frame) : std::optional<PictureSignature>{});
+  }
+  return signatures;
+}
 
 // Align's alignment with a picture term in the cost of every row with two
 // sides: a match adds `weight` x (the PictureDistance of its two scenes -
